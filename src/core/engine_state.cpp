@@ -1,0 +1,5 @@
+#include "core/engine_state.h"
+
+EngineState gEngine;
+
+void resetEngineState() { gEngine = EngineState(); }

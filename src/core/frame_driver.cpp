@@ -1,0 +1,221 @@
+#include "core/frame_driver.h"
+
+#include "core/engine_state.h"
+#include "core/input.h"
+#include "extras/selection_tree.h"
+#include "extras/viewer.h"
+#include "game/battle.h"
+#include "game/staff_roll.h"
+#include "graphics/animations.h"
+#include "graphics/composition.h"
+#include "graphics/image_cache.h"
+#include "graphics/layers.h"
+#include "graphics/objects.h"
+#include "graphics/sprites.h"
+#include "platform/platform.h"
+#include "script/interpreter.h"
+#include "script/variables.h"
+#include "sound/channels.h"
+#include "system/backlog.h"
+#include "system/config_screen.h"
+#include "system/save_screens.h"
+#include "system/side_menu.h"
+#include "text/choices.h"
+#include "text/message.h"
+#include "text/text_window.h"
+
+void runScriptLoop() {
+  for (;;) {
+    int r = (uint8_t)stepScript();
+    if (gEngine.scriptRepeat != 0) {
+      --gEngine.scriptRepeat;
+      gEngine.scriptYield = 0;
+      continue;
+    }
+    if (sysVar(29) != 0) {
+      setSysVar(29, sysVar(29) - 1);
+      gEngine.scriptYield = 0;
+      continue;
+    }
+    if (gEngine.scriptYield != 0) {
+      gEngine.scriptYield = 0;
+      gEngine.scriptRepeat = 0;
+      return;
+    }
+    if (gEngine.movieState != 0) return;
+    if (r == 1) return;
+    if (r == 0 && platClock() > gEngine.frameStart + 12) return;
+    if (gEngine.quitRequested) return;  // a blocking command inside the step saw the window close
+  }
+}
+
+// Game mode 1 with its waits, skip and auto mode.
+static void scriptModeWork() {
+  if (gEngine.skipMode) {
+    if (gEngine.waitState == 1) {
+      finishMessage();
+      gEngine.waitState = 0;
+    } else if (gEngine.waitState == 2) {
+      gEngine.waitState = 0;
+    }
+  }
+  switch (gEngine.waitState) {
+    case 0: runScriptLoop(); break;
+    case 1:
+    case 2:
+      if (!messageTyping() && gEngine.autoMode && gEngine.autoCountdown != 0) {
+        --gEngine.autoCountdown;
+        if (gEngine.autoCountdown == 0 && voicePlaying()) gEngine.autoCountdown = 1;
+        if (gEngine.autoCountdown == 0) {
+          if (gEngine.waitState == 1) finishMessage();
+          gEngine.waitState = 0;
+        }
+      }
+      break;
+    case 3: if (!voicePlaying()) gEngine.waitState = 0; break;
+    case 4: if (!sePlaying()) gEngine.waitState = 0; break;
+    case 5: if (!voicePlaying() && !sePlaying()) gEngine.waitState = 0; break;
+    case 7: if (!backgroundAnimationBusy()) gEngine.waitState = 0; break;
+    default: break;
+  }
+  runSyncEvents();
+  objectFrame();
+}
+
+static void modeWork() {
+  if (gEngine.systemScreen == 0 && gEngine.previousSystemScreen != 0) restoreMessageWindow();
+  gEngine.previousSystemScreen = gEngine.systemScreen;
+  switch (gEngine.systemScreen) {
+    case 2: backlogFrame(); return;
+    case 4: configTick(); return;
+    case 0: break;
+    default: return;
+  }
+  switch (gEngine.gameMode) {
+    case 1: scriptModeWork(); break;
+    case 2:
+    case 4: objectFrame(); break;
+    case 5: viewerFrame(); break;
+    case 7:
+      if (rollRunsScript()) stepScript();
+      rollFrame();
+      break;
+    default: break;
+  }
+}
+
+bool waitingForPlayer() {
+  if (gEngine.systemScreen != 0 || gEngine.panelKind != 0) return false;
+  switch (gEngine.gameMode) {
+    case 1:
+      if (clickMapActive()) return true;
+      return gEngine.waitTimer == 0 && gEngine.movieState == 0 &&
+             ((gEngine.waitState == 1 && !messageTyping()) || gEngine.waitState == 2);
+    case 2:
+    case 3: return true;
+    default: return false;
+  }
+}
+
+void runFrame() {
+  soundFrame();
+  bool consumed = inputStep();
+  if (!consumed) {
+    if (gEngine.waitTimer != 0) {
+      gEngine.waitTimer -= 16 + 16 * gEngine.framesBehind;
+      if (gEngine.waitTimer < 0) gEngine.waitTimer = 0;
+    } else if (gEngine.movieState == 0 && gEngine.panelKind == 0 && gEngine.sideMenuState != 3) {
+      modeWork();
+    }
+  }
+  platSetWaitingForPlayer(waitingForPlayer());
+  composeFrame();
+}
+
+void resetToScriptMode() {
+  menuClose();
+  selectWindowType(0);
+  switch (gEngine.systemScreen) {
+    case 1: gEngine.systemScreen = 0; break;
+    case 2:
+    case 3: closeBacklog(); break;
+    case 4: closeConfig(); break;
+    case 5: closeSaveScreen(); break;
+    default: break;
+  }
+  clearScene();
+  releaseFullScreenMedia();
+  forgetSceneName();
+  clearObjects();
+  clearSprites();
+  gEngine.scriptRepeat = 0;
+  stopVoice();
+  stopSe();
+  stopLoop(255);
+  playMusic(0);
+  forgetSoundName();
+  clearSideMenuDisable();
+  setSysVar(26, 0);
+  setSysVar(15, 0);
+  setSysVar(20, 0);
+  setSysVar(14, 0);
+  forgetWindowType();
+  selectWindowType(0);
+  if (sysVar(1) == 2) {
+    endRecollection();
+    setSysVar(1, 0);
+  }
+  switch (gEngine.gameMode) {
+    case 2:
+    case 3: endChoice(); break;
+    case 4: endBattle(); break;
+    case 5: closeViewer(); break;
+    case 7: endRoll(); break;
+    case 9: closeSelectionTree(); break;
+    default: break;
+  }
+  if (gEngine.gameMode >= 2 && gEngine.gameMode <= 6) gEngine.gameMode = 1;
+  gEngine.waitState = 0;
+  finishMessage();
+}
+
+static int overrunSinceFrameStart() {
+  int32_t diff = platClock() - gEngine.frameStart;
+  int behind = diff > 15 ? diff / 16 : 0;
+  return diff > 143 ? 0 : behind;
+}
+
+// The blocking loops present on their own; a closed window ends the run.
+static void presentModal() {
+  platPresent();
+  if (platProcessMessages() == -1) gEngine.quitRequested = 1;
+}
+
+int modalFrame() {
+  gEngine.frameStart = platClock();
+  gEngine.modalInput = 1;
+  inputStep();
+  gEngine.modalInput = 0;
+  soundFrame();
+  composeFrame();
+  gEngine.framesBehind = overrunSinceFrameStart();
+  presentModal();
+  return gEngine.framesBehind;
+}
+
+int modalFrameNoInput() {
+  soundFrame();
+  gEngine.framesBehind = overrunSinceFrameStart();
+  presentModal();
+  return gEngine.framesBehind;
+}
+
+void reloadScreenResources(bool full) {
+  clearPictureCache();
+  if (full) {
+    freeCpuPictures();
+    loadWindowParts();
+    reloadRulePicture();
+  }
+  releaseBgcv();
+}

@@ -1,0 +1,416 @@
+#include "core/input.h"
+
+#include "core/config.h"
+#include "core/engine_state.h"
+#include "core/frame_driver.h"
+#include "core/window_menu.h"
+#include "extras/selection_tree.h"
+#include "extras/viewer.h"
+#include "game/battle.h"
+#include "game/staff_roll.h"
+#include "graphics/composition.h"
+#include "graphics/layers.h"
+#include "graphics/objects.h"
+#include "graphics/sprites.h"
+#include "platform/platform.h"
+#include "script/interpreter.h"
+#include "script/variables.h"
+#include "sound/channels.h"
+#include "system/backlog.h"
+#include "system/config_screen.h"
+#include "system/panels.h"
+#include "system/save_screens.h"
+#include "system/screen_mode.h"
+#include "system/side_menu.h"
+#include "text/choices.h"
+#include "text/message.h"
+#include "text/text_window.h"
+
+bool pointerInsideScreen() {
+  return gEngine.mouseX >= 0 && gEngine.mouseY >= 0 && gEngine.mouseX < gEngine.screenWidth &&
+         gEngine.mouseY < gEngine.screenHeight;
+}
+
+static bool take(MenuText which) { return platMenuTakeSelected(menuItem(which)); }
+
+// A file dropped on the window starts the script of its name (an authoring aid).
+static bool droppedFileStep() {
+  if (platDroppedFileCount() == 0) return false;
+  std::string path = platTakeDroppedFile();
+  platClearDroppedFiles();
+  if (!path.empty() && platDiskFileReadable(path)) {
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+    resetToScriptMode();
+    gEngine.gameMode = 1;
+    clearCallStack();
+    jumpToScript(platUtf8ToCp932(name));
+    resetSpritePositions();
+  }
+  return true;
+}
+
+// The window menu's marks, in their order; true when an item's action consumed the input.
+static bool windowMenuStep() {
+  if (screenMode() != 0) return false;
+  bool open = gEngine.objectScriptState == 0 && !fullScreenMovieHeld() && !fullScreenStillShown();
+  if (!open) {
+    for (MenuText t : {MenuText::Save, MenuText::Load, MenuText::Settings, MenuText::Quit,
+                       MenuText::StandardSize, MenuText::Maximise})
+      take(t);
+    return false;
+  }
+  if (!windowMenuDisabled()) {
+    if (take(MenuText::Save)) { openSaveScreen(0); return true; }
+    if (take(MenuText::Load)) { openSaveScreen(1); gEngine.mouseButtons = 0; return true; }
+    if (take(MenuText::Settings)) { openConfig(); return true; }
+    if (take(MenuText::Quit) || take(MenuText::GameQuit)) { askConfirmation(2); return true; }
+    if (take(MenuText::EndRecollection)) { askConfirmation(8); return true; }
+    // Leaving the staff roll switches the script, which waits for a full frame step.
+    if (!gEngine.modalInput && take(MenuText::BackToTitle)) {
+      if (gEngine.gameMode == 7) {
+        resetToScriptMode();
+        setSysVar(1, 0);
+        showBackgroundNow("S000");
+        jumpToScript("stitle");
+      } else {
+        askConfirmation(3);
+      }
+      return true;
+    }
+  }
+  if (take(MenuText::StandardSize)) {
+    if (fullScreenStillShown()) return true;
+    platMenuDeleteItem(menuItem(MenuText::StandardSize));
+    gEngine.windowScale = 1.0;
+    gEngine.standardSizeItemShown = 0;
+    platSetWindowScale(1.0, -1.0);
+  }
+  if (take(MenuText::Maximise)) {
+    if (!fullScreenStillShown()) setScreenMode(2);
+    return true;
+  }
+  return false;
+}
+
+static void windowScaleStep() {
+  double scale = platGetWindowScale();
+  if (scale == gEngine.windowScale) return;
+  if (screenMode() == 2) leaveMaximised();
+  int sizing = gConfig.windowSizing;
+  if (sizing == 0 || (sizing == 2 && scale >= 1.0)) {
+    if (scale != 1.0 && !gEngine.standardSizeItemShown && !windowMenuDisabled()) {
+      platMenuAddItem(-1, menuText(MenuText::StandardSize));
+      gEngine.standardSizeItemShown = 1;
+    }
+    gEngine.windowScale = scale;
+  } else if (sizing == 1 || sizing == 2) {
+    platSetWindowScale(gEngine.windowScale, -1.0);
+  }
+}
+
+bool inputStep() {
+  if (!gEngine.modalInput && droppedFileStep()) return true;
+  gEngine.windowActive = platWindowActive() ? 1 : 0;
+  if (!gEngine.windowActive) return false;
+  if (windowMenuStep()) return true;
+  windowScaleStep();
+
+  int rawX = 0, rawY = 0;
+  platPointer(&rawX, &rawY);
+  gEngine.mouseRawX = rawX;
+  gEngine.mouseRawY = rawY;
+  int x = rawX, y = rawY;  // the platform reports game-screen pixels; no letter-box offset
+  if (x != gEngine.mouseX || y != gEngine.mouseY || gEngine.frameCounter % 8 == 0) {
+    gEngine.mouseX = x;
+    gEngine.mouseY = y;
+    onMove();
+  }
+
+  int held = platButtons();
+  setSysVar(5, held);
+  if (held != gEngine.mouseButtons) {
+    int pressed = held & ~gEngine.mouseButtons;
+    int released = gEngine.mouseButtons & ~held;
+    gEngine.mouseButtons = held;
+    if (pressed && onPress(pressed)) return true;
+    if (released && onRelease(released)) return true;
+  }
+
+  gEngine.wheelDelta = platTakeWheel();
+  if (gEngine.wheelDelta != 0 && onWheel()) return true;
+
+  gEngine.currentKeyTable ^= 1;
+  uint8_t* now = gEngine.keyTables[gEngine.currentKeyTable];
+  const uint8_t* before = gEngine.keyTables[gEngine.currentKeyTable ^ 1];
+  platKeyState(now);
+  gEngine.shiftHeld = (now[KEY_LSHIFT] || now[KEY_RSHIFT]) ? 1 : 0;
+  gEngine.ctrlHeld = (now[KEY_LCONTROL] || now[KEY_RCONTROL]) ? 1 : 0;
+  for (int code = 0; code < 256; ++code) {
+    if ((now[code] != 0) == (before[code] != 0)) continue;
+    if (now[code] ? onKeyDown(code) : onKeyUp(code)) return true;
+  }
+  return false;
+}
+
+// Ends skip or auto mode on a click and shows the window again.
+static bool leaveSkipOrAuto() {
+  if (gEngine.skipMode) {
+    gEngine.skipMode = 0;
+    gEngine.skipKeyHeld = 0;
+    setSysVar(8, 0);
+    restoreMessageWindow();
+    return true;
+  }
+  if (gEngine.autoMode) {
+    gEngine.autoMode = 0;
+    restoreMessageWindow();
+    return true;
+  }
+  return false;
+}
+
+static bool showHiddenWindow() {
+  refreshWindowMenu(0);
+  fadeWindowIn(500);
+  gEngine.systemScreen = 0;
+  return true;
+}
+
+bool onPress(int bits) {
+  ++gEngine.pressCount;
+  if (gEngine.gameMode >= 1 && gEngine.gameMode <= 5 && !sideMenuDisabled() && menuPress(bits)) return true;
+  if (gEngine.mouseY < 0) return false;
+  if (gEngine.panelKind != 0) { panelClick(bits); return true; }
+  if (gEngine.sideMenuState == 3) { menuPress(bits); return true; }
+
+  if (gEngine.waitTimer != 0 && sysVar(3) == 0) gEngine.waitTimer = 0;
+  if ((bits & 1) && !voiceContinues()) stopVoice();
+
+  switch (gEngine.systemScreen) {
+    case 1: return showHiddenWindow();
+    case 2: backlogPress(bits); return true;
+    case 3: backlogWindowPress(bits); return true;
+    case 4: configPress(bits); return true;
+    case 5: saveScreenClick(bits); return true;
+    case 7:
+      gEngine.systemScreen = 0;
+      resumeSound();
+      freePanicPicture();
+      return true;
+    default: break;
+  }
+  if (sysVar(20) != 0) return false;
+
+  if (gEngine.movieState == 1 && sysVar(28) != 1) {
+    if (fullScreenStillShown()) {
+      freeFullScreenStill();
+      endFullScreenStill();
+      gEngine.movieState = 0;
+      refreshWindowMenu(0);
+      return false;
+    }
+    if (skippableMoviePlaying()) {
+      stopFullScreenMovie();
+      return false;
+    }
+  } else if (gEngine.movieState == 2) {
+    setSysVar(19, 1);
+    cutTransitionShort();
+    gEngine.movieState = 0;
+    setSysVar(11, 0);
+    return true;
+  }
+
+  if (gEngine.objectScriptState == 2 && (bits & 1)) { objectClick(); return true; }
+
+  switch (gEngine.gameMode) {
+    case 1:
+      shortenCharacterDelay();
+      if (!pointerInsideScreen()) return false;
+      if (leaveSkipOrAuto()) return true;
+      if (windowButtonUnderPointer()) { runWindowButton(); return true; }
+      break;
+    case 2:
+      if (windowButtonUnderPointer()) { runWindowButton(); return true; }
+      choicePress(bits);
+      return true;
+    case 3:
+      if (choiceShowsWindow() && windowButtonUnderPointer()) { runWindowButton(); return true; }
+      choicePress(bits);
+      return true;
+    case 4: shortenCharacterDelay(); battlePressed(bits); return true;
+    case 5: viewerPress(bits); return true;
+    case 7: rollClicked(bits); return true;
+    case 9: selectionTreePress(bits); return true;
+    default: break;
+  }
+
+  if (!(bits & 1)) return false;  // the right button belongs to the side menu
+  switch (gEngine.waitState) {
+    case 0: completeTyping(); return true;
+    case 1:
+      if (messageTyping()) {
+        completeTyping();
+      } else {
+        finishMessage();
+        gEngine.waitState = 0;
+      }
+      return true;
+    case 2: case 3: case 4: case 5: gEngine.waitState = 0; return true;
+    case 6: return false;
+    default: return true;
+  }
+}
+
+bool onRelease(int bits) {
+  if (menuRelease(bits)) return true;
+  if (gEngine.systemScreen == 2) { backlogRelease(bits); return true; }
+  if (gEngine.systemScreen == 4) { configRelease(bits); return true; }
+  switch (gEngine.gameMode) {
+    case 1: return windowButtonRelease();
+    case 4: battleReleased(bits); return false;
+    case 5: viewerRelease(bits); return false;
+    case 9: selectionTreeRelease(bits); return true;
+    default: return false;
+  }
+}
+
+void onMove() {
+  if (gEngine.panelKind != 0) { panelHover(); return; }
+  if (gEngine.sideMenuState == 3) { menuHover(); return; }
+  switch (gEngine.systemScreen) {
+    case 2: backlogHover(); return;
+    case 4: menuHover(); configHover(); return;
+    case 5: menuHover(); saveScreenHover(); return;
+    default: break;
+  }
+  if (gEngine.gameMode >= 1 && gEngine.gameMode <= 5) menuHover();
+  switch (gEngine.gameMode) {
+    case 1: windowButtonHover(); break;
+    case 2: windowButtonHover(); updateChoiceHover(); break;
+    case 3:
+      updateChoiceHover();
+      if (choiceShowsWindow()) windowButtonHover();
+      break;
+    case 4: battlePointerMoved(); break;
+    case 5: viewerHover(); break;
+    case 9: selectionTreeHover(); break;
+    default: break;
+  }
+}
+
+bool onWheel() {
+  if (gEngine.sideMenuState == 3 || fullScreenStillShown()) return false;
+  if (gEngine.panelKind != 0) return true;
+  if (gEngine.gameMode == 5) { viewerWheel(); return true; }
+  if (sysVar(1) == 0 || (sysVar(1) == 2 && gEngine.movieState != 0)) return false;
+  switch (gEngine.systemScreen) {
+    case 2: backlogWheel(); return true;
+    case 3: backlogWindowScroll(); return true;
+    case 1: case 4: case 5: return false;
+    default: break;
+  }
+  if (gEngine.gameMode >= 1 && gEngine.gameMode <= 3 && pointerInsideScreen()) {
+    if (gEngine.wheelDelta < 0) {
+      if (!voiceContinues()) stopVoice();
+      if (gEngine.waitState == 1) {
+        if (messageTyping()) {
+          completeTyping();
+        } else {
+          finishMessage();
+          gEngine.waitState = 0;
+        }
+      } else if (gEngine.waitState == 2) {
+        gEngine.waitState = 0;
+      }
+      return true;
+    }
+    if (gEngine.wheelDelta > 0 && !messageTyping()) {
+      openBacklog(wheelOpensBacklogScreen() ? 2 : 3);
+      return true;
+    }
+  }
+  return gEngine.gameMode == 4;
+}
+
+bool onKeyDown(int code) {
+  ++gEngine.keyDownCount;
+  if (gEngine.panelKind == 1 || gEngine.sideMenuState == 3) return true;
+  const uint8_t* off = gConfig.keyDisable;
+  bool playing = sysVar(1) != 0;
+  switch (code) {
+    case KEY_ESCAPE: return onPress(2);
+    case KEY_BACK:
+      if (!playing) return false;
+      runSystemCommand(3);
+      return true;
+    case KEY_W:
+      if (off[0]) return false;
+      setScreenMode(screenMode() == 2 ? 0 : 2);
+      return true;
+    case KEY_R:
+      if (off[3] || !playing) return false;
+      runSystemCommand(10);
+      return true;
+    case KEY_RETURN:
+    case KEY_NUMPADENTER: return onPress(1);
+    case KEY_LCONTROL:
+    case KEY_RCONTROL:
+      stopVoice();
+      gEngine.skipMode = 1;
+      gEngine.skipKeyHeld = 1;
+      setSysVar(8, 1);
+      return true;
+    case KEY_A:
+      if (off[2] || !playing) return false;
+      runSystemCommand(4);
+      return true;
+    case KEY_S:
+      if (off[1] || sysVar(1) != 1) return false;
+      runSystemCommand(5);
+      return true;
+    case KEY_L:
+      if (off[1]) return false;
+      runSystemCommand(6);
+      return true;
+    case KEY_SPACE:
+      if (!playing) return false;
+      if (gEngine.systemScreen == 1) return showHiddenWindow();
+      if (windowShown()) runSystemCommand(2);
+      return true;
+    case KEY_UP:
+    case KEY_DOWN:
+      if (off[4] || !playing) return false;
+      gEngine.wheelDelta = code == KEY_UP ? 2 : -2;
+      onWheel();
+      return true;
+    case KEY_PGUP:
+      if (off[5] || !playing) return false;
+      if (gEngine.systemScreen == 3) {
+        gEngine.wheelDelta = 2;
+        backlogWindowScroll();
+      } else if (gEngine.gameMode >= 1 && gEngine.gameMode <= 3) {
+        openBacklog(3);
+      }
+      return true;
+    case KEY_PGDN:
+      if (off[5] || !playing) return false;
+      if (gEngine.systemScreen == 3) {
+        gEngine.wheelDelta = -2;
+        backlogWindowScroll();
+      }
+      return true;
+    default: return false;
+  }
+}
+
+bool onKeyUp(int code) {
+  if (code != KEY_LCONTROL && code != KEY_RCONTROL) return false;
+  gEngine.skipMode = 0;
+  gEngine.skipKeyHeld = 0;
+  setSysVar(8, 0);
+  return true;
+}

@@ -1,0 +1,14 @@
+// Input dispatch: edge events from the platform's state, handed to the screen that owns them.
+#pragma once
+
+// Reads dropped files, the window menu, the window scale, pointer, buttons, wheel and keys;
+// true when a handler consumed the input (the frame then only composes).
+bool inputStep();
+bool onPress(int bits);
+bool onRelease(int bits);
+void onMove();
+bool onWheel();
+bool onKeyDown(int code);
+bool onKeyUp(int code);
+// True when the pointer is inside the game screen.
+bool pointerInsideScreen();

@@ -1,0 +1,155 @@
+#include "core/main_loop.h"
+
+#include <cstdio>
+
+#include "core/config.h"
+#include "core/engine_state.h"
+#include "core/frame_driver.h"
+#include "core/run_logs.h"
+#include "core/startup.h"
+#include "core/state_dump.h"
+#include "core/window_menu.h"
+#include "graphics/image_cache.h"
+#include "platform/platform.h"
+#include "script/variables.h"
+#include "system/save_data.h"
+
+int timingModeForRate(int rate) {
+  if (rate >= 120) return 0;
+  if (rate >= 61) return 1;
+  if (rate >= 59) return 2;
+  if (rate >= 29) return 3;
+  if (rate >= 24) return 4;
+  return 5;
+}
+
+void chooseTimingMode() {
+  int rate = platRefreshRate();
+  setSysVar(16, rate);
+  if (rate < 20) rate = 20;
+  gEngine.refreshRate = rate;
+  gEngine.timingMode = timingModeForRate(rate);
+}
+
+int overrunBeforePresent(int32_t elapsed) {
+  int behind = elapsed / 16;
+  return behind > 10 ? 0 : behind;
+}
+
+int overrunAfterPresent(int32_t elapsed, int framesBehind, int* sleepMs) {
+  *sleepMs = (elapsed >= 2 && elapsed <= 15) ? elapsed : 0;
+  if (elapsed > 16) {
+    framesBehind += elapsed / 16;
+    if (framesBehind > 20) framesBehind = 0;
+  }
+  return framesBehind;
+}
+
+int overrunAfterExtraSteps(int32_t elapsed) {
+  int behind = elapsed / 16;
+  if (behind > 0) behind -= 1;
+  return behind > 20 ? 0 : behind;
+}
+
+static void reloadEntriesAfterDeviceLoss() { reloadAllEntries(1); }
+
+// Platform set-up before the window exists, in the order the window expects it.
+static void setUpPlatform() {
+  platSetLogFile(false);
+  platSetArchiveExtension("ZLT");
+  platSetGraphicsMode(gConfig.screenWidth, gConfig.screenHeight);
+  gEngine.screenWidth = gConfig.screenWidth;
+  gEngine.screenHeight = gConfig.screenHeight;
+  platSetWindowResizable(gConfig.windowSizing != 1);
+  platSetWindowIcon(179);
+  gEngine.windowScale = 1.0;
+  if (gConfig.windowSizing == 0 && platWorkAreaHeight() < gConfig.screenHeight + 64) {
+    gEngine.windowScale = (double)platWorkAreaHeight() / (double)(gConfig.screenHeight + 64);
+    platSetWindowScale(gEngine.windowScale, -1.0);
+  }
+  platSetWindowed(true);
+  platSetRunWhileInactive(true);
+  platSetWindowTitle(gConfig.gameTitle);
+}
+
+static void runLoop() {
+  while (gEngine.quitRequested == 0 && !platCloseRequested()) {
+    gEngine.frameStart = platClock();
+    runFrame();
+    if (platProcessMessages() == -1) break;
+    gEngine.framesBehind = overrunBeforePresent(platClock() - gEngine.frameStart);
+    switch (gEngine.timingMode) {
+      case 0:
+      case 5: {
+        platPresent();
+        int sleepMs = 0;
+        gEngine.framesBehind =
+            overrunAfterPresent(platClock() - gEngine.frameStart, gEngine.framesBehind, &sleepMs);
+        if (sleepMs > 0) platSleep(sleepMs);
+        break;
+      }
+      case 1:
+      case 2: platPresent(); break;
+      case 3:
+      case 4:
+        gEngine.framesBehind = 0;
+        runFrame();
+        if (gEngine.timingMode == 4 && (gEngine.frameCounter & 3) == 3) runFrame();
+        gEngine.framesBehind = overrunAfterExtraSteps(platClock() - gEngine.frameStart);
+        platPresent();
+        break;
+      default: break;
+    }
+    ++gEngine.frameCounter;
+  }
+}
+
+static void resetForNextRun() {
+  resetEngineState();
+  clearAllVariables();
+  gConfig = GameConfig();
+  gRunLogs = RunLogs();
+  platConfigure(PlatformOptions());
+}
+
+int runEngine(const EngineOptions& options) {
+  gOptions = options;
+  resetEngineState();
+  clearAllVariables();
+  PlatformOptions po;
+  po.headless = options.headless;
+  po.inputScript = options.inputScript;
+  po.shots = options.shots;
+  po.frameLimit = options.frames;
+  po.audioOut = options.audioOut;
+  platConfigure(po);
+  if (!options.settingsDir.empty()) platSetSettingsRoot(options.settingsDir);
+
+  platDesktopSize(&gEngine.desktopWidth, &gEngine.desktopHeight);
+  gEngine.instanceMutex = platAcquireNamedLock("ZOLT_EXEC");
+  if (gEngine.instanceMutex < 0) {
+    resetForNextRun();
+    return 0;  // another copy runs: end silently
+  }
+  if (readConfiguration(options.gameDir) != 0) {
+    platReleaseNamedLock(gEngine.instanceMutex);
+    resetForNextRun();
+    return 0;  // no "_CONFIG.ZLT": end silently, no window
+  }
+
+  setUpPlatform();
+  buildWindowMenu(true);
+  startUp();
+  platSetDeviceRestoreCallback(reloadEntriesAfterDeviceLoss);
+  chooseTimingMode();
+  runLoop();
+
+  writeRunLogs();
+  saveSystemFile(0);
+  // The taskbar that full-screen mode may hide on other systems needs nothing here.
+  if (!options.dumpState.empty()) writeStateDump(options.dumpState);
+  platShutdown();
+  platReleaseNamedLock(gEngine.instanceMutex);
+  resetForNextRun();
+  return 0;
+}

@@ -1,0 +1,82 @@
+#include "core/options.h"
+
+#include <cstdlib>
+
+EngineOptions gOptions;
+
+const char* usageText() {
+  return "usage: zolt [options] [GAME_DIR]\n"
+         "Plays the game in GAME_DIR (default: the configured game folder).\n"
+         "\n"
+         "  --headless              no window; virtual clock (16 ms a frame)\n"
+         "  --frames N              end after N passes of the main loop\n"
+         "  --input FILE            event script for the headless run (see docs/cli.md)\n"
+         "  --shot N:FILE.png       save the game screen after frame N (repeatable)\n"
+         "  --dump-state FILE.json  write modes, position and variables at exit\n"
+         "  --audio-out FILE.wav    headless: write the mixed sound\n"
+         "  --settings-dir DIR      root of the settings store\n"
+         "  --seed N                seed of the random generator instead of the clock\n"
+         "  --log-script-errors     print every script message to stderr\n"
+         "  --help                  this text\n";
+}
+
+static bool toInt(const std::string& s, long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtol(s.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
+bool parseOptions(int argc, const char* const* argv, EngineOptions& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    long n = 0;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--log-script-errors") o.logScriptErrors = true;
+    else if (a == "--frames") {
+      if (!value(v)) return false;
+      if (!toInt(v, n) || n < 0) { error = "--frames needs a number of frames"; return false; }
+      o.frames = (int)n;
+    } else if (a == "--input") {
+      if (!value(o.inputScript)) return false;
+    } else if (a == "--shot") {
+      if (!value(v)) return false;
+      size_t colon = v.find(':');
+      if (colon == std::string::npos || !toInt(v.substr(0, colon), n) || n < 0 || colon + 1 == v.size()) {
+        error = "--shot needs FRAME:FILE.png";
+        return false;
+      }
+      o.shots.push_back({(int)n, v.substr(colon + 1)});
+    } else if (a == "--dump-state") {
+      if (!value(o.dumpState)) return false;
+    } else if (a == "--audio-out") {
+      if (!value(o.audioOut)) return false;
+    } else if (a == "--settings-dir") {
+      if (!value(o.settingsDir)) return false;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      if (!toInt(v, n)) { error = "--seed needs a number"; return false; }
+      o.hasSeed = true;
+      o.seed = (unsigned)n;
+    } else if (a.size() > 1 && a[0] == '-') {
+      error = "unknown option " + a;
+      return false;
+    } else if (o.gameDir.empty()) {
+      o.gameDir = a;
+    } else {
+      error = "more than one game folder given";
+      return false;
+    }
+  }
+  return true;
+}

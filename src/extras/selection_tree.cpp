@@ -1,0 +1,6 @@
+#include "extras/selection_tree.h"
+
+bool selectionTreePress(int bits) { return false; }
+void selectionTreeRelease(int bits) {}
+void selectionTreeHover() {}
+void closeSelectionTree() {}

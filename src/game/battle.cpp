@@ -1,0 +1,6 @@
+#include "game/battle.h"
+
+bool battlePressed(int bits) { return false; }
+void battleReleased(int bits) {}
+void battlePointerMoved() {}
+void endBattle() {}

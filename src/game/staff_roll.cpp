@@ -1,0 +1,6 @@
+#include "game/staff_roll.h"
+
+bool rollRunsScript() { return false; }
+void rollFrame() {}
+bool rollClicked(int bits) { return false; }
+void endRoll() {}

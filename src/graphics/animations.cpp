@@ -1,0 +1,3 @@
+#include "graphics/animations.h"
+
+bool backgroundAnimationBusy() { return false; }

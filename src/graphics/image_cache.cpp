@@ -1,0 +1,5 @@
+#include "graphics/image_cache.h"
+
+void clearPictureCache() {}
+void freeCpuPictures() {}
+void reloadAllEntries(int full) {}

@@ -1,0 +1,5 @@
+#include "graphics/layers.h"
+
+void clearScene() {}
+void forgetSceneName() {}
+void showBackgroundNow(const std::string& name) {}

@@ -1,0 +1,5 @@
+#include "graphics/objects.h"
+
+void objectFrame() {}
+void objectClick() {}
+void clearObjects() {}

@@ -1,0 +1,4 @@
+#include "graphics/sprites.h"
+
+void clearSprites() {}
+void resetSpritePositions() {}

@@ -1,0 +1,178 @@
+// Files relative to the game folder, case-insensitive path resolution, CP932 <-> UTF-8.
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/internal.h"
+
+static std::string gameFolder = ".";
+
+static std::string convert(const char* to, const char* from, const std::string& in) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == (iconv_t)-1) return in;
+  std::string out;
+  char buf[1024];
+  char* src = const_cast<char*>(in.data());
+  size_t left = in.size();
+  while (left > 0) {
+    char* dst = buf;
+    size_t room = sizeof buf;
+    size_t r = iconv(cd, &src, &left, &dst, &room);
+    out.append(buf, dst - buf);
+    if (r == (size_t)-1) {
+      if (errno == E2BIG) continue;
+      // An invalid or incomplete sequence: replace one byte and go on.
+      out += '?';
+      ++src;
+      --left;
+    }
+  }
+  char* dst = buf;
+  size_t room = sizeof buf;
+  iconv(cd, nullptr, nullptr, &dst, &room);
+  out.append(buf, dst - buf);
+  iconv_close(cd);
+  return out;
+}
+
+static bool isAscii(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+std::string platCp932ToUtf8(const std::string& s) { return isAscii(s) ? s : convert("UTF-8", "CP932", s); }
+std::string platUtf8ToCp932(const std::string& s) { return isAscii(s) ? s : convert("CP932", "UTF-8", s); }
+
+void platSetGameFolder(const std::string& utf8Path) { gameFolder = utf8Path.empty() ? "." : utf8Path; }
+std::string platGameFolder() { return gameFolder; }
+
+static bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+static bool sameIgnoringLatinCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Finds the entry of folder whose name equals name without regard to Latin letter case.
+static std::string matchInFolder(const std::string& folder, const std::string& name) {
+  DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (!d) return name;
+  std::string found = name;
+  while (dirent* e = ::readdir(d)) {
+    if (sameIgnoringLatinCase(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+std::string platDiskPath(const std::string& enginePath) {
+  std::string p = platCp932ToUtf8(enginePath);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  std::string base;
+  size_t pos = 0;
+  if (!p.empty() && p[0] == '/') {
+    base = "";
+    pos = 1;
+  } else {
+    base = gameFolder;
+  }
+  std::string result = base;
+  while (pos <= p.size()) {
+    size_t next = p.find('/', pos);
+    if (next == std::string::npos) next = p.size();
+    std::string part = p.substr(pos, next - pos);
+    pos = next + 1;
+    if (part.empty() || part == ".") continue;
+    std::string candidate = result + "/" + part;
+    if (part != ".." && !exists(candidate)) candidate = result + "/" + matchInFolder(result, part);
+    result = candidate;
+  }
+  return result.empty() ? "/" : result;
+}
+
+int platReadFile(const std::string& enginePath, std::string& out) {
+  out.clear();
+  FILE* f = std::fopen(platDiskPath(enginePath).c_str(), "rb");
+  if (!f) return 1;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  bool bad = std::ferror(f);
+  std::fclose(f);
+  return bad ? 1 : 0;
+}
+
+bool platFileExists(const std::string& enginePath) {
+  struct stat st;
+  return ::stat(platDiskPath(enginePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool platFolderExists(const std::string& enginePath) {
+  struct stat st;
+  return ::stat(platDiskPath(enginePath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int platMakeFolder(const std::string& enginePath) {
+  std::string path = platDiskPath(enginePath);
+  if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return 0;
+  return 1;
+}
+
+int platWriteFileAtomic(const std::string& enginePath, const std::string& data) {
+  std::string path = platDiskPath(enginePath);
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return 1;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return 1;
+    }
+    done += (size_t)w;
+  }
+  bool synced = ::fsync(fd) == 0;
+  bool closed = ::close(fd) == 0;
+  if (!synced || !closed || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int platDeleteFile(const std::string& enginePath) {
+  return ::unlink(platDiskPath(enginePath).c_str()) == 0 ? 0 : 1;
+}
+
+bool platFolderWritable(const std::string& enginePath) {
+  return ::access(platDiskPath(enginePath).c_str(), W_OK) == 0;
+}
+
+bool platDiskFileReadable(const std::string& utf8Path) {
+  std::string path = !utf8Path.empty() && utf8Path[0] == '/' ? utf8Path : gameFolder + "/" + utf8Path;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}

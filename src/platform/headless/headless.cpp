@@ -1,0 +1,243 @@
+// Headless backend: no window, always 60 Hz, a virtual clock, input from an event script and
+// frames saved as PNG on request. Every present is one frame.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/internal.h"
+
+namespace {
+
+enum class EventKind {
+  Move, Click, RClick, Press, Release, Wheel, Key, KeyDown, KeyUp, Text, Drop, Blur, Focus,
+  Close, Menu
+};
+
+struct Event {
+  EventKind kind = EventKind::Move;
+  bool waitForPlayer = false;  // a "wait" event: fires when the engine waits for the player
+  int frame = 0;
+  int x = 0, y = 0;
+  int value = 0;     // button bits, wheel steps or key code
+  std::string text;  // text, dropped path or menu item (UTF-8)
+};
+
+struct Pending {
+  int frame;
+  EventKind kind;
+  int value;
+};
+
+struct Headless {
+  int64_t nowMicros = 0;
+  std::vector<Event> events;
+  size_t nextEvent = 0;
+  int lastEventEnd = -1;  // last frame touched by the previous event (a click ends a frame later)
+  std::vector<Pending> pending;
+} hl;
+
+int buttonBits(const std::string& name) {
+  if (name == "left") return 1;
+  if (name == "right") return 2;
+  if (name == "middle") return 4;
+  return 0;
+}
+
+// Parses one line of the event script; false with a message when it is not understood.
+bool parseEvent(const std::string& line, Event& ev, std::string& error) {
+  std::istringstream in(line);
+  std::string first, verb;
+  in >> first;
+  if (first == "wait") {
+    ev.waitForPlayer = true;
+  } else {
+    char* end = nullptr;
+    long f = std::strtol(first.c_str(), &end, 10);
+    if (!end || *end || f < 0) {
+      error = "expected a frame number or \"wait\"";
+      return false;
+    }
+    ev.frame = (int)f;
+  }
+  in >> verb;
+  auto rest = [&]() {
+    std::string r;
+    std::getline(in, r);
+    size_t s = r.find_first_not_of(" \t");
+    return s == std::string::npos ? std::string() : r.substr(s);
+  };
+  auto readXY = [&]() -> bool {
+    if (!(in >> ev.x >> ev.y)) {
+      error = "expected X Y";
+      return false;
+    }
+    return true;
+  };
+  if (ev.waitForPlayer && verb != "click" && verb != "rclick" && verb != "key") {
+    error = "a wait event takes click, rclick or key";
+    return false;
+  }
+  if (verb == "move") { ev.kind = EventKind::Move; return readXY(); }
+  if (verb == "click") { ev.kind = EventKind::Click; return readXY(); }
+  if (verb == "rclick") { ev.kind = EventKind::RClick; return readXY(); }
+  if (verb == "press" || verb == "release") {
+    ev.kind = verb == "press" ? EventKind::Press : EventKind::Release;
+    std::string b;
+    in >> b;
+    ev.value = buttonBits(b);
+    if (!ev.value) error = "expected left, right or middle";
+    return ev.value != 0;
+  }
+  if (verb == "wheel") {
+    ev.kind = EventKind::Wheel;
+    if (!(in >> ev.value)) { error = "expected a number of steps"; return false; }
+    return true;
+  }
+  if (verb == "key" || verb == "keydown" || verb == "keyup") {
+    ev.kind = verb == "key" ? EventKind::Key : verb == "keydown" ? EventKind::KeyDown : EventKind::KeyUp;
+    std::string name;
+    in >> name;
+    ev.value = platKeyCodeByName(name);
+    if (ev.value < 0) error = "unknown key name \"" + name + "\"";
+    return ev.value >= 0;
+  }
+  if (verb == "text") { ev.kind = EventKind::Text; ev.text = rest(); return true; }
+  if (verb == "drop") { ev.kind = EventKind::Drop; ev.text = rest(); return !ev.text.empty(); }
+  if (verb == "menu") { ev.kind = EventKind::Menu; ev.text = rest(); return !ev.text.empty(); }
+  if (verb == "blur") { ev.kind = EventKind::Blur; return true; }
+  if (verb == "focus") { ev.kind = EventKind::Focus; return true; }
+  if (verb == "close") { ev.kind = EventKind::Close; return true; }
+  error = "unknown event \"" + verb + "\"";
+  return false;
+}
+
+void loadEventScript(const std::string& path) {
+  if (path.empty()) return;
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot read the event script\n", path.c_str());
+    return;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t s = line.find_first_not_of(" \t");
+    if (s == std::string::npos || line[s] == '#') continue;
+    Event ev;
+    std::string error;
+    if (parseEvent(line.substr(s), ev, error)) hl.events.push_back(ev);
+    else std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), number, error.c_str());
+  }
+}
+
+void setKey(int code, bool down) {
+  if (code < 0 || code > 255) return;
+  gPlat.keys[code] = down ? 1 : 0;
+  if (down) textInputKey(code);
+}
+
+void applyPending(int frame) {
+  for (size_t i = 0; i < hl.pending.size();) {
+    if (hl.pending[i].frame <= frame) {
+      Pending p = hl.pending[i];
+      hl.pending.erase(hl.pending.begin() + (long)i);
+      if (p.kind == EventKind::Release) gPlat.buttons &= ~p.value;
+      else if (p.kind == EventKind::KeyUp) setKey(p.value, false);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void applyEvent(const Event& ev, int frame) {
+  switch (ev.kind) {
+    case EventKind::Move: gPlat.pointerX = ev.x; gPlat.pointerY = ev.y; break;
+    case EventKind::Click:
+    case EventKind::RClick: {
+      int bit = ev.kind == EventKind::Click ? 1 : 2;
+      gPlat.pointerX = ev.x;
+      gPlat.pointerY = ev.y;
+      gPlat.buttons |= bit;
+      hl.pending.push_back({frame + 1, EventKind::Release, bit});
+      break;
+    }
+    case EventKind::Press: gPlat.buttons |= ev.value; break;
+    case EventKind::Release: gPlat.buttons &= ~ev.value; break;
+    case EventKind::Wheel: gPlat.wheel += ev.value; break;
+    case EventKind::Key:
+      setKey(ev.value, true);
+      hl.pending.push_back({frame + 1, EventKind::KeyUp, ev.value});
+      break;
+    case EventKind::KeyDown: setKey(ev.value, true); break;
+    case EventKind::KeyUp: setKey(ev.value, false); break;
+    case EventKind::Text: textInputType(ev.text); break;
+    case EventKind::Drop: gPlat.droppedFiles.push_back(ev.text); break;
+    case EventKind::Blur: gPlat.active = false; break;
+    case EventKind::Focus: gPlat.active = true; break;
+    case EventKind::Close: gPlat.closeRequested = true; break;
+    case EventKind::Menu: {
+      int item = platMenuFindItem(platUtf8ToCp932(ev.text));
+      if (item >= 0 && platMenuItemEnabled(item)) gPlat.menu[item].selected = true;
+      break;
+    }
+  }
+}
+
+// Applies the events due at the start of frame `frame`.
+void applyEvents(int frame) {
+  applyPending(frame);
+  while (hl.nextEvent < hl.events.size()) {
+    const Event& ev = hl.events[hl.nextEvent];
+    if (ev.waitForPlayer) {
+      // A wait fires in the first frame after the previous event (and after its release) in
+      // which the engine reported that it waits for the player.
+      if (!gPlat.waitingForPlayer || frame <= hl.lastEventEnd) break;
+    } else if (ev.frame > frame) {
+      break;
+    }
+    applyEvent(ev, frame);
+    bool twoFrames = ev.kind == EventKind::Click || ev.kind == EventKind::RClick || ev.kind == EventKind::Key;
+    hl.lastEventEnd = std::max(hl.lastEventEnd, twoFrames ? frame + 1 : frame);
+    ++hl.nextEvent;
+  }
+}
+
+}  // namespace
+
+int headlessStart() {
+  hl = Headless();
+  gPlat.active = true;
+  loadEventScript(gPlat.options.inputScript);
+  applyEvents(0);
+  return 0;
+}
+
+void headlessShutdown() { hl = Headless(); }
+
+int headlessProcessMessages() { return gPlat.closeRequested ? -1 : 0; }
+
+void headlessPresent() {
+  int frame = gPlat.frameCount;
+  for (const auto& [shotFrame, path] : gPlat.options.shots)
+    if (shotFrame == frame && platPictureSavePng(gPlat.backBuffer, path) != 0)
+      std::fprintf(stderr, "%s: cannot write the frame picture\n", path.c_str());
+  hl.nowMicros += 16000;
+  gPlat.frameCount = frame + 1;
+  if (gPlat.options.frameLimit >= 0 && gPlat.frameCount >= gPlat.options.frameLimit)
+    gPlat.closeRequested = true;
+  applyEvents(gPlat.frameCount);
+}
+
+int32_t headlessClock() {
+  // Each read moves time on a little, so loops that wait for the clock inside a frame end.
+  hl.nowMicros += 100;
+  return (int32_t)((hl.nowMicros / 1000) & 0x7FFFFFFF);
+}
+
+void headlessSleep(int ms) { hl.nowMicros += (int64_t)ms * 1000; }
+
+void headlessApplyWindowScale(double) {}

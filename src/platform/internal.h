@@ -1,0 +1,89 @@
+// State shared by the platform's modules and its two backends. Not for use outside platform/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct MenuItem {
+  bool used = false;
+  int parent = -1;
+  std::string text;  // CP932
+  bool enabled = true;
+  bool selected = false;
+};
+
+struct TextInputField {
+  bool used = false;
+  int maxChars = 12;
+  bool cancellable = true;
+  int state = 0;     // 0 typing, 1 entered, 2 cancelled
+  std::u32string text;
+  int cursor = 0;
+};
+
+// What the backends report through events; the getters of platform.h read it.
+struct PlatformState {
+  PlatformOptions options;
+  bool started = false;
+
+  int screenWidth = 0, screenHeight = 0;
+  int backBuffer = -1;
+  std::string title;            // CP932
+  int iconResource = -1;
+  bool windowed = true;
+  bool borderless = false;
+  bool resizable = true;
+  double windowScale = 1.0;
+  bool runWhileInactive = true;
+  bool active = true;
+  void (*deviceRestore)() = nullptr;
+
+  int pointerX = 0, pointerY = 0;  // game-screen pixels
+  int buttons = 0;
+  int wheel = 0;
+  uint8_t keys[256] = {};
+  std::vector<std::string> droppedFiles;
+  bool closeRequested = false;
+
+  std::vector<MenuItem> menu;
+  std::vector<TextInputField> textInputs;
+  int activeTextInput = -1;
+
+  int frameCount = 0;
+  bool waitingForPlayer = false;
+};
+
+extern PlatformState gPlat;
+
+// Text input: feeds typed text and editing keys into the active field (shared by backends).
+void textInputType(const std::string& utf8);
+void textInputKey(int scanCode);
+
+// Backend operations. Each backend fills gPlat's input fields as it pumps its events.
+int headlessStart();
+void headlessShutdown();
+int headlessProcessMessages();
+void headlessPresent();
+int32_t headlessClock();
+void headlessSleep(int ms);
+void headlessApplyWindowScale(double scale);
+
+int sdlStart();
+void sdlShutdown();
+int sdlProcessMessages();
+void sdlPresent();
+int32_t sdlClock();
+void sdlSleep(int ms);
+// Applies title, icon, windowed, borderless, resizable, scale and position from gPlat.
+void sdlApplyWindowSettings();
+double sdlCurrentWindowScale();
+int sdlRefreshRate();
+void sdlDesktopSize(int* width, int* height);
+int sdlWorkAreaHeight();
+void sdlMovePointer(int x, int y);
+void sdlShowPointer(bool show);
+void sdlSetTextInput(bool on);
+int sdlMenuHeight();

@@ -1,0 +1,264 @@
+// Backend dispatch, window settings, input getters and the window menu's data.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/internal.h"
+
+PlatformState gPlat;
+
+void platPicturesFreeAll();
+
+void platConfigure(const PlatformOptions& options) {
+  platShutdown();
+  gPlat = PlatformState();
+  gPlat.options = options;
+}
+
+bool platIsHeadless() { return gPlat.options.headless; }
+
+int platStart() {
+  if (gPlat.started) return 0;
+  int r = gPlat.options.headless ? headlessStart() : sdlStart();
+  if (r != 0) return -1;
+  gPlat.started = true;
+  if (!gPlat.options.headless) sdlApplyWindowSettings();
+  return 0;
+}
+
+void platShutdown() {
+  if (gPlat.started) {
+    if (gPlat.options.headless) headlessShutdown();
+    else sdlShutdown();
+    gPlat.started = false;
+  }
+  platPicturesFreeAll();
+  gPlat.backBuffer = -1;
+}
+
+void platSetLogFile(bool) {}
+void platSetArchiveExtension(const std::string&) {}
+
+int platProcessMessages() {
+  if (!gPlat.started) return -1;
+  int r = gPlat.options.headless ? headlessProcessMessages() : sdlProcessMessages();
+  if (gPlat.closeRequested) return -1;
+  return r;
+}
+
+// ---- window ----
+
+int platSetGraphicsMode(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return 1;
+  if (gPlat.backBuffer >= 0 && gPlat.screenWidth == width && gPlat.screenHeight == height) return 0;
+  platPictureFree(gPlat.backBuffer);
+  gPlat.screenWidth = width;
+  gPlat.screenHeight = height;
+  gPlat.backBuffer = platPictureCreate(width, height);
+  platClearBackBuffer();
+  if (gPlat.started && !gPlat.options.headless) sdlApplyWindowSettings();
+  return gPlat.backBuffer >= 0 ? 0 : 1;
+}
+
+int platScreenWidth() { return gPlat.screenWidth; }
+int platScreenHeight() { return gPlat.screenHeight; }
+
+static void applyWindow() {
+  if (gPlat.started && !gPlat.options.headless) sdlApplyWindowSettings();
+}
+
+void platSetWindowTitle(const std::string& title) { gPlat.title = title; applyWindow(); }
+void platSetWindowIcon(int resourceNumber) { gPlat.iconResource = resourceNumber; applyWindow(); }
+void platSetWindowed(bool windowed) { gPlat.windowed = windowed; applyWindow(); }
+bool platIsWindowed() { return gPlat.windowed; }
+void platSetWindowBorderless(bool borderless) { gPlat.borderless = borderless; applyWindow(); }
+
+void platSetWindowPosition(int x, int y) {
+  (void)x;
+  (void)y;  // the window manager places our window; kept for the set-up order
+}
+
+void platSetWindowScale(double x, double y) {
+  (void)y;  // one scale for both axes: the picture keeps its aspect
+  if (!(x > 0.05 && x < 16.0)) return;
+  gPlat.windowScale = x;
+  if (gPlat.options.headless) headlessApplyWindowScale(x);
+  else applyWindow();
+}
+
+double platGetWindowScale() {
+  if (gPlat.started && !gPlat.options.headless) return sdlCurrentWindowScale();
+  return gPlat.windowScale;
+}
+
+void platSetWindowResizable(bool resizable) { gPlat.resizable = resizable; applyWindow(); }
+void platSetRunWhileInactive(bool run) { gPlat.runWhileInactive = run; }
+bool platWindowActive() { return gPlat.active; }
+
+int platRefreshRate() {
+  if (gPlat.options.headless || !gPlat.started) return 60;
+  return sdlRefreshRate();
+}
+
+void platDesktopSize(int* width, int* height) {
+  if (gPlat.options.headless) {
+    *width = 1920;
+    *height = 1080;
+    return;
+  }
+  sdlDesktopSize(width, height);
+}
+
+int platWorkAreaHeight() {
+  if (gPlat.options.headless) return 1040;
+  return sdlWorkAreaHeight();
+}
+
+void platSetDeviceRestoreCallback(void (*callback)()) { gPlat.deviceRestore = callback; }
+
+// ---- back buffer and present ----
+
+int platBackBuffer() { return gPlat.backBuffer; }
+void platClearBackBuffer() { platPictureFill(gPlat.backBuffer, 0xFF000000u); }
+
+void platPresent() {
+  if (!gPlat.started) return;
+  if (gPlat.options.headless) headlessPresent();
+  else sdlPresent();
+}
+
+int platFrameCount() { return gPlat.frameCount; }
+void platSetWaitingForPlayer(bool waiting) { gPlat.waitingForPlayer = waiting; }
+
+// ---- window menu ----
+
+static MenuItem* menuItem(int item) {
+  if (item < 0 || item >= (int)gPlat.menu.size() || !gPlat.menu[item].used) return nullptr;
+  return &gPlat.menu[item];
+}
+
+void platMenuReset() { gPlat.menu.clear(); }
+
+int platMenuAddItem(int parent, const std::string& text) {
+  if (parent != -1 && !menuItem(parent)) return -1;
+  MenuItem m;
+  m.used = true;
+  m.parent = parent;
+  m.text = text;
+  gPlat.menu.push_back(m);
+  return (int)gPlat.menu.size() - 1;
+}
+
+int platMenuFindItem(const std::string& text) {
+  for (size_t i = 0; i < gPlat.menu.size(); ++i)
+    if (gPlat.menu[i].used && gPlat.menu[i].text == text) return (int)i;
+  return -1;
+}
+
+void platMenuEnableItem(int item, bool enabled) {
+  if (MenuItem* m = menuItem(item)) m->enabled = enabled;
+}
+
+bool platMenuItemEnabled(int item) {
+  MenuItem* m = menuItem(item);
+  return m && m->enabled;
+}
+
+bool platMenuTakeSelected(int item) {
+  MenuItem* m = menuItem(item);
+  if (!m) return false;
+  bool s = m->selected;
+  m->selected = false;
+  return s;
+}
+
+void platMenuDeleteItem(int item) {
+  MenuItem* m = menuItem(item);
+  if (!m) return;
+  m->used = false;
+  for (MenuItem& child : gPlat.menu)
+    if (child.used && child.parent == item) child.used = false;
+}
+
+int platMenuHeight() {
+  if (gPlat.options.headless || !gPlat.started) return 0;
+  return sdlMenuHeight();
+}
+
+// ---- clock and input ----
+
+int32_t platClock() { return gPlat.options.headless ? headlessClock() : sdlClock(); }
+
+void platSleep(int ms) {
+  if (ms <= 0) return;
+  if (gPlat.options.headless) headlessSleep(ms);
+  else sdlSleep(ms);
+}
+
+void platPointer(int* x, int* y) {
+  *x = gPlat.pointerX;
+  *y = gPlat.pointerY;
+}
+
+void platMovePointer(int x, int y) {
+  gPlat.pointerX = x;
+  gPlat.pointerY = y;
+  if (gPlat.started && !gPlat.options.headless) sdlMovePointer(x, y);
+}
+
+void platShowPointer(bool show) {
+  if (gPlat.started && !gPlat.options.headless) sdlShowPointer(show);
+}
+
+int platButtons() { return gPlat.buttons; }
+
+int platTakeWheel() {
+  int w = gPlat.wheel;
+  gPlat.wheel = 0;
+  return w;
+}
+
+void platKeyState(uint8_t keys[256]) { std::memcpy(keys, gPlat.keys, 256); }
+
+int platDroppedFileCount() { return (int)gPlat.droppedFiles.size(); }
+
+std::string platTakeDroppedFile() {
+  if (gPlat.droppedFiles.empty()) return "";
+  std::string p = gPlat.droppedFiles.back();
+  gPlat.droppedFiles.pop_back();
+  return p;
+}
+
+void platClearDroppedFiles() { gPlat.droppedFiles.clear(); }
+
+struct KeyName {
+  const char* name;
+  int code;
+};
+
+static const KeyName kKeyNames[] = {
+    {"escape", 1},    {"esc", 1},       {"1", 2},        {"2", 3},         {"3", 4},
+    {"4", 5},         {"5", 6},         {"6", 7},        {"7", 8},         {"8", 9},
+    {"9", 10},        {"0", 11},        {"minus", 12},   {"equals", 13},   {"backspace", 14},
+    {"back", 14},     {"tab", 15},      {"q", 16},       {"w", 17},        {"e", 18},
+    {"r", 19},        {"t", 20},        {"y", 21},       {"u", 22},        {"i", 23},
+    {"o", 24},        {"p", 25},        {"enter", 28},   {"return", 28},   {"ctrl", 29},
+    {"lctrl", 29},    {"a", 30},        {"s", 31},       {"d", 32},        {"f", 33},
+    {"g", 34},        {"h", 35},        {"j", 36},       {"k", 37},        {"l", 38},
+    {"shift", 42},    {"lshift", 42},   {"z", 44},       {"x", 45},        {"c", 46},
+    {"v", 47},        {"b", 48},        {"n", 49},       {"m", 50},        {"rshift", 54},
+    {"alt", 56},      {"lalt", 56},     {"space", 57},   {"f1", 59},       {"f2", 60},
+    {"f3", 61},       {"f4", 62},       {"f5", 63},      {"f6", 64},       {"f7", 65},
+    {"f8", 66},       {"f9", 67},       {"f10", 68},     {"f11", 87},      {"f12", 88},
+    {"kpenter", 156}, {"rctrl", 157},   {"ralt", 184},   {"home", 199},    {"up", 200},
+    {"pageup", 201},  {"pgup", 201},    {"left", 203},   {"right", 205},   {"end", 207},
+    {"down", 208},    {"pagedown", 209}, {"pgdn", 209},  {"insert", 210},  {"delete", 211},
+};
+
+int platKeyCodeByName(const std::string& name) {
+  std::string lower;
+  for (char c : name) lower += (char)std::tolower((unsigned char)c);
+  for (const KeyName& k : kKeyNames)
+    if (lower == k.name) return k.code;
+  return -1;
+}

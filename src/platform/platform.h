@@ -1,0 +1,250 @@
+// The one door to the machine. Everything the engine needs of the operating system, the window,
+// the clock, input, pictures, sound and files goes through the functions below; no other folder
+// includes a header of SDL, FreeType, fontconfig, libpng, libjpeg, libvorbis, libtheora or libzip.
+//
+// Conventions: handles are int, -1 for none; every operation on -1 or a freed handle is harmless.
+// Results: 0 success, 1 failure, -1 no handle. Engine texts are Shift-JIS (CP932) byte strings;
+// paths given to the platform are engine paths (CP932, "\" or "/" separators) relative to the
+// game folder unless stated otherwise.
+//
+// Two backends share this interface and all the drawing code: the SDL2 window and a headless
+// backend with a virtual clock for tests and automation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Backend choice and life
+// ---------------------------------------------------------------------------------------------
+
+struct PlatformOptions {
+  bool headless = false;
+  std::string inputScript;              // headless: path of the event script ("" none)
+  std::vector<std::pair<int, std::string>> shots;  // headless: frame -> PNG path (UTF-8)
+  int frameLimit = -1;                  // end after this many frames (-1 no limit)
+  std::string audioOut;                 // headless: WAV file of the mixed sound ("" none)
+};
+
+// Chooses the backend and its options; call before anything else. Resets all platform state.
+void platConfigure(const PlatformOptions& options);
+// True when the headless backend is selected.
+bool platIsHeadless();
+// Starts window, graphics and input with the settings made so far; 0 success, -1 failure.
+int platStart();
+// Closes the window and frees every picture, texture and handle. Safe to call twice.
+void platShutdown();
+// Platform's own log file on/off (kept for the set-up order; our layer writes no log file).
+void platSetLogFile(bool on);
+// Extension of the platform archives read by path ("ZLT"): "folder\file" comes from "folder.ZLT".
+void platSetArchiveExtension(const std::string& ext);
+// Processes window events; -1 when the window was closed or the run must end, else 0.
+int platProcessMessages();
+
+// ---------------------------------------------------------------------------------------------
+// Window
+// ---------------------------------------------------------------------------------------------
+
+// Graphics mode: game screen size (32 bits, 60 Hz asked); 0 success.
+int platSetGraphicsMode(int width, int height);
+int platScreenWidth();
+int platScreenHeight();
+void platSetWindowTitle(const std::string& titleCp932);
+// Icon from a built-in picture by resource number (179 is the program icon).
+void platSetWindowIcon(int resourceNumber);
+void platSetWindowed(bool windowed);
+bool platIsWindowed();
+void platSetWindowBorderless(bool borderless);
+void platSetWindowPosition(int x, int y);
+// Window scale: the factor by which the window shows the game screen. y < 0 means "same as x".
+void platSetWindowScale(double x, double y);
+double platGetWindowScale();
+// Whether the user may resize the window by its frame (the picture is scaled to fit).
+void platSetWindowResizable(bool resizable);
+void platSetRunWhileInactive(bool run);
+bool platWindowActive();
+// Refresh rate of the display showing the window in Hz (0 when unknown).
+int platRefreshRate();
+void platDesktopSize(int* width, int* height);
+// Height of the desktop's work area (the desktop minus panels).
+int platWorkAreaHeight();
+// Called after the graphics of the device had to be re-created (textures lost).
+void platSetDeviceRestoreCallback(void (*callback)());
+
+// ---------------------------------------------------------------------------------------------
+// Back buffer and present
+// ---------------------------------------------------------------------------------------------
+
+// The back buffer is a picture of the game screen size (see Pictures); -1 before the mode is set.
+int platBackBuffer();
+// Fills the back buffer with opaque black.
+void platClearBackBuffer();
+// Shows the back buffer. Paced to the display's refresh; never a busy loop. In the headless
+// backend every present is one frame: the virtual clock advances 16 ms, the frame's events
+// apply, its shot is saved, and the frame counts toward the frame limit.
+void platPresent();
+// Headless: number of frames presented so far (the SDL backend counts too).
+int platFrameCount();
+// Tells the platform whether the engine now waits for the player (a click or page wait, a
+// choice, a click map); the headless event script's "wait" events fire on it.
+void platSetWaitingForPlayer(bool waiting);
+
+// ---------------------------------------------------------------------------------------------
+// Window menu: a strip above the game picture in windowed mode. Item ids are >= 0.
+// ---------------------------------------------------------------------------------------------
+
+void platMenuReset();
+// Adds an item under parent (-1 top level); returns its id, -1 on failure.
+int platMenuAddItem(int parent, const std::string& textCp932);
+// Finds an item by its text; -1 when absent.
+int platMenuFindItem(const std::string& textCp932);
+void platMenuEnableItem(int item, bool enabled);
+bool platMenuItemEnabled(int item);
+// Returns whether the item was chosen since the last call, and clears the mark.
+bool platMenuTakeSelected(int item);
+void platMenuDeleteItem(int item);
+// Height in window pixels of the menu strip (0 when no menu is shown).
+int platMenuHeight();
+
+// ---------------------------------------------------------------------------------------------
+// Clock, sleep, input
+// ---------------------------------------------------------------------------------------------
+
+// Milliseconds, non-negative 31-bit, rising.
+int32_t platClock();
+void platSleep(int ms);
+// Pointer in game-screen pixels of the client area (negative y over the menu strip).
+void platPointer(int* x, int* y);
+void platMovePointer(int x, int y);
+void platShowPointer(bool show);
+// Buttons held: 1 left, 2 right, 4 middle.
+int platButtons();
+// Wheel steps since the last call (positive = away from the user); the call clears them.
+int platTakeWheel();
+// Fills 256 bytes with the key state (1 down) indexed by the engine's scan codes.
+void platKeyState(uint8_t keys[256]);
+// Files dropped on the window, oldest first (UTF-8 paths on disk).
+int platDroppedFileCount();
+std::string platTakeDroppedFile();  // the most recent one; "" when none
+void platClearDroppedFiles();
+
+// Scan codes the engine uses.
+enum : int {
+  KEY_ESCAPE = 1, KEY_1 = 2, KEY_0 = 11, KEY_BACK = 14, KEY_TAB = 15, KEY_Q = 16, KEY_W = 17,
+  KEY_E = 18, KEY_R = 19, KEY_T = 20, KEY_RETURN = 28, KEY_LCONTROL = 29, KEY_A = 30, KEY_S = 31,
+  KEY_D = 32, KEY_F = 33, KEY_L = 38, KEY_LSHIFT = 42, KEY_Z = 44, KEY_X = 45, KEY_C = 46,
+  KEY_V = 47, KEY_B = 48, KEY_N = 49, KEY_M = 50, KEY_RSHIFT = 54, KEY_LALT = 56, KEY_SPACE = 57,
+  KEY_F1 = 59, KEY_NUMPADENTER = 156, KEY_RCONTROL = 157, KEY_RALT = 184, KEY_HOME = 199,
+  KEY_UP = 200, KEY_PGUP = 201, KEY_LEFT = 203, KEY_RIGHT = 205, KEY_END = 207, KEY_DOWN = 208,
+  KEY_PGDN = 209, KEY_INSERT = 210, KEY_DELETE = 211,
+};
+// Scan code of a key name as the event script writes it ("Escape", "Enter", "Ctrl", "A", "F1",
+// "Up" ...); -1 when unknown. Case-insensitive.
+int platKeyCodeByName(const std::string& name);
+
+// ---------------------------------------------------------------------------------------------
+// Text input (the name entry): one field at a time.
+// ---------------------------------------------------------------------------------------------
+
+// Creates a field of at most maxChars characters; cancellable by Escape. Returns a handle.
+int platTextInputCreate(int maxChars, bool cancellable);
+void platTextInputActivate(int handle);
+// 0 typing, 1 entered, 2 cancelled; -1 no such field.
+int platTextInputState(int handle);
+std::string platTextInputText(int handle);  // Shift-JIS
+void platTextInputSetText(int handle, const std::string& textCp932);
+int platTextInputCursor(int handle);        // cursor position in characters
+void platTextInputDelete(int handle);
+
+// ---------------------------------------------------------------------------------------------
+// Pictures: 32-bit B, G, R, A rows top-down (stride = width * 4), or 8-bit with a palette.
+// ---------------------------------------------------------------------------------------------
+
+// Creates a picture filled with zero (transparent black); -1 on failure.
+int platPictureCreate(int width, int height);
+// Creates an 8-bit picture with a 256-entry palette of B, G, R, A words; -1 on failure.
+int platPictureCreate8(int width, int height);
+void platPictureFree(int picture);
+int platPictureSize(int picture, int* width, int* height);  // 0 success, -1 no such picture
+// Bits per pixel of the picture (32 or 8), 0 when no such picture.
+int platPictureDepth(int picture);
+// Address of the pixel at (0, 0); nullptr when no such picture. Rows are contiguous.
+uint8_t* platPicturePixels(int picture);
+uint32_t* platPicturePalette(int picture);
+// Fills the whole picture with one B, G, R, A colour (given as 0xAARRGGBB).
+void platPictureFill(int picture, uint32_t argb);
+// Loads a PNG or JPEG file from disk (UTF-8 path) into a new 32-bit picture; -1 on failure.
+int platPictureLoadFile(const std::string& utf8Path);
+// Loads a PNG or JPEG held in memory into a new 32-bit picture; -1 on failure.
+int platPictureLoadMemory(const void* data, size_t size);
+// Writes a 32-bit picture as PNG (UTF-8 path); 0 success.
+int platPictureSavePng(int picture, const std::string& utf8Path);
+// Loads a built-in picture by name (our own PNG files embedded at build time); -1 if absent.
+int platPictureLoadBuiltin(const std::string& name);
+
+// ---------------------------------------------------------------------------------------------
+// Files: engine paths relative to the game folder; disk paths resolved case-insensitively.
+// ---------------------------------------------------------------------------------------------
+
+// Sets the game folder (UTF-8 disk path); relative engine paths are taken from it.
+void platSetGameFolder(const std::string& utf8Path);
+std::string platGameFolder();
+// Disk path (UTF-8) of an engine path: CP932 converted, "\" to "/", each component matched
+// without regard to Latin letter case when the exact name is absent. Absolute paths are kept.
+std::string platDiskPath(const std::string& enginePath);
+// Reads a whole file; 0 success.
+int platReadFile(const std::string& enginePath, std::string& out);
+bool platFileExists(const std::string& enginePath);
+// Whether a file on disk given by its UTF-8 path (absolute or relative to the game folder) can
+// be read.
+bool platDiskFileReadable(const std::string& utf8Path);
+bool platFolderExists(const std::string& enginePath);
+int platMakeFolder(const std::string& enginePath);
+// Writes a whole file safely: a temporary file in the same folder, flushed, then renamed over.
+int platWriteFileAtomic(const std::string& enginePath, const std::string& data);
+int platDeleteFile(const std::string& enginePath);
+// Whether the folder can be written by this process.
+bool platFolderWritable(const std::string& enginePath);
+
+// CP932 <-> UTF-8 at the boundary; invalid bytes become "?".
+std::string platCp932ToUtf8(const std::string& cp932);
+std::string platUtf8ToCp932(const std::string& utf8);
+
+// ---------------------------------------------------------------------------------------------
+// Date and time, single instance, settings store
+// ---------------------------------------------------------------------------------------------
+
+struct PlatDateTime {
+  int year, month, day, hour, minute, second, weekday;  // weekday 0 = Sunday
+};
+PlatDateTime platLocalTime();
+
+// Takes the named single-instance lock (an advisory lock on a file of that name in
+// $XDG_RUNTIME_DIR or the temporary folder). Returns a handle, or -1 when another process
+// holds it (or the lock file cannot be made).
+int platAcquireNamedLock(const std::string& name);
+void platReleaseNamedLock(int handle);
+
+// Settings store in place of the registry: key "Software\K", section S is the file
+// <root>/K/S.ini. Root: platSetSettingsRoot, else $ZOLT_SETTINGS_DIR, else
+// $XDG_CONFIG_HOME/zolt. Names and texts are CP932; the file holds UTF-8.
+void platSetSettingsRoot(const std::string& utf8Path);
+int platSettingsGetInt(const std::string& key, const std::string& section, const std::string& name,
+                       int defaultValue);
+std::string platSettingsGetText(const std::string& key, const std::string& section,
+                                const std::string& name, const std::string& defaultValue);
+int platSettingsSetInt(const std::string& key, const std::string& section, const std::string& name,
+                       int value);
+int platSettingsSetText(const std::string& key, const std::string& section,
+                        const std::string& name, const std::string& value);
+
+// ---------------------------------------------------------------------------------------------
+// Random numbers and run control
+// ---------------------------------------------------------------------------------------------
+
+// The standard generator: a linear congruential one with 15-bit results (0..32767).
+void platSeedRandom(uint32_t seed);
+int platRandom();
+// True once the window was closed or the frame limit reached; the main loop stops there.
+bool platCloseRequested();

@@ -1,0 +1,26 @@
+// The ten variable banks scripts, screens and the engine share.
+#pragma once
+
+#include <cstdint>
+
+struct VariableBanks {
+  int16_t V[10000];
+  uint8_t B[30000];
+  uint8_t F[1250];   // flag n is bit n % 8 of byte n / 8
+  uint8_t E[125];
+  int32_t D[1000];
+  int32_t R[1000];
+  int32_t S[1000];
+  int16_t L[1000];   // ten groups of 100
+  int32_t G[100];
+};
+
+extern VariableBanks gVars;
+
+// Safe accessors: a number out of range reads 0 and writes nothing.
+int32_t sysVar(int n);
+void setSysVar(int n, int32_t value);
+int32_t settingVar(int n);
+void setSettingVar(int n, int32_t value);
+// Clears every bank (start of an in-process run).
+void clearAllVariables();

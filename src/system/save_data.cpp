@@ -1,0 +1,3 @@
+#include "system/save_data.h"
+
+int saveSystemFile(int mode) { return 0; }

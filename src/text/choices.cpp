@@ -1,0 +1,7 @@
+#include "text/choices.h"
+
+bool choicePress(int bits) { return false; }
+void updateChoiceHover() {}
+void endChoice() {}
+bool choiceShowsWindow() { return false; }
+bool clickMapActive() { return false; }

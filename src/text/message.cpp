@@ -1,0 +1,6 @@
+#include "text/message.h"
+
+bool messageTyping() { return false; }
+void finishMessage() {}
+void completeTyping() {}
+void shortenCharacterDelay() {}
