@@ -11,6 +11,7 @@
 #include "core/window_menu.h"
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
+#include "script/interpreter.h"
 #include "script/variables.h"
 #include "system/save_data.h"
 
@@ -106,6 +107,7 @@ static void runLoop() {
 
 static void resetForNextRun() {
   resetEngineState();
+  resetInterpreter();
   clearAllVariables();
   gConfig = GameConfig();
   gRunLogs = RunLogs();
@@ -115,6 +117,7 @@ static void resetForNextRun() {
 int runEngine(const EngineOptions& options) {
   gOptions = options;
   resetEngineState();
+  resetInterpreter();
   clearAllVariables();
   PlatformOptions po;
   po.headless = options.headless;

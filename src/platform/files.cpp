@@ -139,7 +139,10 @@ int platMakeFolder(const std::string& enginePath) {
 }
 
 int platWriteFileAtomic(const std::string& enginePath, const std::string& data) {
-  std::string path = platDiskPath(enginePath);
+  return writeDiskFileAtomic(platDiskPath(enginePath), data);
+}
+
+int writeDiskFileAtomic(const std::string& path, const std::string& data) {
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return 1;

@@ -58,6 +58,9 @@ struct PlatformState {
 
 extern PlatformState gPlat;
 
+// Writes a file given by its UTF-8 disk path through a temporary file and a rename; 0 success.
+int writeDiskFileAtomic(const std::string& utf8Path, const std::string& data);
+
 // Text input: feeds typed text and editing keys into the active field (shared by backends).
 void textInputType(const std::string& utf8);
 void textInputKey(int scanCode);

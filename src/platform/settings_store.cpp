@@ -68,7 +68,7 @@ static int writeValue(const std::string& key, const std::string& section, const 
   std::string data;
   for (auto& [k, val] : values) data += k + "=" + val + "\n";
   makeFolders(file);
-  return platWriteFileAtomic(file, data);
+  return writeDiskFileAtomic(file, data);
 }
 
 int platSettingsGetInt(const std::string& key, const std::string& section, const std::string& name,

@@ -1,6 +1,15 @@
 // Interpreter of the compiled story script.
 // Not built yet: these operations do nothing until their subsystem lands.
 #pragma once
+
+// What the rest of the engine reads of the interpreter.
+struct InterpreterState {
+  int started = 0;         // the game has started (the window menu reads it)
+  int titleMode = 0;
+  long long stepCount = 0; // records run since start, for diagnostics and tests
+};
+
+extern InterpreterState gScript;
 #include <string>
 
 
@@ -22,3 +31,5 @@ void endFullScreenStill();
 std::string currentScriptName();
 int currentLine();
 int currentPosition();
+// Forgets every script and position (between in-process runs).
+void resetInterpreter();

@@ -1,0 +1,73 @@
+// Files relative to the game folder, the settings store and the single-instance lock.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/platform.h"
+#include "support/test_support.h"
+
+TEST(Files, PathsResolveWithoutRegardToLatinCase) {
+  TempDir dir;
+  ::mkdir(dir.file("Save").c_str(), 0755);
+  writeFile(dir.file("Save/Data01.SAV"), "x");
+  platSetGameFolder(dir.path);
+  EXPECT_TRUE(platFileExists("save\\data01.sav"));
+  EXPECT_TRUE(platFileExists("SAVE/DATA01.SAV"));
+  EXPECT_TRUE(platFolderExists("save"));
+  EXPECT_FALSE(platFileExists("save\\data02.sav"));
+  std::string data;
+  EXPECT_EQ(platReadFile("save\\DATA01.sav", data), 0);
+  EXPECT_EQ(data, "x");
+  platSetGameFolder(".");
+}
+
+TEST(Files, JapaneseNamesAreConvertedAtTheBoundary) {
+  TempDir dir;
+  platSetGameFolder(dir.path);
+  std::string name = platUtf8ToCp932("起動ログ.txt");
+  EXPECT_EQ(name.substr(0, 2), "\x8b\x4e");
+  EXPECT_EQ(platWriteFileAtomic(name, "log"), 0);
+  EXPECT_EQ(readFile(dir.file("起動ログ.txt")), "log");
+  EXPECT_EQ(platCp932ToUtf8(name), "起動ログ.txt");
+  EXPECT_EQ(platCp932ToUtf8("\x83"), "?") << "a cut double-byte character";
+  platSetGameFolder(".");
+}
+
+TEST(Files, AtomicWriteReplacesTheWholeFile) {
+  TempDir dir;
+  platSetGameFolder(dir.path);
+  EXPECT_EQ(platWriteFileAtomic("a.dat", std::string(1000, 'a')), 0);
+  EXPECT_EQ(platWriteFileAtomic("a.dat", "b"), 0);
+  EXPECT_EQ(readFile(dir.file("a.dat")), "b");
+  EXPECT_NE(platWriteFileAtomic("missing/a.dat", "c"), 0);
+  platSetGameFolder(".");
+}
+
+TEST(Settings, ValuesReadBackAndStayInsideTheStore) {
+  TempDir dir;
+  platSetSettingsRoot(dir.path);
+  std::string key = "Software\\" + platUtf8ToCp932("ゲーム"), section = "sec";
+  EXPECT_EQ(platSettingsGetInt(key, section, "CFG_SCR", 7), 7);
+  EXPECT_EQ(platSettingsSetInt(key, section, "CFG_SCR", 2), 0);
+  EXPECT_EQ(platSettingsSetText(key, section, "NAME1", platUtf8ToCp932("ナナ")), 0);
+  EXPECT_EQ(platSettingsGetInt(key, section, "CFG_SCR", 7), 2);
+  EXPECT_EQ(platSettingsGetText(key, section, "NAME1", ""), platUtf8ToCp932("ナナ"));
+  EXPECT_EQ(readFile(dir.file("ゲーム/sec.ini")), "CFG_SCR=2\nNAME1=ナナ\n");
+  // A key that tries to climb out lands inside the store.
+  EXPECT_EQ(platSettingsSetInt("Software\\..", "..", "X", 1), 0);
+  EXPECT_EQ(platSettingsGetInt("Software\\..", "..", "X", 0), 1);
+  EXPECT_FALSE(fileExists(dir.path + "/../...ini"));
+  platSetSettingsRoot("");
+}
+
+TEST(NamedLock, SecondHolderIsRefusedUntilRelease) {
+  TempDir dir;
+  isolateProcess(dir);
+  int a = platAcquireNamedLock("ZOLT_EXEC");
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(platAcquireNamedLock("ZOLT_EXEC"), -1);
+  platReleaseNamedLock(a);
+  int b = platAcquireNamedLock("ZOLT_EXEC");
+  EXPECT_GE(b, 0);
+  platReleaseNamedLock(b);
+  platReleaseNamedLock(-1);
+}

@@ -1,0 +1,162 @@
+// The headless backend: virtual clock, event script, waits for the player, frame limit.
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Headless : ::testing::Test {
+  TempDir dir;
+  void start(const std::string& events, int frameLimit = -1) {
+    writeFile(dir.file("events.txt"), events);
+    PlatformOptions o;
+    o.headless = true;
+    o.inputScript = dir.file("events.txt");
+    o.frameLimit = frameLimit;
+    platConfigure(o);
+    platSetGraphicsMode(32, 24);
+    ASSERT_EQ(platStart(), 0);
+  }
+  void TearDown() override { platShutdown(); }
+};
+
+}  // namespace
+
+TEST_F(Headless, EveryPresentIsSixteenMillisecondsAndSleepsAdvanceTheClock) {
+  start("");
+  int32_t t0 = platClock();
+  platPresent();
+  int32_t t1 = platClock();
+  EXPECT_GE(t1 - t0, 16);
+  EXPECT_LE(t1 - t0, 17);
+  platSleep(100);
+  EXPECT_GE(platClock() - t1, 100);
+  EXPECT_EQ(platFrameCount(), 1);
+  EXPECT_EQ(platRefreshRate(), 60);
+  EXPECT_TRUE(platWindowActive());
+}
+
+TEST_F(Headless, EventsApplyAtTheStartOfTheirFrame) {
+  start("0 keydown LShift\n2 move 10 12\n2 press left\n3 release left\n3 wheel -2\n4 key Enter\n");
+  uint8_t keys[256];
+  platKeyState(keys);
+  EXPECT_EQ(keys[KEY_LSHIFT], 1) << "frame 0 events apply before start-up goes on";
+  platPresent();  // frame 1
+  EXPECT_EQ(platButtons(), 0);
+  platPresent();  // frame 2
+  int x, y;
+  platPointer(&x, &y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 12);
+  EXPECT_EQ(platButtons(), 1);
+  platPresent();  // frame 3
+  EXPECT_EQ(platButtons(), 0);
+  EXPECT_EQ(platTakeWheel(), -2);
+  EXPECT_EQ(platTakeWheel(), 0);
+  platPresent();  // frame 4: a key is down for one frame
+  platKeyState(keys);
+  EXPECT_EQ(keys[KEY_RETURN], 1);
+  platPresent();
+  platKeyState(keys);
+  EXPECT_EQ(keys[KEY_RETURN], 0);
+}
+
+TEST_F(Headless, WaitEventsFireOnlyWhileTheEngineWaits) {
+  start("wait click 5 6\nwait click 7 8\n");
+  for (int i = 0; i < 3; ++i) platPresent();
+  EXPECT_EQ(platButtons(), 0) << "no wait yet";
+  platSetWaitingForPlayer(true);
+  platPresent();
+  EXPECT_EQ(platButtons(), 1);
+  int x, y;
+  platPointer(&x, &y);
+  EXPECT_EQ(x, 5);
+  platPresent();  // release; the second wait needs a frame after it
+  EXPECT_EQ(platButtons(), 0);
+  platSetWaitingForPlayer(false);
+  platPresent();
+  EXPECT_EQ(platButtons(), 0);
+  platSetWaitingForPlayer(true);
+  platPresent();
+  EXPECT_EQ(platButtons(), 1);
+  platPointer(&x, &y);
+  EXPECT_EQ(x, 7);
+}
+
+TEST_F(Headless, FrameLimitAndCloseEndTheRun) {
+  start("", 3);
+  for (int i = 0; i < 2; ++i) {
+    platPresent();
+    EXPECT_EQ(platProcessMessages(), 0);
+  }
+  platPresent();
+  EXPECT_TRUE(platCloseRequested());
+  EXPECT_EQ(platProcessMessages(), -1);
+
+  start("2 close\n");
+  platPresent();
+  EXPECT_EQ(platProcessMessages(), 0);
+  platPresent();
+  EXPECT_EQ(platProcessMessages(), -1);
+}
+
+TEST_F(Headless, TextAndFocusEventsAndDroppedFiles) {
+  start("1 blur\n2 focus\n2 drop /tmp/a.s\n2 drop /tmp/b.s\n3 text ナナ\n4 key Enter\n");
+  int field = platTextInputCreate(12, true);
+  platTextInputActivate(field);
+  platPresent();
+  EXPECT_FALSE(platWindowActive());
+  platPresent();
+  EXPECT_TRUE(platWindowActive());
+  EXPECT_EQ(platDroppedFileCount(), 2);
+  EXPECT_EQ(platTakeDroppedFile(), "/tmp/b.s") << "the most recent drop";
+  platPresent();
+  EXPECT_EQ(platTextInputText(field), "\x83\x69\x83\x69");
+  EXPECT_EQ(platTextInputState(field), 0);
+  platPresent();
+  EXPECT_EQ(platTextInputState(field), 1);
+}
+
+TEST_F(Headless, TextInputKeepsItsLimitAndCanBeCancelled) {
+  start("1 text abcdefghijklmnop\n2 key Backspace\n3 key Escape\n");
+  int field = platTextInputCreate(12, true);
+  platTextInputActivate(field);
+  platPresent();
+  EXPECT_EQ(platTextInputText(field), "abcdefghijkl");
+  platPresent();
+  EXPECT_EQ(platTextInputText(field), "abcdefghijk");
+  platPresent();
+  EXPECT_EQ(platTextInputState(field), 2);
+  platTextInputDelete(field);
+  EXPECT_EQ(platTextInputState(field), -1);
+}
+
+TEST_F(Headless, BadEventLinesAreSkipped) {
+  // Each bad line is reported with the file and line; the good ones still apply.
+  start("x click 1 1\n1 jump\n1 key NoSuchKey\n1 move 3 4\n");
+  platPresent();
+  int x, y;
+  platPointer(&x, &y);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+}
+
+TEST_F(Headless, ShotSavesThePresentedFrame) {
+  PlatformOptions o;
+  o.headless = true;
+  o.shots = {{1, dir.file("one.png")}};
+  platConfigure(o);
+  platSetGraphicsMode(8, 4);
+  platStart();
+  platPresent();
+  platPictureFill(platBackBuffer(), 0xFF102030u);
+  platPresent();
+  int pic = platPictureLoadFile(dir.file("one.png"));
+  ASSERT_GE(pic, 0);
+  const uint8_t* px = platPicturePixels(pic);
+  EXPECT_EQ(px[0], 0x30);  // blue
+  EXPECT_EQ(px[1], 0x20);
+  EXPECT_EQ(px[2], 0x10);
+  EXPECT_EQ(px[3], 0xFF);
+}

@@ -1,0 +1,111 @@
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/platform.h"
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zolt-test-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data())) path = buf.data();
+}
+
+TempDir::~TempDir() {
+  if (path.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+std::string makeConfig(int sizeCode, const std::string& titleUtf8) {
+  std::string c(4096, '\0');
+  std::string name = "zolttest";
+  std::string title = platUtf8ToCp932(titleUtf8);
+  std::memcpy(&c[0], name.data(), name.size());
+  std::memcpy(&c[64], title.data(), std::min<size_t>(title.size(), 63));
+  c[520] = (char)sizeCode;
+  for (int i = 1545; i <= 1549; ++i) c[i] = (char)255;  // default volumes
+  return c;
+}
+
+void writeFile(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(data.data(), (std::streamsize)data.size());
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+void isolateProcess(const TempDir& dir) {
+  std::string run = dir.file("run"), settings = dir.file("settings");
+  ::mkdir(run.c_str(), 0700);
+  ::mkdir(settings.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  ::setenv("ZOLT_SETTINGS_DIR", settings.c_str(), 1);
+  platSetSettingsRoot(settings);
+}
+
+int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               std::string* output, int timeoutMs) {
+  int pipeFd[2];
+  if (::pipe(pipeFd) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::dup2(pipeFd[1], 1);
+    ::dup2(pipeFd[1], 2);
+    ::close(pipeFd[0]);
+    ::close(pipeFd[1]);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(pipeFd[1]);
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool timedOut = false;
+  for (;;) {
+    int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) { timedOut = true; break; }
+    pollfd p{pipeFd[0], POLLIN, 0};
+    if (::poll(&p, 1, left) <= 0) continue;
+    char buf[4096];
+    ssize_t n = ::read(pipeFd[0], buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, (size_t)n);
+  }
+  ::close(pipeFd[0]);
+  if (timedOut) ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (output) *output = out;
+  if (timedOut || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string builtProgram(const std::string& name) { return std::string(ZOLT_BINARY_DIR) + "/" + name; }

@@ -1,0 +1,32 @@
+// Helpers shared by the tests: temporary folders, fixture game folders, running programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A temporary folder removed with everything in it when the object goes.
+struct TempDir {
+  std::string path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// A 4096-byte configuration: screen size code, title (UTF-8, stored as CP932) and default volumes.
+std::string makeConfig(int sizeCode = 0, const std::string& titleUtf8 = "ZOLT test");
+void writeFile(const std::string& path, const std::string& data);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+// Points the lock folder and the settings store of this test process at folders of its own.
+void isolateProcess(const TempDir& dir);
+
+// Runs a program with arguments and extra environment ("NAME=value"); returns its exit status,
+// -1 when it could not run or was stopped after timeoutMs. stdout and stderr go to *output.
+int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               std::string* output, int timeoutMs = 60000);
+
+// Path of a program built by this project ("zolt", "zoltkit").
+std::string builtProgram(const std::string& name);
