@@ -2,10 +2,32 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+
+// Pixels of a picture or texture; pictures and textures share a buffer until one is written.
+struct PixelBuffer {
+  int width = 0, height = 0, depth = 32;  // 32: B, G, R, A; 8: palette indices
+  std::shared_ptr<std::vector<uint8_t>> pixels;
+  std::shared_ptr<std::vector<uint32_t>> palette;
+  const uint8_t* data() const { return pixels ? pixels->data() : nullptr; }
+};
+
+// Read-only buffer of a picture, nullptr when there is none.
+const PixelBuffer* pictureBuffer(int picture);
+// A new picture holding this buffer (shared, not copied); -1 on failure.
+int pictureFromBuffer(const PixelBuffer& buffer);
+// Makes a buffer's pixels its own before it is written.
+void detachBuffer(PixelBuffer& buffer);
+
+// Texture buffer for drawing; nullptr when there is none.
+const PixelBuffer* textureBuffer(int texture);
+// True when the texture is a rule texture.
+bool textureIsRule(int texture);
+void texturesFreeAll();
 
 struct MenuItem {
   bool used = false;

@@ -1,6 +1,7 @@
 // Pictures in memory: 32-bit B, G, R, A (or 8-bit with palette), and PNG / JPEG files.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <csetjmp>
@@ -16,9 +17,7 @@ namespace {
 
 struct Picture {
   bool used = false;
-  int width = 0, height = 0, depth = 32;
-  std::vector<uint8_t> pixels;
-  std::vector<uint32_t> palette;
+  PixelBuffer buf;
 };
 
 std::vector<Picture> pictures;
@@ -28,15 +27,10 @@ Picture* find(int handle) {
   return &pictures[handle];
 }
 
-int allocate(int width, int height, int depth) {
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
+int store(const PixelBuffer& buf) {
   Picture p;
   p.used = true;
-  p.width = width;
-  p.height = height;
-  p.depth = depth;
-  p.pixels.assign((size_t)width * height * (depth / 8), 0);
-  if (depth == 8) p.palette.assign(256, 0);
+  p.buf = buf;
   for (size_t i = 0; i < pictures.size(); ++i)
     if (!pictures[i].used) {
       pictures[i] = std::move(p);
@@ -44,6 +38,24 @@ int allocate(int width, int height, int depth) {
     }
   pictures.push_back(std::move(p));
   return (int)pictures.size() - 1;
+}
+
+int allocate(int width, int height, int depth) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
+  PixelBuffer b;
+  b.width = width;
+  b.height = height;
+  b.depth = depth;
+  b.pixels = std::make_shared<std::vector<uint8_t>>((size_t)width * height * (depth / 8), 0);
+  if (depth == 8) b.palette = std::make_shared<std::vector<uint32_t>>(256, 0);
+  return store(b);
+}
+
+uint8_t* writable(int handle) {
+  Picture* p = find(handle);
+  if (!p) return nullptr;
+  detachBuffer(p->buf);
+  return p->buf.pixels->data();
 }
 
 int decodePng(const void* data, size_t size) {
@@ -57,7 +69,7 @@ int decodePng(const void* data, size_t size) {
     png_image_free(&image);
     return -1;
   }
-  if (!png_image_finish_read(&image, nullptr, pictures[h].pixels.data(), 0, nullptr)) {
+  if (!png_image_finish_read(&image, nullptr, writable(h), 0, nullptr)) {
     platPictureFree(h);
     return -1;
   }
@@ -93,18 +105,30 @@ int decodeJpeg(const void* data, size_t size) {
     return -1;
   }
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = pictures[handle].pixels.data() + (size_t)info.output_scanline * info.output_width * 4;
+    JSAMPROW row = writable(handle) + (size_t)info.output_scanline * info.output_width * 4;
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   int h = handle;
-  uint8_t* p = pictures[h].pixels.data();
-  for (size_t i = 3; i < pictures[h].pixels.size(); i += 4) p[i] = 255;
+  uint8_t* p = writable(h);
+  for (size_t i = 3, n = pictures[h].buf.pixels->size(); i < n; i += 4) p[i] = 255;
   return h;
 }
 
 }  // namespace
+
+const PixelBuffer* pictureBuffer(int picture) {
+  Picture* p = find(picture);
+  return p ? &p->buf : nullptr;
+}
+
+int pictureFromBuffer(const PixelBuffer& buffer) { return buffer.pixels ? store(buffer) : -1; }
+
+void detachBuffer(PixelBuffer& b) {
+  if (b.pixels && b.pixels.use_count() > 1) b.pixels = std::make_shared<std::vector<uint8_t>>(*b.pixels);
+  if (b.palette && b.palette.use_count() > 1) b.palette = std::make_shared<std::vector<uint32_t>>(*b.palette);
+}
 
 int platPictureCreate(int width, int height) { return allocate(width, height, 32); }
 int platPictureCreate8(int width, int height) { return allocate(width, height, 8); }
@@ -117,41 +141,67 @@ void platPicturesFreeAll() { pictures.clear(); }
 
 int platPictureSize(int picture, int* width, int* height) {
   Picture* p = find(picture);
-  if (!p) {
-    if (width) *width = 0;
-    if (height) *height = 0;
-    return -1;
-  }
-  if (width) *width = p->width;
-  if (height) *height = p->height;
-  return 0;
+  if (width) *width = p ? p->buf.width : 0;
+  if (height) *height = p ? p->buf.height : 0;
+  return p ? 0 : -1;
 }
 
 int platPictureDepth(int picture) {
   Picture* p = find(picture);
-  return p ? p->depth : 0;
+  return p ? p->buf.depth : 0;
 }
 
-uint8_t* platPicturePixels(int picture) {
-  Picture* p = find(picture);
-  return p ? p->pixels.data() : nullptr;
-}
+uint8_t* platPicturePixels(int picture) { return writable(picture); }
 
 uint32_t* platPicturePalette(int picture) {
   Picture* p = find(picture);
-  return p && p->depth == 8 ? p->palette.data() : nullptr;
+  if (!p || p->buf.depth != 8) return nullptr;
+  detachBuffer(p->buf);
+  return p->buf.palette->data();
 }
 
 void platPictureFill(int picture, uint32_t argb) {
   Picture* p = find(picture);
   if (!p) return;
-  if (p->depth == 8) {
-    std::memset(p->pixels.data(), (int)(argb & 0xFF), p->pixels.size());
+  uint8_t* px = writable(picture);
+  if (p->buf.depth == 8) {
+    std::memset(px, (int)(argb & 0xFF), p->buf.pixels->size());
     return;
   }
-  uint32_t* px = reinterpret_cast<uint32_t*>(p->pixels.data());
   // In memory B, G, R, A is the little-endian word 0xAARRGGBB.
-  for (size_t i = 0, n = (size_t)p->width * p->height; i < n; ++i) px[i] = argb;
+  uint32_t* words = reinterpret_cast<uint32_t*>(px);
+  for (size_t i = 0, n = (size_t)p->buf.width * p->buf.height; i < n; ++i) words[i] = argb;
+}
+
+int platPictureCopyRect(int source, int sx, int sy, int width, int height, int target, int tx, int ty) {
+  Picture* s = find(source);
+  Picture* t = find(target);
+  if (!s || !t || s->buf.depth != t->buf.depth) return 1;
+  // Clip against both pictures.
+  if (sx < 0) { tx -= sx; width += sx; sx = 0; }
+  if (sy < 0) { ty -= sy; height += sy; sy = 0; }
+  if (tx < 0) { sx -= tx; width += tx; tx = 0; }
+  if (ty < 0) { sy -= ty; height += ty; ty = 0; }
+  width = std::min({width, s->buf.width - sx, t->buf.width - tx});
+  height = std::min({height, s->buf.height - sy, t->buf.height - ty});
+  if (width <= 0 || height <= 0) return 0;
+  int bpp = s->buf.depth / 8;
+  std::vector<uint8_t> copy;
+  const uint8_t* src = s->buf.data();
+  if (s->buf.pixels == t->buf.pixels) {  // the same pixels: copy through a buffer
+    copy = *s->buf.pixels;
+    src = copy.data();
+  }
+  uint8_t* dst = writable(target);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(dst + ((size_t)(ty + y) * t->buf.width + tx) * bpp,
+                src + ((size_t)(sy + y) * s->buf.width + sx) * bpp, (size_t)width * bpp);
+  return 0;
+}
+
+int platPictureCopyBackBuffer(int picture, int x1, int y1, int x2, int y2) {
+  if (x2 <= x1 || y2 <= y1) return 1;
+  return platPictureCopyRect(gPlat.backBuffer, x1, y1, x2 - x1, y2 - y1, picture, 0, 0);
 }
 
 int platPictureLoadMemory(const void* data, size_t size) {
@@ -175,14 +225,14 @@ int platPictureLoadFile(const std::string& utf8Path) {
 
 int platPictureSavePng(int picture, const std::string& utf8Path) {
   Picture* p = find(picture);
-  if (!p || p->depth != 32) return 1;
+  if (!p || p->buf.depth != 32) return 1;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = (png_uint_32)p->width;
-  image.height = (png_uint_32)p->height;
+  image.width = (png_uint_32)p->buf.width;
+  image.height = (png_uint_32)p->buf.height;
   image.format = PNG_FORMAT_BGRA;
-  return png_image_write_to_file(&image, utf8Path.c_str(), 0, p->pixels.data(), 0, nullptr) ? 0 : 1;
+  return png_image_write_to_file(&image, utf8Path.c_str(), 0, p->buf.data(), 0, nullptr) ? 0 : 1;
 }
 
 int platPictureLoadBuiltin(const std::string& name) {

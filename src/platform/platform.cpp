@@ -8,6 +8,7 @@
 PlatformState gPlat;
 
 void platPicturesFreeAll();
+void resetDrawState();
 
 void platConfigure(const PlatformOptions& options) {
   platShutdown();
@@ -33,6 +34,8 @@ void platShutdown() {
     gPlat.started = false;
   }
   platPicturesFreeAll();
+  texturesFreeAll();
+  resetDrawState();
   gPlat.backBuffer = -1;
 }
 

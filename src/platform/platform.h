@@ -182,6 +182,78 @@ int platPictureLoadMemory(const void* data, size_t size);
 int platPictureSavePng(int picture, const std::string& utf8Path);
 // Loads a built-in picture by name (our own PNG files embedded at build time); -1 if absent.
 int platPictureLoadBuiltin(const std::string& name);
+// Copies a rectangle of one picture into another (same depth), clipped to both; 0 success.
+int platPictureCopyRect(int source, int sx, int sy, int width, int height, int target, int tx, int ty);
+// Copies the back-buffer rectangle (x1, y1)-(x2, y2) into the picture at (0, 0); 0 success.
+int platPictureCopyBackBuffer(int picture, int x1, int y1, int x2, int y2);
+
+// ---------------------------------------------------------------------------------------------
+// Textures: drawable copies of pictures. A texture made from a picture shares its pixels until
+// either of them is written (platPicturePixels on the picture counts as a write).
+// ---------------------------------------------------------------------------------------------
+
+// A texture of the picture (32-bit or 8-bit); the picture may be freed afterwards. -1 on failure.
+int platTextureFromPicture(int picture);
+// A rule texture: its value per pixel is the blue byte (32-bit) or the index (8-bit).
+int platTextureRule(int picture);
+// Loads a PNG or JPEG by engine path into a texture; -1 on failure.
+int platTextureLoadFile(const std::string& enginePath);
+// A transparent black texture of that size.
+int platTextureBlank(int width, int height);
+// Copies the back-buffer rectangle (x1, y1)-(x2, y2) into the texture at (0, 0); -1 on failure.
+int platTextureCopyBackBuffer(int texture, int x1, int y1, int x2, int y2);
+int platTextureSize(int texture, int* width, int* height);  // 0 success, -1 no such texture
+void platTextureFree(int texture);
+// Number of live textures (diagnostics).
+int platTextureCount();
+
+// ---------------------------------------------------------------------------------------------
+// Drawing, in software, into the draw target (the back buffer unless set otherwise).
+//
+// Straight (not premultiplied) alpha. For a source pixel s with alpha a (255 when the
+// transparency flag is off), blend parameter p and draw brightness b per channel:
+//   s' = s * b / 255                                   (brightness, per channel)
+//   w  = a * p / 255                                   (weight)
+//   w  = w * q / 255 when drawn through a rule, where for the rule value r of the pixel
+//        q = clamp((r - border) * 255 / 64, 0, 255)     soft edge (width 64)
+//        q = r > border ? 255 : 0                       hard edge (width 1)
+//   out = (s' * w + d * (255 - w) + 127) / 255         each of blue, green, red
+//   outAlpha = (255 * w + dAlpha * (255 - w) + 127) / 255
+// All divisions are integer divisions. Scaled drawing samples the nearest source pixel to each
+// target pixel's centre. Everything is clipped to the draw area.
+// ---------------------------------------------------------------------------------------------
+
+// Straight-alpha blend of one channel, as above.
+inline int platBlendChannel(int s, int d, int w) { return (s * w + d * (255 - w) + 127) / 255; }
+
+// Draw target: a 32-bit picture, or -1 for the back buffer. Resets the draw area to all of it.
+void platSetDrawTarget(int picture);
+// Limits drawing to the rectangle (x1, y1)-(x2, y2) of the target (x2, y2 exclusive).
+void platSetDrawArea(int x1, int y1, int x2, int y2);
+// Blend mode alpha with parameter 0..255 (255 draws at the picture's own alpha).
+void platSetBlendAlpha(int parameter);
+int platBlendAlpha();
+// Draw brightness: red, green and blue multipliers 0..255.
+void platSetDrawBrightness(int red, int green, int blue);
+// At a point (the texture's top-left at x, y); 0 success, -1 on failure.
+int platDrawTexture(int x, int y, int texture, bool transparent);
+// Stretched to the rectangle (x1, y1)-(x2, y2); x2 < x1 or y2 < y1 mirrors.
+int platDrawStretched(int x1, int y1, int x2, int y2, int texture, bool transparent);
+// The sub-rectangle (sx, sy, width, height) of the texture at x, y.
+int platDrawSub(int x, int y, int sx, int sy, int width, int height, int texture, bool transparent);
+// Scaled by (scaleX, scaleY) and turned by angle (radians, clockwise on screen) about the texture
+// point (cx, cy), which lands on the target point (x, y).
+int platDrawRotated(double x, double y, double cx, double cy, double scaleX, double scaleY,
+                    double angle, int texture, bool transparent);
+// Into four corners (top-left, top-right, bottom-right, bottom-left): a projected quad.
+int platDrawQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                 double y4, int texture, bool transparent);
+// At a point, through a rule texture stretched over the drawn rectangle; border 0..255, edge
+// width 64 (soft) or 1 (hard).
+int platDrawThroughRule(int x, int y, int texture, int ruleTexture, int border, int edgeWidth,
+                        bool transparent);
+// A box (x2, y2 exclusive) in colour 0xRRGGBB at the blend parameter, filled or as an outline.
+void platDrawBox(int x1, int y1, int x2, int y2, uint32_t rgb, bool filled);
 
 // ---------------------------------------------------------------------------------------------
 // Files: engine paths relative to the game folder; disk paths resolved case-insensitively.

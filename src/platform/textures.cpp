@@ -1,0 +1,102 @@
+// Textures: drawable pictures, sharing pixels with the picture they came from.
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace {
+
+struct Texture {
+  bool used = false;
+  bool rule = false;
+  PixelBuffer buf;
+};
+
+std::vector<Texture> textures;
+
+Texture* find(int handle) {
+  if (handle < 0 || handle >= (int)textures.size() || !textures[handle].used) return nullptr;
+  return &textures[handle];
+}
+
+int store(const PixelBuffer& buf, bool rule) {
+  Texture t;
+  t.used = true;
+  t.rule = rule;
+  t.buf = buf;
+  for (size_t i = 0; i < textures.size(); ++i)
+    if (!textures[i].used) {
+      textures[i] = std::move(t);
+      return (int)i;
+    }
+  textures.push_back(std::move(t));
+  return (int)textures.size() - 1;
+}
+
+}  // namespace
+
+const PixelBuffer* textureBuffer(int texture) {
+  Texture* t = find(texture);
+  return t ? &t->buf : nullptr;
+}
+
+bool textureIsRule(int texture) {
+  Texture* t = find(texture);
+  return t && t->rule;
+}
+
+void texturesFreeAll() { textures.clear(); }
+
+int platTextureFromPicture(int picture) {
+  const PixelBuffer* b = pictureBuffer(picture);
+  return b ? store(*b, false) : -1;
+}
+
+int platTextureRule(int picture) {
+  const PixelBuffer* b = pictureBuffer(picture);
+  return b ? store(*b, true) : -1;
+}
+
+int platTextureLoadFile(const std::string& enginePath) {
+  std::string data;
+  if (platReadFile(enginePath, data) != 0) return -1;
+  int picture = platPictureLoadMemory(data.data(), data.size());
+  int texture = platTextureFromPicture(picture);
+  platPictureFree(picture);
+  return texture;
+}
+
+int platTextureBlank(int width, int height) {
+  int picture = platPictureCreate(width, height);
+  int texture = platTextureFromPicture(picture);
+  platPictureFree(picture);
+  return texture;
+}
+
+int platTextureCopyBackBuffer(int texture, int x1, int y1, int x2, int y2) {
+  Texture* t = find(texture);
+  if (!t || t->buf.depth != 32) return -1;
+  // Go through a picture that takes over the texture's pixels, then hand them back.
+  int picture = pictureFromBuffer(t->buf);
+  t->buf.pixels.reset();
+  int r = platPictureCopyBackBuffer(picture, x1, y1, x2, y2);
+  t->buf = *pictureBuffer(picture);
+  platPictureFree(picture);
+  return r == 0 ? 0 : -1;
+}
+
+int platTextureSize(int texture, int* width, int* height) {
+  Texture* t = find(texture);
+  if (width) *width = t ? t->buf.width : 0;
+  if (height) *height = t ? t->buf.height : 0;
+  return t ? 0 : -1;
+}
+
+void platTextureFree(int texture) {
+  if (Texture* t = find(texture)) *t = Texture();
+}
+
+int platTextureCount() {
+  int n = 0;
+  for (const Texture& t : textures) n += t.used ? 1 : 0;
+  return n;
+}
