@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "graphics/blending.h"
 #include "platform/platform.h"
 
 namespace {
@@ -77,5 +78,18 @@ void RuleFullScreen(benchmark::State& state) {
   for (auto _ : state) platDrawThroughRule(0, 0, s.texture, s.rule, 128, 64, true);
 }
 BENCHMARK(RuleFullScreen)->Unit(benchmark::kMillisecond);
+
+// The in-memory ">> 8" blend of one 1280 x 720 picture onto another.
+void BlendColourFullScreen(benchmark::State& state) {
+  scene();
+  std::mt19937 rng(2);
+  int src = platPictureCreate(1280, 720), dst = platPictureCreate(1280, 720);
+  uint8_t* p = platPicturePixels(src);
+  for (int i = 0; i < 1280 * 720 * 4; ++i) p[i] = (uint8_t)rng();
+  for (auto _ : state) blendColour(dst, src, 0, 0);
+  platPictureFree(src);
+  platPictureFree(dst);
+}
+BENCHMARK(BlendColourFullScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
