@@ -35,6 +35,9 @@ void startUp() {
   chooseTimingMode();
 
   if (!platFolderExists("save")) platMakeFolder("save");
+  if (platSoundStart() != 0) {
+    // No audio device: the game goes on without sound.
+  }
   soundReset();
 
   gEngine.gameMode = 1;

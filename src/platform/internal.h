@@ -95,6 +95,10 @@ void headlessPresent();
 int32_t headlessClock();
 void headlessSleep(int ms);
 void headlessApplyWindowScale(double scale);
+// The virtual clock in microseconds (0 outside the headless backend).
+int64_t headlessNowMicros();
+// Mixes the headless sound up to that virtual time.
+void headlessMixUntil(int64_t nowMicros);
 
 int sdlStart();
 void sdlShutdown();

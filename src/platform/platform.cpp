@@ -28,6 +28,7 @@ int platStart() {
 }
 
 void platShutdown() {
+  platSoundShutdown();
   if (gPlat.started) {
     if (gPlat.options.headless) headlessShutdown();
     else sdlShutdown();

@@ -320,3 +320,47 @@ void platSeedRandom(uint32_t seed);
 int platRandom();
 // True once the window was closed or the frame limit reached; the main loop stops there.
 bool platCloseRequested();
+
+// ---------------------------------------------------------------------------------------------
+// Sound: our own mixer on an SDL audio device (headless: mixed by the virtual clock).
+//
+// Volume 0..255 is a gain of 40 * log10(v / 255) decibels (255 full, 0 silent), that is a linear
+// factor of (v / 255)^2. An attenuation in hundredths of a decibel h gives 10^(-h / 2000);
+// 9999 and above are silence. Sounds and streams share one handle space.
+// ---------------------------------------------------------------------------------------------
+
+// The linear factor of a volume 0..255.
+inline double platVolumeFactor(int volume) {
+  if (volume <= 0) return 0.0;
+  if (volume >= 255) return 1.0;
+  return (volume / 255.0) * (volume / 255.0);
+}
+
+// Opens the audio device (48 kHz stereo); 0 success, -1 when there is no sound.
+int platSoundStart();
+void platSoundShutdown();
+bool platSoundAvailable();
+// Loads an Ogg Vorbis file by engine path, or from bytes; -1 when missing, unreadable or not Ogg
+// Vorbis (MP3 and other kinds have no decoder here).
+int platSoundLoad(const std::string& enginePath);
+int platSoundLoadMemory(const std::string& bytes);
+// Plays from the start, once or looped (a loop restarts at the loop start).
+int platSoundPlay(int sound, bool loop);
+void platSoundStop(int sound);
+bool platSoundPlaying(int sound);
+void platSoundSetVolume(int sound, int volume);
+void platSoundSetAttenuation(int sound, int hundredthsDb);
+void platSoundSetLoopStartMs(int sound, int ms);
+// Playback-rate factor for sounds loaded afterwards (1.0 normal; the pitch follows).
+void platSetSoundRateFactor(double factor);
+void platSoundRelease(int sound);
+int platSoundCount();
+
+// A stream: a ring buffer of 16-bit PCM (interleaved channels) that the mixer plays from its
+// cursor; the engine refills the parts the cursor has left.
+int platStreamCreate(int sampleRate, int channels, int bufferBytes);
+// Copies bytes into the ring at offset (bounded by its size); 0 success.
+int platStreamWrite(int stream, int offset, const void* data, int bytes);
+// Play cursor in bytes from the start of the ring.
+int platStreamCursor(int stream);
+void platStreamSetCursor(int stream, int bytes);

@@ -218,6 +218,8 @@ int headlessStart() {
 
 void headlessShutdown() { hl = Headless(); }
 
+int64_t headlessNowMicros() { return gPlat.options.headless ? hl.nowMicros : 0; }
+
 int headlessProcessMessages() { return gPlat.closeRequested ? -1 : 0; }
 
 void headlessPresent() {
@@ -226,6 +228,7 @@ void headlessPresent() {
     if (shotFrame == frame && platPictureSavePng(gPlat.backBuffer, path) != 0)
       std::fprintf(stderr, "%s: cannot write the frame picture\n", path.c_str());
   hl.nowMicros += 16000;
+  headlessMixUntil(hl.nowMicros);
   gPlat.frameCount = frame + 1;
   if (gPlat.options.frameLimit >= 0 && gPlat.frameCount >= gPlat.options.frameLimit)
     gPlat.closeRequested = true;
@@ -238,6 +241,9 @@ int32_t headlessClock() {
   return (int32_t)((hl.nowMicros / 1000) & 0x7FFFFFFF);
 }
 
-void headlessSleep(int ms) { hl.nowMicros += (int64_t)ms * 1000; }
+void headlessSleep(int ms) {
+  hl.nowMicros += (int64_t)ms * 1000;
+  headlessMixUntil(hl.nowMicros);
+}
 
 void headlessApplyWindowScale(double) {}

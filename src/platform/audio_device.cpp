@@ -1,0 +1,35 @@
+// The SDL audio device that pulls the mixer's output.
+#include <SDL.h>
+
+#include "platform/internal.h"
+
+void mixAudio(int16_t* out, int frames);
+
+static SDL_AudioDeviceID device = 0;
+
+static void callback(void*, Uint8* stream, int len) { mixAudio(reinterpret_cast<int16_t*>(stream), len / 4); }
+
+int sdlAudioOpen() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = callback;
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return -1;
+  }
+  SDL_PauseAudioDevice(device, 0);
+  return 0;
+}
+
+void sdlAudioClose() {
+  if (device != 0) {
+    SDL_CloseAudioDevice(device);
+    device = 0;
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}

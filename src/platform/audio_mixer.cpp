@@ -1,0 +1,421 @@
+// The mixer: Ogg Vorbis sounds decoded as they play, PCM ring-buffer streams, volumes and the
+// playback-rate factor, mixed to 48 kHz stereo. The SDL device calls it from its own thread;
+// the headless backend calls it as the virtual clock advances.
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/internal.h"
+
+namespace {
+
+struct MemoryFile {
+  std::shared_ptr<const std::string> bytes;
+  size_t pos = 0;
+};
+
+size_t readMemory(void* out, size_t size, size_t count, void* source) {
+  MemoryFile* m = static_cast<MemoryFile*>(source);
+  size_t want = size * count, left = m->bytes->size() - m->pos;
+  size_t n = std::min(want, left);
+  std::memcpy(out, m->bytes->data() + m->pos, n);
+  m->pos += n;
+  return size ? n / size : 0;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+  MemoryFile* m = static_cast<MemoryFile*>(source);
+  int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (int64_t)m->pos : (int64_t)m->bytes->size();
+  int64_t to = base + offset;
+  if (to < 0 || to > (int64_t)m->bytes->size()) return -1;
+  m->pos = (size_t)to;
+  return 0;
+}
+
+long tellMemory(void* source) { return (long)static_cast<MemoryFile*>(source)->pos; }
+
+const ov_callbacks kMemoryCallbacks = {readMemory, seekMemory, nullptr, tellMemory};
+
+struct Sound {
+  bool used = false;
+  bool stream = false;
+  int rate = 48000, channels = 2;
+  double rateFactor = 1.0;
+  float gain = 1.0f;
+  bool playing = false, loop = false;
+  // Ogg source
+  MemoryFile file;
+  OggVorbis_File vf;
+  bool vfOpen = false;
+  int64_t loopStartFrame = 0;
+  std::vector<int16_t> decoded;  // frames decoded and not yet played (interleaved)
+  size_t decodedPos = 0;         // index of the next sample in decoded
+  bool whole = false;            // decoded holds the whole sound (short sounds are decoded once)
+  // stream ring
+  std::vector<uint8_t> ring;
+  size_t cursorFrame = 0;
+  // resampler: the two source frames around the play position and the fraction between them
+  float prev[2] = {0, 0}, next[2] = {0, 0};
+  double frac = 1.0;
+  bool primed = false;
+};
+
+// Held by pointer: a decoder keeps pointers into its own state, so a sound never moves.
+std::vector<std::unique_ptr<Sound>> sounds;
+std::recursive_mutex mixLock;  // the SDL device mixes on its own thread
+double rateFactorForNew = 1.0;
+bool soundOn = false;
+constexpr int kDeviceRate = 48000;
+
+// Headless capture
+int64_t mixedMicros = 0;
+double pendingFrames = 0;
+std::vector<int16_t> capture;
+
+Sound* find(int handle) {
+  if (handle < 0 || handle >= (int)sounds.size() || !sounds[handle] || !sounds[handle]->used) return nullptr;
+  return sounds[handle].get();
+}
+
+// A free handle with a fresh sound in it.
+int allocate() {
+  for (size_t i = 0; i < sounds.size(); ++i)
+    if (!sounds[i]) {
+      sounds[i] = std::make_unique<Sound>();
+      return (int)i;
+    }
+  sounds.push_back(std::make_unique<Sound>());
+  return (int)sounds.size() - 1;
+}
+
+void freeHandle(int handle) {
+  if (!find(handle)) return;
+  if (sounds[handle]->vfOpen) ov_clear(&sounds[handle]->vf);
+  sounds[handle].reset();
+}
+
+// Decodes more frames of an Ogg sound; false at its end (after looping when it loops).
+bool refillOgg(Sound& s) {
+  if (s.whole) {
+    if (!s.loop || s.decoded.empty()) return false;
+    s.decodedPos = (size_t)std::min<int64_t>(s.loopStartFrame, (int64_t)(s.decoded.size() / s.channels)) * s.channels;
+    return s.decodedPos < s.decoded.size();
+  }
+  for (int attempts = 0; attempts < 3; ++attempts) {
+    char buf[8192];
+    int section = 0;
+    long n = ov_read(&s.vf, buf, sizeof buf, 0, 2, 1, &section);
+    if (n > 0) {
+      s.decoded.assign(reinterpret_cast<int16_t*>(buf), reinterpret_cast<int16_t*>(buf) + n / 2);
+      s.decodedPos = 0;
+      return true;
+    }
+    if (n < 0 && n != OV_HOLE) return false;  // corrupt data ends the sound
+    if (n == OV_HOLE) continue;
+    if (!s.loop || ov_pcm_seek(&s.vf, s.loopStartFrame) != 0) return false;
+  }
+  return false;
+}
+
+// The next source frame of a sound as floats; false when the sound has ended.
+bool sourceFrame(Sound& s, float out[2]) {
+  if (s.stream) {
+    size_t frameBytes = (size_t)s.channels * 2;
+    size_t frames = s.ring.size() / frameBytes;
+    if (frames == 0) return false;
+    if (s.cursorFrame >= frames) {
+      if (!s.loop) return false;
+      s.cursorFrame = 0;
+    }
+    const int16_t* p = reinterpret_cast<const int16_t*>(s.ring.data() + s.cursorFrame * frameBytes);
+    out[0] = p[0];
+    out[1] = s.channels > 1 ? p[1] : p[0];
+    ++s.cursorFrame;
+    return true;
+  }
+  if (s.decodedPos + (size_t)s.channels > s.decoded.size() && !refillOgg(s)) return false;
+  out[0] = s.decoded[s.decodedPos];
+  out[1] = s.channels > 1 ? s.decoded[s.decodedPos + 1] : out[0];
+  s.decodedPos += (size_t)s.channels;
+  return true;
+}
+
+// Adds frames of one sound into the accumulator, resampled linearly to the device rate.
+void mixSound(Sound& s, float* acc, int frames) {
+  double step = s.rate * s.rateFactor / kDeviceRate;
+  for (int i = 0; i < frames; ++i) {
+    while (s.frac >= 1.0) {
+      s.prev[0] = s.next[0];
+      s.prev[1] = s.next[1];
+      if (!sourceFrame(s, s.next)) {
+        s.playing = false;
+        return;
+      }
+      if (!s.primed) {  // the first frame plays as it is
+        s.prev[0] = s.next[0];
+        s.prev[1] = s.next[1];
+        s.primed = true;
+      }
+      s.frac -= 1.0;
+    }
+    float t = (float)s.frac;
+    acc[2 * i] += (s.prev[0] + (s.next[0] - s.prev[0]) * t) * s.gain;
+    acc[2 * i + 1] += (s.prev[1] + (s.next[1] - s.prev[1]) * t) * s.gain;
+    s.frac += step;
+  }
+}
+
+void restart(Sound& s) {
+  s.frac = 1.0;
+  s.primed = false;
+  if (s.stream) return;  // a stream plays from its cursor
+  if (s.whole) {
+    s.decodedPos = 0;
+    return;
+  }
+  s.decoded.clear();
+  s.decodedPos = 0;
+  if (s.vfOpen) ov_pcm_seek(&s.vf, 0);
+}
+
+}  // namespace
+
+void mixAudio(int16_t* out, int frames) {
+  std::vector<float> acc((size_t)frames * 2, 0.0f);
+  {
+    std::lock_guard<std::recursive_mutex> lock(mixLock);
+    for (auto& s : sounds)
+      if (s && s->playing) mixSound(*s, acc.data(), frames);  // a silent sound still moves on
+  }
+  for (size_t i = 0; i < acc.size(); ++i) out[i] = (int16_t)std::clamp(std::lround(acc[i]), -32768L, 32767L);
+}
+
+// Headless: mixes the sound of the virtual time up to nowMicros.
+void headlessMixUntil(int64_t nowMicros) {
+  if (!soundOn || nowMicros <= mixedMicros) return;
+  pendingFrames += (double)(nowMicros - mixedMicros) * kDeviceRate / 1e6;
+  mixedMicros = nowMicros;
+  int frames = (int)pendingFrames;
+  if (frames <= 0) return;
+  pendingFrames -= frames;
+  std::vector<int16_t> out((size_t)frames * 2);
+  mixAudio(out.data(), frames);
+  if (!gPlat.options.audioOut.empty()) capture.insert(capture.end(), out.begin(), out.end());
+}
+
+static void writeCapture() {
+  if (gPlat.options.audioOut.empty()) return;
+  FILE* f = std::fopen(gPlat.options.audioOut.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "%s: cannot write the sound\n", gPlat.options.audioOut.c_str());
+    return;
+  }
+  uint32_t dataBytes = (uint32_t)(capture.size() * 2);
+  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + dataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(kDeviceRate);
+  u32(kDeviceRate * 4);
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(dataBytes);
+  std::fwrite(capture.data(), 2, capture.size(), f);
+  std::fclose(f);
+}
+
+int sdlAudioOpen();
+void sdlAudioClose();
+
+int platSoundStart() {
+  if (soundOn) return 0;
+  if (!gPlat.options.headless && sdlAudioOpen() != 0) return -1;
+  soundOn = true;
+  mixedMicros = headlessNowMicros();
+  pendingFrames = 0;
+  capture.clear();
+  return 0;
+}
+
+void platSoundShutdown() {
+  if (!soundOn) return;
+  if (gPlat.options.headless) {
+    headlessMixUntil(headlessNowMicros());
+    writeCapture();
+  } else {
+    sdlAudioClose();
+  }
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  for (size_t i = 0; i < sounds.size(); ++i) freeHandle((int)i);
+  sounds.clear();
+  capture.clear();
+  soundOn = false;
+  rateFactorForNew = 1.0;
+}
+
+bool platSoundAvailable() { return soundOn; }
+
+// Brings the headless mix up to the present before a sound changes.
+static void catchUp() {
+  if (gPlat.options.headless) headlessMixUntil(headlessNowMicros());
+}
+
+int platSoundLoadMemory(const std::string& bytes) {
+  if (!soundOn) return -1;
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  int handle = allocate();
+  Sound& s = *sounds[handle];
+  s.used = true;
+  s.file.bytes = std::make_shared<const std::string>(bytes);
+  if (ov_open_callbacks(&s.file, &s.vf, nullptr, 0, kMemoryCallbacks) != 0) {
+    sounds[handle].reset();
+    return -1;
+  }
+  s.vfOpen = true;
+  vorbis_info* info = ov_info(&s.vf, -1);
+  if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1000 || info->rate > 192000) {
+    freeHandle(handle);
+    return -1;
+  }
+  s.rate = (int)info->rate;
+  s.channels = info->channels;
+  s.rateFactor = rateFactorForNew;
+  // Voices and effects are short: decode them once, so playing costs only the mix.
+  ogg_int64_t total = ov_pcm_total(&s.vf, -1);
+  if (total > 0 && total <= (ogg_int64_t)s.rate * 12) {
+    std::vector<int16_t> pcm;
+    pcm.reserve((size_t)total * s.channels);
+    char buf[8192];
+    int section = 0;
+    long n;
+    while ((n = ov_read(&s.vf, buf, sizeof buf, 0, 2, 1, &section)) != 0) {
+      if (n == OV_HOLE) continue;
+      if (n < 0) break;  // damaged data: keep what came before it
+      pcm.insert(pcm.end(), reinterpret_cast<int16_t*>(buf), reinterpret_cast<int16_t*>(buf) + n / 2);
+    }
+    s.decoded = std::move(pcm);
+    s.whole = true;
+  }
+  return handle;
+}
+
+int platSoundLoad(const std::string& enginePath) {
+  std::string data;
+  if (platReadFile(enginePath, data) != 0) return -1;
+  return platSoundLoadMemory(data);
+}
+
+int platSoundPlay(int sound, bool loop) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  Sound* s = find(sound);
+  if (!s) return -1;
+  restart(*s);
+  s->loop = loop;
+  s->playing = true;
+  return 0;
+}
+
+void platSoundStop(int sound) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  if (Sound* s = find(sound)) s->playing = false;
+}
+
+bool platSoundPlaying(int sound) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  Sound* s = find(sound);
+  return s && s->playing;
+}
+
+void platSoundSetVolume(int sound, int volume) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  if (Sound* s = find(sound)) s->gain = (float)platVolumeFactor(volume);
+}
+
+void platSoundSetAttenuation(int sound, int hundredthsDb) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  if (Sound* s = find(sound))
+    s->gain = hundredthsDb >= 9999 ? 0.0f : (float)std::pow(10.0, -std::max(0, hundredthsDb) / 2000.0);
+}
+
+void platSoundSetLoopStartMs(int sound, int ms) {
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  if (Sound* s = find(sound)) s->loopStartFrame = (int64_t)std::max(0, ms) * s->rate / 1000;
+}
+
+void platSetSoundRateFactor(double factor) { rateFactorForNew = factor > 0.05 && factor < 20 ? factor : 1.0; }
+
+void platSoundRelease(int sound) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  freeHandle(sound);
+}
+
+int platSoundCount() {
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  int n = 0;
+  for (const auto& s : sounds) n += s != nullptr;
+  return n;
+}
+
+int platStreamCreate(int sampleRate, int channels, int bufferBytes) {
+  if (!soundOn || sampleRate < 1000 || sampleRate > 192000 || channels < 1 || channels > 2 || bufferBytes <= 0 ||
+      bufferBytes > (64 << 20))
+    return -1;
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  int handle = allocate();
+  Sound& s = *sounds[handle];
+  s.used = true;
+  s.stream = true;
+  s.rate = sampleRate;
+  s.channels = channels;
+  s.ring.assign((size_t)bufferBytes, 0);
+  return handle;
+}
+
+int platStreamWrite(int stream, int offset, const void* data, int bytes) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  Sound* s = find(stream);
+  if (!s || !s->stream || offset < 0 || bytes < 0 || (size_t)offset + (size_t)bytes > s->ring.size()) return 1;
+  std::memcpy(s->ring.data() + offset, data, (size_t)bytes);
+  return 0;
+}
+
+int platStreamCursor(int stream) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  Sound* s = find(stream);
+  if (!s || !s->stream) return 0;
+  // The frame being heard: the resampler holds one frame ahead.
+  size_t frames = s->ring.size() / ((size_t)s->channels * 2);
+  size_t heard = s->cursorFrame == 0 ? 0 : s->cursorFrame - 1;
+  if (frames && heard >= frames) heard %= frames;
+  return (int)(heard * (size_t)s->channels * 2);
+}
+
+void platStreamSetCursor(int stream, int bytes) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  Sound* s = find(stream);
+  if (!s || !s->stream) return;
+  size_t frameBytes = (size_t)s->channels * 2;
+  s->cursorFrame = (size_t)std::clamp(bytes, 0, (int)s->ring.size()) / frameBytes;
+  s->frac = 1.0;
+  s->primed = false;
+}
