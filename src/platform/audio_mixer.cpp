@@ -229,7 +229,7 @@ static void writeCapture() {
   u16(16);
   std::fwrite("data", 1, 4, f);
   u32(dataBytes);
-  std::fwrite(capture.data(), 2, capture.size(), f);
+  if (!capture.empty()) std::fwrite(capture.data(), 2, capture.size(), f);
   std::fclose(f);
 }
 
