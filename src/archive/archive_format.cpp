@@ -160,7 +160,8 @@ static int parseTable(const uint8_t* p, uint64_t available, uint64_t fileSize, i
   if (kind == ARCHIVE_SCRIPT || kind == ARCHIVE_GRAPHICS || kind == ARCHIVE_ADDITION) {
     bool ok = p[0] == 'Z' && p[1] == 'L' && p[3] == '0' + kind && (kind != ARCHIVE_SCRIPT || p[2] == 'N');
     if (!ok) {
-      error = std::string("not a ") + archiveKindName(kind) + " archive (header \"" + headerText(p) + "\")";
+      error = std::string(kind == ARCHIVE_ADDITION ? "not an " : "not a ") + archiveKindName(kind) +
+              " archive (header \"" + headerText(p) + "\")";
       return 1;
     }
   }

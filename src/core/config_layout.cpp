@@ -8,8 +8,8 @@ constexpr int I8 = CONFIG_INT8, U8 = CONFIG_UINT8, I16 = CONFIG_INT16, U16 = CON
 
 // A single number with its configuration value.
 constexpr ConfigField one(const char* key, int offset, int type, int configIndex, const char* meaning) {
-  return {key, offset, type, type == I32 ? 4 : (type == I16 || type == U16) ? 2 : 1, 1, 1, 0, -1,
-          configIndex, false, meaning};
+  const int width = type == I32 ? 4 : (type == I16 || type == U16) ? 2 : 1;
+  return {key, offset, type, width, 1, 1, width, -1, configIndex, false, meaning};
 }
 // An array of numbers key.N, N from first.
 constexpr ConfigField array(const char* key, int offset, int type, int count, int stride, int first,
@@ -23,26 +23,27 @@ constexpr ConfigField values(int offset, int type, int count, int stride, int fi
 }
 // A rectangle of four int16 numbers.
 constexpr ConfigField rect(const char* key, int offset, int configIndex, const char* meaning) {
-  return {key, offset, I16, 2, 4, 1, 0, -1, configIndex, false, meaning};
+  return {key, offset, I16, 2, 4, 1, 8, -1, configIndex, false, meaning};
 }
 // Entries of the configuration part table: int16 x, y, width, height, written part.N.
 constexpr ConfigField parts(int offset, int count, int stride, int first) {
   return {"part", offset, I16, 2, 4, count, stride, first, -1, false,
           "configuration part table entries: x, y, width, height"};
 }
-constexpr ConfigField text(const char* key, int offset, int width, int count, int first, const char* meaning) {
-  return {key, offset, TXT, width, 1, count, width, first, -1, false, meaning};
+constexpr ConfigField text(const char* key, int offset, int width, int count, int stride, int first,
+                           const char* meaning) {
+  return {key, offset, TXT, width, 1, count, stride, first, -1, false, meaning};
 }
 }  // namespace
 
 // Table order is the order of the reader and of a dump.
 const ConfigField kConfigFields[] = {
     // Texts and screen.
-    text("gameName", 0, 64, 1, -1, "the game's name; default of the settings key"),
-    text("gameTitle", 64, 64, 1, -1, "window title; default of the settings section"),
-    text("registryKey", 128, 32, 1, -1, "settings key under Software\\ (empty: gameName)"),
-    text("registrySection", 160, 32, 1, -1, "settings section of that key (empty: gameTitle)"),
-    text("defaultName", 192, 16, 4, 1, "defaults of NAME1 to NAME4 (name substitution)"),
+    text("gameName", 0, 64, 1, 64, -1, "the game's name; default of the settings key"),
+    text("gameTitle", 64, 64, 1, 64, -1, "window title; default of the settings section"),
+    text("registryKey", 128, 32, 1, 32, -1, "settings key under Software\\ (empty: gameName)"),
+    text("registrySection", 160, 32, 1, 32, -1, "settings section of that key (empty: gameTitle)"),
+    text("defaultName", 192, 16, 4, 16, 1, "defaults of NAME1 to NAME4 (name substitution)"),
     array("musicLoop", 384, U16, 32, 2, 1, -1, "loop start of music number N in milliseconds"),
     one("screenWidth", 512, I16, -1, "screen width, used when screenSizeCode is above 3"),
     one("screenHeight", 514, I16, -1, "screen height, used when screenSizeCode is above 3"),
@@ -88,7 +89,7 @@ const ConfigField kConfigFields[] = {
     parts(744, 1, 8, 230),
     parts(760, 32, 8, 0),
     parts(1016, 1, 8, 71),
-    text("partName", 1024, 4, 16, 32, "voice-character prefix of part N (needed for the part to be present)"),
+    text("partName", 1024, 4, 16, 12, 32, "voice-character prefix of part N (needed for the part to be present)"),
     parts(1028, 16, 12, 32),
     array("partGroupVariable", 1216, I16, 4, 34, 0, -1,
           "variable reference mirrored by choice group N (parts 48+4N to 51+4N); 0 no group"),
