@@ -378,9 +378,13 @@ std::string dumpConfigToIni(const std::string& bytes) {
   // Whatever the keys do not give back (bytes no field holds, bytes after a text's end, texts
   // the ini cannot carry) follows byte by byte.
   std::string rebuilt, ignored;
-  buildConfigFromIni(ini, "dump", rebuilt, ignored);
+  if (buildConfigFromIni(ini, "dump", rebuilt, ignored) != 0) {
+    // Never expected; the byte form alone still gives the file back.
+    ini.clear();
+    rebuilt.assign(kConfigFileSize, '\0');
+  }
   for (int i = 0; i < kConfigFileSize; ++i)
-    if (rebuilt.size() == kConfigFileSize && (uint8_t)rebuilt[i] != raw[i])
+    if ((uint8_t)rebuilt[i] != raw[i])
       ini += "at." + std::to_string(i) + ".uint8 = " + std::to_string(raw[i]) + "\n";
   return ini;
 }
