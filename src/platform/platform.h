@@ -364,3 +364,23 @@ int platStreamWrite(int stream, int offset, const void* data, int bytes);
 // Play cursor in bytes from the start of the ring.
 int platStreamCursor(int stream);
 void platStreamSetCursor(int stream, int bytes);
+
+// ---------------------------------------------------------------------------------------------
+// Platform archives: ZIP files (voices, effects, picture folders) read by entry name.
+// Entry names are CP932 as the engine spells them; a ZIP stores them as UTF-8 (flagged) and
+// names of unflagged entries are taken as CP932. Lookups ignore the case of single-byte Latin
+// letters and treat "\" and "/" alike. Archive paths are UTF-8 disk paths.
+// ---------------------------------------------------------------------------------------------
+
+struct PlatZipInput {
+  std::string name;  // CP932, "/" between folders
+  std::string data;
+};
+
+// Writes a ZIP of the entries (deflated) to a temporary file and renames it over the path;
+// 0 success, 1 failure (error says why).
+int platZipWrite(const std::string& utf8Path, const std::vector<PlatZipInput>& entries, std::string& error);
+// Entry names (CP932) and uncompressed sizes in the archive's order; 1 when not a readable ZIP.
+int platZipList(const std::string& utf8Path, std::vector<std::string>& names, std::vector<uint64_t>* sizes);
+// Reads the first entry whose name matches; 0 success, 1 absent, unreadable or not a ZIP.
+int platZipRead(const std::string& utf8Path, const std::string& nameCp932, std::string& out);

@@ -42,6 +42,8 @@ std::string makeConfig(int sizeCode, const std::string& titleUtf8) {
 }
 
 void writeFile(const std::string& path, const std::string& data) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   std::ofstream out(path, std::ios::binary);
   out.write(data.data(), (std::streamsize)data.size());
 }

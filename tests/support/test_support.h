@@ -16,6 +16,7 @@ struct TempDir {
 
 // A 4096-byte configuration: screen size code, title (UTF-8, stored as CP932) and default volumes.
 std::string makeConfig(int sizeCode = 0, const std::string& titleUtf8 = "ZOLT test");
+// Writes a file, making its folders first.
 void writeFile(const std::string& path, const std::string& data);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
