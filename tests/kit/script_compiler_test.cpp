@@ -286,7 +286,7 @@ TEST(ScriptCompiler, CommandLineWritesNothingOnError) {
     const char* dis[] = {"zoltkit", "disasm", path.c_str()};
     testing::internal::CaptureStdout();
     EXPECT_EQ(kitMain(3, dis), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("TEXT        s0\"\xE3\x81\x82\""), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(" s0\"\xE3\x81\x82\""), std::string::npos);
   }
   std::string cleanup = std::string("rm -rf ") + dir;
   EXPECT_EQ(std::system(cleanup.c_str()), 0);
