@@ -1,6 +1,5 @@
 #include "script_compiler.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@ constexpr int kMaxCases = 30;          // the interpreter offers at most 30 choi
 constexpr size_t kMaxOperandBytes = 254;  // length byte counts the opcode too
 constexpr size_t kMaxStrings = 32767;  // string operands are int16 indices
 constexpr size_t kMaxLines = 65535;    // line fields and sourceLines are uint16
+constexpr int kMaxChain = 16;          // "@IF .. @IF .. @CMD" on one line
 
 // A code position filled in once every record's size is known.
 struct Fixup {
@@ -68,6 +68,7 @@ struct Compiler {
   bool labelLimitReported = false;
   bool stringLimitReported = false;
   int line = 0;  // zero-based line being compiled
+  int chainDepth = 0;  // commands chained after conditions on the current line
   ScriptCompileOutput* out = nullptr;
 
   // ---- diagnostics ----
@@ -401,7 +402,7 @@ void Compiler::compileCommand(const std::string& text) {
   size_t i = 0;
   while (i < body.size() && isBlankChar(body[i])) ++i;
   size_t k = i;
-  while (k < body.size() && (std::isalnum((unsigned char)body[k]) || body[k] == '_')) ++k;
+  while (k < body.size() && !isBlankChar(body[k])) ++k;  // the keyword ends at the first blank
   std::string keyword = upperCaseText(body.substr(i, k - i));
   int variant = 0;
   int opcode = opcodeForKeyword(keyword, &variant);
@@ -426,6 +427,10 @@ void Compiler::compileSecondRecord(const std::string& rest) {
   size_t i = 0;
   while (i < rest.size() && isBlankChar(rest[i])) ++i;
   if (i == rest.size()) return;
+  if (++chainDepth > kMaxChain) {
+    error("more than 16 conditions chained on one line");
+    return;
+  }
   if (rest[i] == '@') {
     compileCommand(rest.substr(i));
   } else if (rest[i] == '!') {
@@ -969,6 +974,7 @@ int compileScriptSource(const std::string& source, ScriptCompileOutput& out) {
   static const std::string kNone;
   for (size_t k = 0; k < lines.size(); ++k) {
     c.line = (int)k;
+    c.chainDepth = 0;
     c.compileLine(lines[k], k + 1 < lines.size() ? lines[k + 1] : kNone);
   }
   int status = c.finish((uint16_t)lines.size());
