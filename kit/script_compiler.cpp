@@ -950,15 +950,15 @@ int compileScriptSource(const std::string& source, ScriptCompileOutput& out) {
     bool multi = false;
     utf8 = isValidUtf8(text, &multi) && multi;
   }
-  std::vector<std::string> lines = splitLines(text);
+  std::vector<std::string> lines = splitLines(utf8 ? platUtf8ToCp932(text) : text);
   if (utf8) {
-    for (size_t k = 0; k < lines.size(); ++k) {
-      std::string converted = platUtf8ToCp932(lines[k]);
-      if (countChar(converted, '?') > countChar(lines[k], '?')) {
+    // Line breaks survive the conversion, so the lines still pair up with the source's.
+    std::vector<std::string> original = splitLines(text);
+    for (size_t k = 0; k < lines.size() && k < original.size(); ++k) {
+      if (countChar(lines[k], '?') > countChar(original[k], '?')) {
         out.diagnostics.push_back({(int)k + 1, false, "characters that Shift-JIS cannot hold became '?'"});
         ++out.warnings;
       }
-      lines[k] = std::move(converted);
     }
   }
   if (lines.size() > kMaxLines) {
