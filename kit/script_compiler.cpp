@@ -528,6 +528,7 @@ void Compiler::compileCommandRecord(int opcode, int variant, const std::string& 
         ops().insert(ops().end(), kAlwaysTrueExpression, kAlwaysTrueExpression + sizeof kAlwaysTrueExpression);
         break;
       }
+      if (trimBlanks(withoutComment(raw)).empty()) warning("IF without a condition is always false");
       size_t used = 0;
       expression(raw, &used);
       compileSecondRecord(raw.substr(used));

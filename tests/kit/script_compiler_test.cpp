@@ -218,6 +218,9 @@ TEST(ScriptCompiler, Diagnostics) {
       {"@SPR a,-3\n", 1, true, "negative effect value"},
       {"@SELECT\nhello\n", 1, true, "SELECT is not followed by a '{' block"},
       {"!V1=(V2)+1\n", 1, false, "text after the expression is ignored"},
+      {"@IF\n@GO X\n:X\n", 1, false, "IF without a condition"},
+      {"@SELECT\n{\n" "<a\n<b\n<c\n<d\n<e\n<f\n<g\n<h\n<i\n<j\n<k\n<l\n<m\n<n\n<o\n<p\n<q\n<r\n<s\n<t\n"
+       "<u\n<v\n<w\n<x\n<y\n<z\n<0\n<1\n<2\n<3\n<4\n}\n", 33, true, "more than 30 cases"},
   };
   for (const Case& c : cases) {
     ScriptCompileOutput out;
@@ -225,8 +228,11 @@ TEST(ScriptCompiler, Diagnostics) {
     EXPECT_EQ(status, c.isError ? 1 : 0) << c.source;
     EXPECT_EQ(out.bytes.empty(), c.isError) << c.source;
     bool found = false;
-    for (const CompileDiagnostic& d : out.diagnostics)
-      if (d.line == c.line && d.isError == c.isError && d.message.find(c.message) != std::string::npos) found = true;
+    const std::string prefix = "t.S:" + std::to_string(c.line) + (c.isError ? ": error: " : ": warning: ");
+    for (const CompileDiagnostic& d : out.diagnostics) {
+      std::string shown = formatDiagnostic("t.S", d);
+      if (shown.rfind(prefix, 0) == 0 && shown.find(c.message) != std::string::npos) found = true;
+    }
     EXPECT_TRUE(found) << c.source;
     if (!found)
       for (const CompileDiagnostic& d : out.diagnostics) ADD_FAILURE() << formatDiagnostic("t.S", d);

@@ -3,6 +3,12 @@
 
 #include "script/field_rules.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 TEST(FieldRules, FieldsAndTheEndMarker) {
   struct Case { const char* text; int n; const char* field; const char* orEnd; int number; };
   const Case cases[] = {
@@ -50,4 +56,25 @@ TEST(FieldRules, CountsBlanksAndComments) {
   EXPECT_EQ(withoutComment("BG a ;; note"), "BG a ");
   EXPECT_EQ(withoutComment("BG a // note ;; more"), "BG a ");
   EXPECT_EQ(withoutComment("a;b/c"), "a;b/c");
+}
+
+TEST(FieldRules, DiskCasePathSpellsComponentsAsStored) {
+  char dir[] = "/tmp/zolt_case_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string base = dir;
+  ASSERT_EQ(mkdir((base + "/SubDir").c_str(), 0700), 0);
+  FILE* f = std::fopen((base + "/SubDir/File.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  std::string windows = base;
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(diskCasePath(base + "/subdir/FILE.TXT"), windows + "\\SubDir\\File.txt");
+  EXPECT_EQ(diskCasePath(base + "\\SUBDIR\\"), windows + "\\SubDir\\");
+  EXPECT_EQ(diskCasePath(base + "/subdir/missing.txt"), base + "/subdir/missing.txt");  // unchanged
+  EXPECT_EQ(diskCasePath(std::string("c:")), "C:");
+  EXPECT_EQ(diskCasePath(""), "");
+  std::remove((base + "/SubDir/File.txt").c_str());
+  rmdir((base + "/SubDir").c_str());
+  rmdir(dir);
 }
