@@ -56,6 +56,8 @@ int disassembleScript(const std::string& bytes, std::string& text, std::string& 
     std::string name = info ? info->name : "OP" + std::to_string(r.opcode);
     std::string line = offsetText(r.offset) + "  " + padLeft(std::to_string(r.line + 1), 4) + "  " + padRight(name, 12);
     for (const ScriptOperand& op : r.operands) line += " " + operandText(s, op);
+    if (r.opcode == kOpLabel && !r.operands.empty() && (size_t)r.operands[0].value < s.labelNames.size())
+      line += " " + platCp932ToUtf8(s.labelNames[(size_t)r.operands[0].value]);
     if (r.extraBytes > 0) line += " +" + std::to_string(r.extraBytes) + " bytes";
     text += line + "\n";
   }

@@ -219,6 +219,7 @@ TEST(ScriptCompiler, Diagnostics) {
       {"@SELECT\nhello\n", 1, true, "SELECT is not followed by a '{' block"},
       {"!V1=(V2)+1\n", 1, false, "text after the expression is ignored"},
       {"@IF\n@GO X\n:X\n", 1, false, "IF without a condition"},
+      {"@IF F1=1\n; note\n{\n}\n", 3, false, "stands between IF and '{'"},
       {"@SELECT\n{\n" "<a\n<b\n<c\n<d\n<e\n<f\n<g\n<h\n<i\n<j\n<k\n<l\n<m\n<n\n<o\n<p\n<q\n<r\n<s\n<t\n"
        "<u\n<v\n<w\n<x\n<y\n<z\n<0\n<1\n<2\n<3\n<4\n}\n", 33, true, "more than 30 cases"},
   };
