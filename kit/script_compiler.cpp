@@ -1,5 +1,6 @@
 #include "script_compiler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -980,6 +981,10 @@ int compileScriptSource(const std::string& source, ScriptCompileOutput& out) {
   }
   int status = c.finish((uint16_t)lines.size());
   if (status != 0) out.bytes.clear();
+  // In line order, as an author reads them; whole-file diagnostics last.
+  std::stable_sort(out.diagnostics.begin(), out.diagnostics.end(), [](const CompileDiagnostic& a, const CompileDiagnostic& b) {
+    return (unsigned)(a.line - 1) < (unsigned)(b.line - 1);
+  });
   return status;
 }
 
