@@ -1,4 +1,5 @@
 #include "archive_commands.h"
+#include "script/text_case.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -359,7 +360,7 @@ int kitPack(int argc, const char* const* argv) {
         return 2;
       }
     } else if (a == "--no-read" && i + 1 < argc) {
-      noRead.insert(archiveUpperName(platUtf8ToCp932(argv[++i])));
+      noRead.insert(upperCaseText(platUtf8ToCp932(argv[++i])));
     } else if (a.size() > 1 && a[0] == '@') {
       if (readManifest(a.substr(1), items, error) != 0) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -396,7 +397,7 @@ int kitPack(int argc, const char* const* argv) {
 
   for (PackItem& item : items) {
     std::string name = item.name.empty() ? withoutExtension(baseName(item.path)) : item.name;
-    if (noRead.erase(archiveUpperName(platUtf8ToCp932(name)))) item.noRead = true;
+    if (noRead.erase(upperCaseText(platUtf8ToCp932(name)))) item.noRead = true;
   }
   for (const std::string& n : noRead)
     std::fprintf(stderr, "zoltkit: warning: --no-read %s names no entry\n", platCp932ToUtf8(n).c_str());
@@ -534,7 +535,7 @@ int kitExtract(int argc, const char* const* argv) {
     for (const std::string& n : names) {
       std::string utf8 = platCp932ToUtf8(n);
       if (!utf8.empty() && (utf8.back() == '/' || utf8.back() == '\\')) continue;  // a folder entry
-      if (!wanted.empty() && !archiveNamesEqual(n, wanted)) continue;
+      if (!wanted.empty() && !sameTextIgnoringCase(n, wanted)) continue;
       std::string data;
       if (platZipRead(path, n, data) != 0) {
         std::fprintf(stderr, "zoltkit: %s: cannot read entry %s\n", path.c_str(), utf8.c_str());
@@ -550,7 +551,7 @@ int kitExtract(int argc, const char* const* argv) {
       return 1;
     }
     for (const ArchiveEntry& e : table.entries) {
-      if (!wanted.empty() && !archiveNamesEqual(e.name, wanted)) continue;
+      if (!wanted.empty() && !sameTextIgnoringCase(e.name, wanted)) continue;
       std::string data;
       if (readArchiveEntryFile(path, e, data, error) != 0) {
         std::fprintf(stderr, "zoltkit: %s\n", error.c_str());
@@ -654,7 +655,7 @@ bool findPicture(const std::string& game, const std::string& name, Hit* hit) {
     std::vector<std::string> names;
     if (isZipBytes(fileHead(markPath)) && platZipList(markPath, names, nullptr) == 0) {
       for (const std::string& n : names) {
-        if (archiveNamesEqual(n, name + ".PNG")) {
+        if (sameTextIgnoringCase(n, name + ".PNG")) {
           hit->where = mark + " (zip) " + platCp932ToUtf8(n);
           return true;
         }
@@ -691,7 +692,7 @@ int kitWhich(int argc, const char* const* argv) {
     else return usage(kWhichUsage);
   }
   if (game.empty() || nameUtf8.empty()) return usage(kWhichUsage);
-  std::string name = archiveUpperName(platUtf8ToCp932(nameUtf8));
+  std::string name = upperCaseText(platUtf8ToCp932(nameUtf8));
   static const char* const kinds[] = {"script", "picture", "music", "ogg", "movie", "addition-ogg", "addition-movie"};
   bool known = only.empty();
   for (const char* k : kinds) known = known || only == k;

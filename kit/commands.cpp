@@ -1,14 +1,30 @@
 #include "commands.h"
 
-#include "archive_commands.h"
-#include "config_ini.h"
-
 #include <cstdio>
 #include <cstring>
+
+#include "archive_commands.h"
+#include "config_ini.h"
+#include "script_compiler.h"
+#include "script_disasm.h"
 
 static const char* kUsage =
     "usage: zoltkit COMMAND ...\n"
     "Commands are documented in docs/cli.md.\n";
+
+// The script commands take the arguments after their name.
+static int compileCommand(int argc, const char* const* argv) { return runCompileCommand(argc - 1, argv + 1); }
+static int disasmCommand(int argc, const char* const* argv) { return runDisasmCommand(argc - 1, argv + 1); }
+
+// One row per subcommand; each runner gets argv from its own name on.
+struct KitCommand {
+  const char* name;
+  int (*run)(int argc, const char* const* argv);
+};
+static const KitCommand kCommands[] = {
+    {"compile", compileCommand}, {"disasm", disasmCommand}, {"pack", kitPack},     {"list", kitList},
+    {"extract", kitExtract},     {"which", kitWhich},       {"config", kitConfig},
+};
 
 int kitMain(int argc, const char* const* argv) {
   if (argc < 2) {
@@ -19,11 +35,8 @@ int kitMain(int argc, const char* const* argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (std::strcmp(argv[1], "pack") == 0) return kitPack(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "list") == 0) return kitList(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "extract") == 0) return kitExtract(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "which") == 0) return kitWhich(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "config") == 0) return kitConfig(argc - 1, argv + 1);
+  for (const KitCommand& c : kCommands)
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
   std::fprintf(stderr, "zoltkit: unknown command %s\n", argv[1]);
   return 2;
 }

@@ -1,4 +1,5 @@
 #include "archive/archive_format.h"
+#include "script/text_case.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,25 +29,6 @@ int archiveKindFromHeader(const std::string& bytes) {
   if (bytes.size() < kArchiveHeaderSize || bytes[0] != 'Z' || bytes[1] != 'L') return -1;
   int digit = bytes[3] - '0';
   return digit >= 0 && digit < kArchiveKindCount ? digit : -1;
-}
-
-static bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-std::string archiveUpperName(const std::string& s) {
-  std::string out = s;
-  for (size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = (unsigned char)out[i];
-    if (isLeadByte(c)) {
-      ++i;  // the second byte of a double-byte character is never a letter
-    } else if (c >= 'a' && c <= 'z') {
-      out[i] = (char)(c - 32);
-    }
-  }
-  return out;
-}
-
-bool archiveNamesEqual(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && archiveUpperName(a) == archiveUpperName(b);
 }
 
 static void put16(std::string& out, size_t at, uint32_t v) {
@@ -87,7 +69,7 @@ int writeArchive(int kind, const std::vector<ArchiveInput>& inputs, std::string&
       error = "entry " + in.name + ": unknown entry kind " + std::to_string(in.entryKind);
       return 1;
     }
-    std::string upper = archiveUpperName(in.name);
+    std::string upper = upperCaseText(in.name);
     for (size_t j = 0; j < names.size(); ++j) {
       // A second entry of the same name would never be found; additions may hold a script and
       // a picture of one name.
@@ -190,7 +172,7 @@ static int parseTable(const uint8_t* p, uint64_t available, uint64_t fileSize, i
       return 1;
     }
     ArchiveEntry& out = table.entries[i];
-    out.name = archiveUpperName(std::string((const char*)e, (const char*)zero - (const char*)e));
+    out.name = upperCaseText(std::string((const char*)e, (const char*)zero - (const char*)e));
     if (out.name.empty()) {
       error = where + " has an empty name";
       return 1;
@@ -308,7 +290,7 @@ int readArchiveEntryFile(const std::string& utf8Path, const ArchiveEntry& entry,
 }
 
 int findArchiveEntry(const ArchiveTable& table, const std::string& name, int entryKind) {
-  std::string upper = archiveUpperName(name);
+  std::string upper = upperCaseText(name);
   for (size_t i = 0; i < table.entries.size(); ++i) {
     const ArchiveEntry& e = table.entries[i];
     if (e.name == upper && (entryKind < 0 || e.entryKind == entryKind)) return (int)i;

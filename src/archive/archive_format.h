@@ -59,11 +59,6 @@ const char* archiveKindName(int kind);
 int archiveKindByName(const std::string& name);
 // Kind told by a header as this writer makes it (the kind digit 0..5 after "ZL"); -1 when not.
 int archiveKindFromHeader(const std::string& bytes);
-// The name with single-byte Latin letters upper-cased; second bytes of Shift-JIS characters
-// stay as they are.
-std::string archiveUpperName(const std::string& cp932);
-// Whether two names are equal without regard to the case of single-byte Latin letters.
-bool archiveNamesEqual(const std::string& a, const std::string& b);
 
 // Builds a whole archive; 0 success, 1 with a message in error (empty or over-long name, a name
 // twice (per entry kind in additions), too many entries, data past 4 GiB).

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "archive/archive_format.h"
+#include "script/text_case.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(ArchiveFormat, EveryKindRoundTrips) {
     EXPECT_EQ(table.entrySize % 4, 0);
     for (size_t i = 0; i < c.inputs.size(); ++i) {
       const ArchiveEntry& e = table.entries[i];
-      EXPECT_EQ(e.name, archiveUpperName(c.inputs[i].name));
+      EXPECT_EQ(e.name, upperCaseText(c.inputs[i].name));
       EXPECT_EQ(bytes.substr(e.offset, e.size), c.inputs[i].data);
       if (c.kind == ARCHIVE_ADDITION) {
         EXPECT_EQ(e.entryKind, c.inputs[i].entryKind);
@@ -74,12 +75,12 @@ TEST(ArchiveFormat, EveryKindRoundTrips) {
 
 TEST(ArchiveFormat, NamesFoldOnlyLatinLetters) {
   // ナ is 0x83 0x69; upper-casing its second byte would give 0x83 0x49 (オ).
-  EXPECT_EQ(archiveUpperName("\x83\x69\x83\x69"), "\x83\x69\x83\x69");
-  EXPECT_EQ(archiveUpperName("\x83\x5c\x83\x69\x83\x5e" "a01"), "\x83\x5c\x83\x69\x83\x5e" "A01");  // ソナタa01
-  EXPECT_EQ(archiveUpperName("bg_\x8a\x47x"), "BG_\x8a\x47X");
-  EXPECT_EQ(archiveUpperName("\xb1z"), "\xb1Z");  // half-width katakana is one byte
-  EXPECT_TRUE(archiveNamesEqual("Bg01", "bG01"));
-  EXPECT_FALSE(archiveNamesEqual("\x83\x69", "\x83\x49"));
+  EXPECT_EQ(upperCaseText("\x83\x69\x83\x69"), "\x83\x69\x83\x69");
+  EXPECT_EQ(upperCaseText("\x83\x5c\x83\x69\x83\x5e" "a01"), "\x83\x5c\x83\x69\x83\x5e" "A01");  // ソナタa01
+  EXPECT_EQ(upperCaseText("bg_\x8a\x47x"), "BG_\x8a\x47X");
+  EXPECT_EQ(upperCaseText("\xb1z"), "\xb1Z");  // half-width katakana is one byte
+  EXPECT_TRUE(sameTextIgnoringCase("Bg01", "bG01"));
+  EXPECT_FALSE(sameTextIgnoringCase("\x83\x69", "\x83\x49"));
 
   std::string bytes, error;
   ASSERT_EQ(writeArchive(ARCHIVE_GRAPHICS, {input("bg01", "a"), input("Bg02", "b"), input("BG01x", "c")}, bytes, error), 0);

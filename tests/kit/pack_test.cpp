@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "archive/archive_format.h"
+#include "script/text_case.h"
 #include "archive_commands.h"
 #include "kit_test_util.h"
 #include "platform/platform.h"
@@ -152,7 +153,7 @@ TEST(Pack, EveryKindListsAndExtractsBackToTheSameArchive) {
       std::string stem = f.substr(0, f.find('.'));
       std::string match;
       for (const auto& e : std::filesystem::directory_iterator(outDir))
-        if (e.path().stem() == archiveUpperName(stem)) match = e.path();
+        if (e.path().stem() == upperCaseText(stem)) match = e.path();
       ASSERT_FALSE(match.empty()) << stem;
       EXPECT_EQ(readFile(match), readFile(dir / ("in/" + f)));
       args.push_back(match);

@@ -1,0 +1,222 @@
+#include "script/expressions.h"
+
+#include "script/field_rules.h"
+#include "script/text_case.h"
+
+const uint8_t kAlwaysTrueExpression[6] = {0x00, 0x00, kTokenEqual, 0x00, 0x00, kTokenEnd};
+
+namespace {
+struct Bank {
+  char letter;
+  int first;      // smallest number accepted in text
+  int last;       // largest number accepted in text
+  uint16_t base;  // reference of number 0
+};
+// In reference order, so that a reference finds its bank by range.
+const Bank kBanks[] = {
+    {'V', 0, 9999, 0},      {'B', 0, 29999, 10000}, {'F', 0, 9999, 40000}, {'E', 0, 4999, 50000},
+    {'D', 0, 999, 51000},   {'R', 0, 999, 52000},   {'S', 0, 999, 53000},  {'L', 0, 99, 54000},
+    {'G', 0, 99, 55000},    {'Q', 1, 1900, kRandomBase},
+};
+// Storage that really exists for each bank (E and L hold fewer than text accepts or more).
+const int kBankStorage[] = {10000, 30000, 10000, 1000, 1000, 1000, 1000, 1000, 100, 1900};
+
+const Bank* bankOf(char letter) {
+  for (const Bank& b : kBanks)
+    if (b.letter == letter) return &b;
+  return nullptr;
+}
+}  // namespace
+
+bool isBankLetter(char c) { return bankOf(c) != nullptr; }
+
+uint16_t referenceOf(char bank, int number, bool* inRange) {
+  const Bank* b = bankOf(bank);
+  if (!b) {
+    if (inRange) *inRange = false;
+    return kNoReference;
+  }
+  if (inRange) *inRange = number >= b->first && number <= b->last;
+  // Never let an out-of-range reference reach the token bytes: 0xEAFF reads as out of range.
+  long ref = (long)b->base + (number < 0 ? 0 : number);
+  if (ref > 0xEAFF) ref = 0xEAFF;
+  return (uint16_t)ref;
+}
+
+std::string referenceText(uint16_t ref) {
+  for (int i = (int)(sizeof kBanks / sizeof kBanks[0]) - 1; i >= 0; --i) {
+    const Bank& b = kBanks[i];
+    if (ref >= b.base) {
+      int n = ref - b.base;
+      // E's flag storage is 1000; higher E numbers alias D, R, S, L and are named so.
+      if (n < kBankStorage[i] || (b.letter == 'Q' && n < 1901))
+        return std::string(1, b.letter) + std::to_string(n);
+      break;
+    }
+  }
+  return "#" + std::to_string(ref);
+}
+
+static void appendConstant(std::vector<uint8_t>& out, int32_t v) {
+  if (v >= 0 && v <= 255) {
+    out.push_back(kTokenByteConstant);
+    out.push_back((uint8_t)v);
+  } else if (v >= -32768 && v <= 32767) {
+    out.push_back(kTokenShortConstant);
+    out.push_back((uint8_t)(v & 0xFF));
+    out.push_back((uint8_t)((v >> 8) & 0xFF));
+  } else {
+    uint32_t u = (uint32_t)v;
+    out.push_back(kTokenLongConstant);
+    for (int k = 0; k < 4; ++k) out.push_back((uint8_t)(u >> (8 * k)));
+  }
+}
+
+static int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+int compileExpression(const std::string& source, std::vector<uint8_t>& out,
+                      std::vector<ExpressionIssue>* issues) {
+  std::string text = upperCaseText(withoutComment(source));
+  size_t i = 0;
+  bool hexNext = false;
+  while (i < text.size()) {
+    char c = text[i];
+    unsigned char u = (unsigned char)c;
+    if (c == '@' || c == '!' || c == ')') break;
+    if (isSjisLeadByte(u)) {  // a double-byte character is skipped whole
+      i += 2;
+      continue;
+    }
+    char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '$') {
+      hexNext = true;
+      ++i;
+      continue;
+    }
+    if (hexNext) {
+      hexNext = false;
+      if (hexValue(c) >= 0) {
+        uint32_t v = 0;
+        while (i < text.size() && hexValue(text[i]) >= 0) v = v * 16 + (uint32_t)hexValue(text[i++]);
+        appendConstant(out, (int32_t)v);
+        continue;
+      }
+    }
+    if (c >= '0' && c <= '9') {
+      uint32_t v = 0;
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9') v = v * 10 + (uint32_t)(text[i++] - '0');
+      appendConstant(out, (int32_t)v);
+      continue;
+    }
+    if (isBankLetter(c)) {
+      ++i;
+      int number = 0;
+      for (int k = 0; k < 5 && i < text.size() && text[i] >= '0' && text[i] <= '9'; ++k)
+        number = number * 10 + (text[i++] - '0');
+      bool inRange = true;
+      uint16_t ref = referenceOf(c, number, &inRange);
+      if (issues && !inRange) issues->push_back({c, number, false});
+      if (issues && inRange && c == 'E' && number >= 1000) issues->push_back({c, number, true});
+      out.push_back((uint8_t)(ref >> 8));
+      out.push_back((uint8_t)(ref & 0xFF));
+      continue;
+    }
+    int used = 1;
+    switch (c) {
+      case '+': out.push_back(kTokenPlus); break;
+      case '-': out.push_back(kTokenMinus); break;
+      case '*': out.push_back(kTokenTimes); break;
+      case '/': out.push_back(kTokenDivide); break;
+      case '%': out.push_back(kTokenRemainder); break;
+      case '[': out.push_back(kTokenOpenBracket); break;
+      case ']': out.push_back(kTokenCloseBracket); break;
+      case '&':
+        out.push_back(kTokenAnd);
+        if (next == '&') used = 2;
+        break;
+      case '|':
+        out.push_back(kTokenOr);
+        if (next == '|') used = 2;
+        break;
+      case '<':
+        if (next == '=') { out.push_back(kTokenLessEqual); used = 2; }
+        else if (next == '>') { out.push_back(kTokenNotEqual); used = 2; }
+        else out.push_back(kTokenLess);
+        break;
+      case '>':
+        if (next == '=') { out.push_back(kTokenGreaterEqual); used = 2; }
+        else out.push_back(kTokenGreater);
+        break;
+      case '=':
+        if (next == '<') { out.push_back(kTokenLessEqual); used = 2; }
+        else if (next == '>') { out.push_back(kTokenGreaterEqual); used = 2; }
+        else out.push_back(kTokenEqual);
+        break;
+      default: break;  // blanks, "(" and anything else are skipped
+    }
+    i += (size_t)used;
+  }
+  out.push_back(kTokenEnd);
+  if (i > text.size()) i = text.size();
+  // Reading ran to the end of the comment-free text: the comment counts as consumed.
+  return (int)(i >= text.size() ? source.size() : i);
+}
+
+std::string variableRangeMessage(const ExpressionIssue& issue) {
+  // "変数範囲外 " in CP932
+  return std::string("\x95\xcf\x90\x94\x94\xcd\x88\xcd\x8a\x4f ") + issue.bank + std::to_string(issue.number);
+}
+
+// Bytes taken by the token at p (0 when it does not fit within size).
+static size_t tokenSize(const uint8_t* p, size_t size) {
+  size_t n = 1;
+  if (p[0] < kTokenByteConstant || p[0] == kTokenByteConstant) n = 2;
+  else if (p[0] == kTokenShortConstant) n = 3;
+  else if (p[0] == kTokenLongConstant) n = 5;
+  return n <= size ? n : 0;
+}
+
+size_t expressionLength(const uint8_t* p, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    if (p[at] == kTokenEnd) return at + 1;
+    size_t n = tokenSize(p + at, size - at);
+    if (n == 0) return 0;
+    at += n;
+  }
+  return 0;
+}
+
+std::string expressionText(const uint8_t* p, size_t size) {
+  static const char* const kOperators[] = {"+", "-", "*", "/", "{and}", "{or}", "%", "=", "<>", ">",
+                                           ">=", "<", "<=", "&", "|", "[", "]"};
+  std::string out;
+  size_t at = 0;
+  while (at < size && p[at] != kTokenEnd) {
+    size_t n = tokenSize(p + at, size - at);
+    if (n == 0) {
+      out += "?";
+      break;
+    }
+    uint8_t t = p[at];
+    if (t < kTokenByteConstant) {
+      out += referenceText((uint16_t)(t << 8 | p[at + 1]));
+    } else if (t == kTokenByteConstant) {
+      out += std::to_string(p[at + 1]);
+    } else if (t == kTokenShortConstant) {
+      out += std::to_string((int16_t)(p[at + 1] | p[at + 2] << 8));
+    } else if (t == kTokenLongConstant) {
+      uint32_t v = (uint32_t)p[at + 1] | (uint32_t)p[at + 2] << 8 | (uint32_t)p[at + 3] << 16 |
+                   (uint32_t)p[at + 4] << 24;
+      out += std::to_string((int32_t)v);
+    } else {
+      out += kOperators[t - kTokenPlus];
+    }
+    at += n;
+  }
+  return out;
+}
