@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "picture_encoder.h"
+#include "wady_encoder.h"
+
 static const char* kUsage =
     "usage: zoltkit COMMAND ...\n"
     "Commands are documented in docs/cli.md.\n";
@@ -16,6 +19,8 @@ int kitMain(int argc, const char* const* argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (std::strcmp(argv[1], "picture") == 0) return pictureCommand(argc - 2, argv + 2);
+  if (std::strcmp(argv[1], "wady") == 0) return wadyCommand(argc - 2, argv + 2);
   std::fprintf(stderr, "zoltkit: unknown command %s\n", argv[1]);
   return 2;
 }
