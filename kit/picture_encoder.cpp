@@ -45,9 +45,9 @@ struct Step {
   uint16_t distance;
 };
 
-uint32_t hash3(const uint8_t* p) {
+uint32_t hash3(const uint8_t* p, int bits) {
   uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return (v * 2654435761u) >> (32 - bits);
 }
 
 void emitToken(const uint8_t* data, size_t pos, const Step& s, std::vector<uint8_t>* out) {
@@ -73,15 +73,19 @@ void compressPictureLz(const uint8_t* data, size_t n, std::vector<uint8_t>* out)
   out->clear();
   std::vector<Step> best(n + 1, Step{UINT32_MAX, 0, 0});
   best[0].price = 0;
-  std::vector<int32_t> head((size_t)1 << kHashBits, -1);
-  std::vector<int32_t> prev(kWindowMask + 1, -1);
+  // Small inputs get small tables: clearing them would otherwise cost more than the parse.
+  int hashBits = 10;
+  while (hashBits < kHashBits && ((size_t)1 << hashBits) < n) ++hashBits;
+  const size_t windowMask = std::min(kWindowMask, ((size_t)1 << (hashBits + 1)) - 1);
+  std::vector<int32_t> head((size_t)1 << hashBits, -1);
+  std::vector<int32_t> prev(windowMask + 1, -1);
   auto relax = [&](size_t to, uint32_t price, size_t length, size_t distance) {
     if (price < best[to].price) best[to] = Step{price, (uint16_t)length, (uint16_t)distance};
   };
   auto insert = [&](size_t i) {
     if (i + 2 >= n) return;
-    uint32_t h = hash3(data + i);
-    prev[i & kWindowMask] = head[h];
+    uint32_t h = hash3(data + i, hashBits);
+    prev[i & windowMask] = head[h];
     head[h] = (int32_t)i;
   };
 
@@ -103,7 +107,7 @@ void compressPictureLz(const uint8_t* data, size_t n, std::vector<uint8_t>* out)
 
     size_t bestLength = 2, bestDistance = 0;
     if (maxLength >= 3) {
-      int32_t candidate = head[hash3(data + i)];
+      int32_t candidate = head[hash3(data + i, hashBits)];
       for (int depth = kChainDepth; candidate >= 0 && depth > 0; --depth) {
         size_t d = i - (size_t)candidate;
         if (d > kMaxDistance) break;
@@ -120,7 +124,7 @@ void compressPictureLz(const uint8_t* data, size_t n, std::vector<uint8_t>* out)
             if (l >= kNiceLength) break;
           }
         }
-        candidate = prev[(size_t)candidate & kWindowMask];
+        candidate = prev[(size_t)candidate & windowMask];
       }
     }
 
@@ -233,10 +237,14 @@ int encodePicture(const uint8_t* bgra, int width, int height, std::vector<uint8_
     writePictureHeader(h, r.data());
     r.insert(r.end(), packed.begin(), packed.end());
   };
-  std::thread workers[3];
-  for (int v = 1; v < 4; ++v) workers[v - 1] = std::thread(encodeVariant, v);
-  encodeVariant(0);
-  for (std::thread& t : workers) t.join();
+  if (rawSize < 65536) {
+    for (int v = 0; v < 4; ++v) encodeVariant(v);
+  } else {
+    std::thread workers[3];
+    for (int v = 1; v < 4; ++v) workers[v - 1] = std::thread(encodeVariant, v);
+    encodeVariant(0);
+    for (std::thread& t : workers) t.join();
+  }
 
   int chosen = 0;
   for (int v = 1; v < 4; ++v)

@@ -26,6 +26,27 @@ void put16(uint8_t* p, int v) {
 constexpr uint64_t kLzMaxGain = 1400;
 constexpr uint64_t kRunMaxGain = 5462;
 
+// Whether a run-length stream holds enough tokens to fill outSize bytes, found without writing,
+// so a hostile header cannot make the decoder clear a huge buffer for nothing.
+bool runsCanFill(const uint8_t* in, size_t inSize, uint64_t outSize) {
+  size_t ip = 0;
+  uint64_t op = 0;
+  while (op < outSize) {
+    if (ip >= inSize) return false;
+    unsigned t = in[ip++];
+    if (t < 0x80) {
+      op += (t & 0x7F) + 1;
+      ip += (t & 0x7F) + 1;
+    } else {
+      if (ip >= inSize) return false;
+      size_t width = ((t >> 5) & 3) + 1;
+      op += ((t & 0x1F) * 256 + in[ip++] + 1) * width;
+      ip += width;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int readPictureHeader(const uint8_t* data, size_t size, PictureHeader* header) {
@@ -159,13 +180,15 @@ int decodePictureBytes(const uint8_t* data, size_t size, PictureHeader* header, 
   if (lzSize == 0 || lzSize > (uint64_t)h.packedSize * kLzMaxGain) return 1;
   if (runs && rawSize > lzSize * kRunMaxGain) return 1;
 
-  raw->assign((size_t)rawSize, 0);
   if (runs) {
     std::vector<uint8_t> lz((size_t)lzSize);
     if (expandPictureLz(packed, h.packedSize, lz.data(), lz.size())) return 1;
+    if (!runsCanFill(lz.data(), lz.size(), rawSize)) return 1;
+    raw->assign((size_t)rawSize, 0);
     if (expandPictureRuns(lz.data(), lz.size(), raw->data(), raw->size())) return 1;
-  } else if (expandPictureLz(packed, h.packedSize, raw->data(), raw->size())) {
-    return 1;
+  } else {
+    raw->assign((size_t)rawSize, 0);
+    if (expandPictureLz(packed, h.packedSize, raw->data(), raw->size())) return 1;
   }
   if (h.flags & kPictureDelta) undoPictureDelta(raw->data(), raw->size());
   return 0;
