@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "sound/wady.h"
 
@@ -78,6 +79,20 @@ double sampledError(const WavSound& s, size_t frames, int scale) {
   return error;
 }
 
+// The error of each scale, the scales shared out over the machine's cores.
+template <typename ErrorOf>
+std::vector<double> errorsOf(const std::vector<int>& scales, ErrorOf errorOf) {
+  std::vector<double> errors(scales.size());
+  const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+  std::vector<std::thread> pool;
+  for (size_t w = 0; w < workers; ++w)
+    pool.emplace_back([&, w] {
+      for (size_t k = w; k < scales.size(); k += workers) errors[k] = errorOf(scales[k]);
+    });
+  for (std::thread& t : pool) t.join();
+  return errors;
+}
+
 }  // namespace
 
 double signalToNoise(const int16_t* original, const int16_t* decoded, size_t count) {
@@ -112,24 +127,29 @@ int encodeWady(const WavSound& sound, size_t loopStartFrame, size_t loopEndFrame
   // Every scale is tried on the whole sound when that is quick; on a long one the best few by a
   // sampled estimate are tried on the whole.
   std::vector<int> trials;
+  auto wholeError = [&](int s) {
+    int predictors[2] = {0, 0};
+    return encodeRange(sound.samples.data(), 0, frames, ch, s, nullptr, predictors);
+  };
   if ((double)frames * ch * 255 <= 3e7 || frames < 48 * 1024) {
     for (int s = 1; s <= 255; ++s) trials.push_back(s);
   } else {
+    std::vector<int> all;
+    for (int s = 1; s <= 255; ++s) all.push_back(s);
+    std::vector<double> estimate = errorsOf(all, [&](int s) { return sampledError(sound, frames, s); });
     std::vector<std::pair<double, int>> ranked;
-    for (int s = 1; s <= 255; ++s) ranked.push_back({sampledError(sound, frames, s), s});
+    for (size_t k = 0; k < all.size(); ++k) ranked.push_back({estimate[k], all[k]});
     std::sort(ranked.begin(), ranked.end());
     for (size_t k = 0; k < 4; ++k) trials.push_back(ranked[k].second);
   }
-  int bestScale = 1;
-  double bestError = std::numeric_limits<double>::infinity();
-  for (int s : trials) {
-    int predictors[2] = {0, 0};
-    double e = encodeRange(sound.samples.data(), 0, frames, ch, s, nullptr, predictors);
-    if (e < bestError) {
-      bestError = e;
-      bestScale = s;
+  std::vector<double> errors = errorsOf(trials, wholeError);
+  int bestScale = trials[0];
+  double bestError = errors[0];
+  for (size_t k = 1; k < trials.size(); ++k)
+    if (errors[k] < bestError) {
+      bestError = errors[k];
+      bestScale = trials[k];
     }
-  }
 
   WadyHeader h;
   h.scale = bestScale;

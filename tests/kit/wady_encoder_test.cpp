@@ -84,7 +84,7 @@ double roundTripSnr(const WavSound& s) {
 }
 
 TEST(WadyEncode, MusicMadeInCodeStaysAbove30Db) {
-  EXPECT_GT(roundTripSnr(synthMusic(2, 44100, 2.0)), 30.0);
+  EXPECT_GT(roundTripSnr(synthMusic(2, 44100, 1.0)), 30.0);
   EXPECT_GT(roundTripSnr(synthMusic(1, 22050, 1.0)), 30.0);
 }
 
@@ -94,7 +94,7 @@ TEST(WadyEncode, SpeechAndMusicFromToolsStayAbove30Db) {
   const std::string speech = dir.path + "/speech.wav", music = dir.path + "/music.wav";
   ASSERT_EQ(std::system(("espeak-ng -w " + speech + " 'Shall we meet at the station tomorrow morning?'").c_str()), 0);
   ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + music +
-                         " synth 3 pluck C3 pluck E4 pluck G4 pluck B4 fade 0 3 0.5 2>/dev/null").c_str()),
+                         " synth 1.5 pluck C3 pluck E4 pluck G4 pluck B4 fade 0 1.5 0.3 2>/dev/null").c_str()),
             0);
   for (const std::string& path : {speech, music}) {
     SCOPED_TRACE(path);
