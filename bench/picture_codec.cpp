@@ -69,8 +69,30 @@ void PictureDecode(benchmark::State& state) {
   setCounters(state, s, entry.size());
 }
 
+// For comparison: the platform's PNG loader on the same pixels.
+void PngDecode(benchmark::State& state) {
+  Subject s = subject((int)state.range(0));
+  char dir[] = "/tmp/zolt-bench-XXXXXX";
+  if (!mkdtemp(dir)) return;
+  std::string path = std::string(dir) + "/p.png";
+  int picture = platPictureCreate(s.width, s.height);
+  std::copy(s.pixels.begin(), s.pixels.end(), platPicturePixels(picture));
+  platPictureSavePng(picture, path);
+  platPictureFree(picture);
+  std::vector<uint8_t> png(std::filesystem::file_size(path));
+  FILE* f = std::fopen(path.c_str(), "rb");
+  size_t got = f ? std::fread(png.data(), 1, png.size(), f) : 0;
+  if (f) std::fclose(f);
+  std::filesystem::remove_all(dir);
+  if (got != png.size()) return;
+  for (auto _ : state) platPictureFree(platPictureLoadMemory(png.data(), png.size()));
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)s.pixels.size());
+}
+
 }  // namespace
 
 // Argument 0: photograph-like 800x600; 1: sprite 400x600.
-BENCHMARK(PictureEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The encoder packs its four variants on threads, so it is timed by the wall clock.
+BENCHMARK(PictureEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PictureDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PngDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -237,7 +237,8 @@ int encodePicture(const uint8_t* bgra, int width, int height, std::vector<uint8_
     writePictureHeader(h, r.data());
     r.insert(r.end(), packed.begin(), packed.end());
   };
-  if (rawSize < 65536) {
+  // Tiny pictures are not worth a thread; huge ones would hold four parses in memory at once.
+  if (rawSize < 65536 || rawSize > ((size_t)16 << 20)) {
     for (int v = 0; v < 4; ++v) encodeVariant(v);
   } else {
     std::thread workers[3];
