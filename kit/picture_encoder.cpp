@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kMaxDistance = 16384;
 constexpr size_t kWindowMask = 32767;  // twice the distance, so a live chain link is never overwritten
 constexpr int kHashBits = 16;
-constexpr int kChainDepth = 24;
+constexpr int kChainDepth = 64;
 constexpr size_t kNiceLength = 128;  // a match this long is taken without weighing the shorter ones
 constexpr size_t kMaxMatch = 4096;
 constexpr size_t kMaxRaw = (size_t)256 << 20;  // bit prices are 32-bit

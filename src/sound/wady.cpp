@@ -113,6 +113,7 @@ void wadyDecode(const uint8_t* codes, int16_t* out, size_t frames, int channels,
 
 size_t wadyDecodeLooped(const WadyHeader& h, const uint8_t* codes, WadyCursor* cursor, int16_t* out, size_t frames,
                         bool silentAfterEnd) {
+  if (h.channels != 1 && h.channels != 2) return 0;
   const size_t ch = (size_t)h.channels;
   // Positions are kept on whole frames so a stereo stream never swaps its channels.
   const size_t endFrame = std::min<size_t>(wadyPlayEnd(h), h.dataLength) / ch;

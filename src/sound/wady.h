@@ -51,6 +51,6 @@ void wadyDecode(const uint8_t* codes, int16_t* out, size_t frames, int channels,
 // Decodes frames frames of a looping stream from the entry's codes (dataLength bytes after the
 // header), wrapping from the play end to the loop start with the loop predictors. With
 // silentAfterEnd (the play-once setting) every sample after the first wrap is 0. Returns the
-// frames written (frames, or 0 when the loop holds no whole frame).
+// frames written (frames, or 0 when the loop holds no whole frame or the header is unusable).
 size_t wadyDecodeLooped(const WadyHeader& header, const uint8_t* codes, WadyCursor* cursor, int16_t* out,
                         size_t frames, bool silentAfterEnd = false);
