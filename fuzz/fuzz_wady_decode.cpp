@@ -1,14 +1,17 @@
 // The WADY header reader and decoders on arbitrary bytes: the whole data and a looped stream
-// that wraps several times must decode without touching memory outside the entry.
+// that wraps several times must decode without touching memory outside the entry. The same
+// bytes also go through the kit's WAV reader.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "sound/wady.h"
 #include "wady_encoder.h"
+#include "wav_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WavSound whole;
+  parseWav(data, size, &whole, nullptr);
   decodeWadyEntry(data, size, &whole);
   WadyHeader h;
   if (readWadyHeader(data, size, &h) != 0) return 0;
