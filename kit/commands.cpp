@@ -5,8 +5,10 @@
 
 #include "archive_commands.h"
 #include "config_ini.h"
+#include "picture_encoder.h"
 #include "script_compiler.h"
 #include "script_disasm.h"
+#include "wady_encoder.h"
 
 static const char* kUsage =
     "usage: zoltkit COMMAND ...\n"
@@ -15,6 +17,8 @@ static const char* kUsage =
 // The script commands take the arguments after their name.
 static int compileCommand(int argc, const char* const* argv) { return runCompileCommand(argc - 1, argv + 1); }
 static int disasmCommand(int argc, const char* const* argv) { return runDisasmCommand(argc - 1, argv + 1); }
+static int pictureKitCommand(int argc, const char* const* argv) { return pictureCommand(argc - 1, argv + 1); }
+static int wadyKitCommand(int argc, const char* const* argv) { return wadyCommand(argc - 1, argv + 1); }
 
 // One row per subcommand; each runner gets argv from its own name on.
 struct KitCommand {
@@ -23,7 +27,8 @@ struct KitCommand {
 };
 static const KitCommand kCommands[] = {
     {"compile", compileCommand}, {"disasm", disasmCommand}, {"pack", kitPack},     {"list", kitList},
-    {"extract", kitExtract},     {"which", kitWhich},       {"config", kitConfig},
+    {"extract", kitExtract},     {"which", kitWhich},       {"config", kitConfig},   {"picture", pictureKitCommand},
+    {"wady", wadyKitCommand},
 };
 
 int kitMain(int argc, const char* const* argv) {
