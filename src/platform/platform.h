@@ -297,6 +297,8 @@ PlatDateTime platLocalTime();
 // holds it (or the lock file cannot be made).
 int platAcquireNamedLock(const std::string& name);
 void platReleaseNamedLock(int handle);
+// Opens an address or file with the desktop's handler; 0 started, 1 not available.
+int platShellOpen(const std::string& utf8Target);
 
 // Settings store in place of the registry: key "Software\K", section S is the file
 // <root>/K/S.ini. Root: platSetSettingsRoot, else $ZOLT_SETTINGS_DIR, else

@@ -12,3 +12,14 @@ void forgetSoundName() {}
 void releaseBgcv() {}
 void pauseSound() {}
 void resumeSound() {}
+int playVoice(const std::string&) { return 1; }
+void rememberVoice(const std::string&, int) {}
+void playSe(const std::string&) {}
+void playLoop(const std::string&, int) {}
+void fadeOutSe() {}
+void fadeMusic(int) {}
+void fadeOutLoop(int, int) {}
+void fadeInLoop(const std::string&, int, int) {}
+void crossfadeLoop(const std::string&, int) {}
+void playMulti(const std::string&) {}
+void playBgcv(const std::string&) {}

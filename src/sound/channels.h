@@ -2,6 +2,8 @@
 // Not built yet: these operations do nothing until their subsystem lands.
 #pragma once
 
+#include <string>
+
 // Per-frame sound update.
 void soundFrame();
 // Clears every channel and fills unset volumes with defaults.
@@ -26,3 +28,25 @@ void releaseBgcv();
 void pauseSound();
 // Restores the sound paused by pauseSound.
 void resumeSound();
+// Starts a voice; 0 started, 1 skipped, -1 not found.
+int playVoice(const std::string& name);
+// Remembers the last voice and its line (backlog and saves).
+void rememberVoice(const std::string& name, int line);
+// Plays a sound effect once on the effect channel.
+void playSe(const std::string& name);
+// Starts a looping effect on a channel.
+void playLoop(const std::string& name, int channel);
+// Fades the effect channel out.
+void fadeOutSe();
+// Fades the music out by a fade step and stops it.
+void fadeMusic(int step);
+// Fades a loop channel out over a time (0 = all).
+void fadeOutLoop(int channel, int time);
+// Starts a loop at gain 0 and raises it over a time.
+void fadeInLoop(const std::string& name, int channel, int time);
+// Fades a new loop in while the other loop channel fades out.
+void crossfadeLoop(const std::string& name, int time);
+// Plays a multi-sound (MULTI, SYNC).
+void playMulti(const std::string& name);
+// Starts the background voices and remembers the name ("" stops them).
+void playBgcv(const std::string& name);
