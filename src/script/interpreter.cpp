@@ -351,11 +351,12 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
     }
     case kOpRemark:
       rd.str();
+      if (rd.bad) break;
       gEngine.scriptRepeat = 1;
-      break;
+      return kOrdinary;
     case kOpBlank:
       if (gEngine.gameMode == 7) addRollLine("");
-      break;
+      return kOrdinary;
     case kOpWaitClick:
       startAutoDelayForShownText();
       gEngine.waitState = 1;
