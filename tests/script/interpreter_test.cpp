@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/engine_state.h"
+#include "core/options.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
 #include "script/script_slots.h"
@@ -374,4 +375,67 @@ TEST_F(Interpreter, PositionsLabelsAndConditionTexts) {
   EXPECT_TRUE(evaluateConditionText("v5=3"));
   EXPECT_FALSE(evaluateConditionText("V5>3"));
   EXPECT_FALSE(evaluateConditionText("V5")) << "no comparison";
+}
+
+TEST_F(Interpreter, MissingScriptIsReportedAndPlayGoesOn) {
+  for (bool logging : {false, true}) {
+    SetUp();
+    gOptions.logScriptErrors = logging;
+    ASSERT_TRUE(loadSource(0, "intro", "!V1=1\n@JMP nowhere\n@CALL nowhere:L\n!V2=1\n!V9999=1\n"));
+    testing::internal::CaptureStderr();
+    runToEnd();
+    std::string err = testing::internal::GetCapturedStderr();
+    gOptions.logScriptErrors = false;
+    EXPECT_EQ(gEngine.gameMode, 1);
+    EXPECT_EQ(gVars.V[2], 1);
+    EXPECT_EQ(gScript.callDepth, 0) << "the failed call is taken back";
+    EXPECT_EQ(sysVar(800), 0);
+    if (logging) {
+      EXPECT_EQ(err,
+                "INTRO.S(2): スクリプトNOWHEREがない\n"
+                "INTRO.S(2): スクリプト(NOWHERE)がない\n"
+                "INTRO.S(3): スクリプトNOWHEREがない\n"
+                "INTRO.S(3): スクリプト(NOWHERE)がない\n");
+    } else {
+      EXPECT_EQ(err, "") << "the channel keeps nothing";
+    }
+    TearDown();
+  }
+}
+
+TEST_F(Interpreter, RunTimeMessagesUseTheEnginesWords) {
+  struct Case {
+    std::vector<uint8_t> expr;  // an EXPR record's tokens
+    const char* message;
+  };
+  const Case cases[] = {
+      {{0, 0, kTokenEqual, 0xEA, 0x60, kTokenEnd}, "変数範囲外エラー"},             // V0 = reference 60000
+      {{0xD7, 0xA0, kTokenEqual, kTokenByteConstant, 1, kTokenEnd}, "変数範囲外エラー"},  // writes 55200
+      {{0, 1, kTokenEnd}, "式がおかしい"},                                              // no comparison
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    gOptions.logScriptErrors = true;
+    CodeBuilder b;
+    b.record(4, kOpExpr, c.expr);
+    b.record(5, kOpEnd, {});
+    ASSERT_TRUE(b.load());
+    testing::internal::CaptureStderr();
+    stepScript();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, std::string("HAND.S(5): ") + c.message + "\n");
+    testing::internal::CaptureStderr();
+    stepScript();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "HAND.S(6): ネストエラーでリターンできない\n");
+    gOptions.logScriptErrors = false;
+    TearDown();
+  }
+  // A condition without a comparison.
+  gOptions.logScriptErrors = true;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(evaluateConditionText("V1"));
+  std::string err = testing::internal::GetCapturedStderr();
+  gOptions.logScriptErrors = false;
+  EXPECT_NE(err.find("式がおかしい"), std::string::npos) << err;
 }
