@@ -64,6 +64,7 @@ const FlowCase kFlowCases[] = {
     {"GO restores the block depth of the call level",
      "@IF V0=0\n{\n@GO OUT\n}\n:OUT\n!V9999=1\n", "S801=0"},
     {"V1=V2+3*2 has no precedence", "!V2=4\n!V1=V2+3*2\n!V9999=1\n", "V1=14"},
+    {"a comparison starts its right side afresh", "!V1=2\n@IF V1*2=4 !V2=1\n!V9999=1\n", "V2=1"},
     {"V1=-5", "!V1=-5\n!V9999=1\n", "V1=-5"},
     {"V and L keep 16 bits, D keeps 32", "!V1=70000\n!L5=-70000\n!D3=70000\n!V9999=1\n", "V1=4464 L5=-4464 D3=70000"},
     {"F set to 7 reads back as 1", "!F1=7\n!V1=F1\n!V9999=1\n", "F1=1 V1=1"},
