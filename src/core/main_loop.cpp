@@ -108,6 +108,7 @@ static void runLoop() {
 static void resetForNextRun() {
   resetEngineState();
   resetInterpreter();
+  resetImageCaches();
   clearAllVariables();
   gConfig = GameConfig();
   gRunLogs = RunLogs();
