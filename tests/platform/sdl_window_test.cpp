@@ -35,6 +35,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 640, kHeight = 480;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool onPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin:/bin");
@@ -251,8 +259,15 @@ class SdlWindow : public ::testing::Test {
   }
 
   std::vector<std::string> env() const {
-    return environmentWith({{"DISPLAY", display}, {"XDG_RUNTIME_DIR", runtime.string()},
-                            {"SDL_AUDIODRIVER", "dummy"}});
+    std::vector<std::pair<std::string, std::string>> set = {
+        {"DISPLAY", display}, {"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    if (kSanitized) {
+      // SDL unloads the X libraries it opened, and D-Bus keeps its connection: their memory
+      // reads as leaked at exit. Memory errors are still caught in the window process.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      set.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"});
+    }
+    return environmentWith(set);
   }
 
   // Starts Xvfb on a display number it finds free; false when it did not come up.
@@ -339,6 +354,8 @@ TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
   // Inside the game picture: below the strip, away from the edges.
   EXPECT_EQ(runCapture({"xdotool", "mousemove", "--window", id, "320", std::to_string(kMenuStripHeight + 240),
                         "click", "1"}, env(), 5000, &out), 0);
+  // A key typed to the focused window: "A" has no action, so it counts only as a key down.
+  EXPECT_EQ(runCapture({"xdotool", "key", "a"}, env(), 5000, &out), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
   std::string xwd;
@@ -387,6 +404,8 @@ TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(state, m, std::regex("\"presses\": ([0-9]+)"))) << state;
   EXPECT_GE(std::stoi(m[1]), 1) << "the click did not reach the engine";
+  ASSERT_TRUE(std::regex_search(state, m, std::regex("\"keyDowns\": ([0-9]+)"))) << state;
+  EXPECT_GE(std::stoi(m[1]), 1) << "the key did not reach the engine";
   EXPECT_TRUE(fs::exists(game / "_LOG_ERR.TXT")) << "the exit steps did not run";
 }
 
