@@ -312,7 +312,54 @@ class SdlWindow : public ::testing::Test {
   }
 
   std::string zolt() const { return ZOLT_BINARY_DIR "/zolt"; }
+
+  std::string run(const std::vector<std::string>& argv) {
+    std::string out;
+    EXPECT_EQ(runCapture(argv, env(), 5000, &out), 0) << argv[0] << " " << argv[1];
+    return out;
+  }
+
+  bool screenshot(unsigned long window, Screenshot& shot) {
+    std::string xwd, error;
+    if (runCapture({"xwd", "-id", std::to_string(window), "-silent"}, env(), 10000, &xwd) != 0) return false;
+    bool ok = parseXwd(xwd, shot, error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+
+  // A screenshot once the window shows its first drawn frame (the strip is there).
+  bool drawnScreenshot(unsigned long window, Screenshot& shot) {
+    for (auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
+      if (screenshot(window, shot) && lightStripPixels(shot) > shot.width * (kMenuStripHeight - 1) / 2) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  static int lightStripPixels(const Screenshot& shot) {
+    int light = 0;
+    for (int y = 0; y < std::min(kMenuStripHeight - 1, shot.height); ++y)
+      for (int x = 0; x < shot.width; ++x) {
+        uint32_t p = shot.at(x, y);
+        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 0xE0) ++light;
+      }
+    return light;
+  }
 };
+
+// Columns of the strip holding black text: the enabled items (the others are greyed).
+std::pair<int, int> enabledTextColumns(const Screenshot& shot) {
+  int from = -1, to = -1;
+  for (int y = 0; y < std::min(kMenuStripHeight, shot.height); ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      uint32_t p = shot.at(x, y);
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x40) {
+        from = from < 0 ? x : std::min(from, x);
+        to = std::max(to, x);
+      }
+    }
+  return {from, to};
+}
 
 TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
   // The headless picture of the same game, taken before the window run; its log is removed so
@@ -358,11 +405,8 @@ TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
   EXPECT_EQ(runCapture({"xdotool", "key", "a"}, env(), 5000, &out), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  std::string xwd;
-  ASSERT_EQ(runCapture({"xwd", "-id", id, "-silent"}, env(), 10000, &xwd), 0);
   Screenshot shot;
-  std::string error;
-  ASSERT_TRUE(parseXwd(xwd, shot, error)) << error;
+  ASSERT_TRUE(drawnScreenshot(window, shot)) << "no menu strip";
   // The window has the size the engine asked for: the game at scale 1 and the strip above.
   EXPECT_EQ(shot.width, kWidth);
   EXPECT_EQ(shot.height, kHeight + kMenuStripHeight);
@@ -386,16 +430,13 @@ TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
     }
   EXPECT_EQ(mismatches, 0) << "game pixels that differ from the headless frame";
 
-  // The strip: a light bar with the item texts drawn in it.
-  int light = 0, dark = 0;
+  // The strip holds the item texts.
+  int dark = 0;
   for (int y = 0; y < kMenuStripHeight - 1; ++y)
     for (int x = 0; x < shot.width; ++x) {
       uint32_t p = shot.at(x, y);
-      int lum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-      if (lum >= 3 * 0xE0) ++light;
-      else if (lum <= 3 * 0xB0) ++dark;
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) <= 3 * 0xB0) ++dark;
     }
-  EXPECT_GT(light, shot.width * (kMenuStripHeight - 1) / 2) << "no menu strip";
   EXPECT_GT(dark, 100) << "no item text in the menu strip";
 
   ASSERT_EQ(x11SendWindowClose(display, window), 0);
@@ -407,6 +448,42 @@ TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
   ASSERT_TRUE(std::regex_search(state, m, std::regex("\"keyDowns\": ([0-9]+)"))) << state;
   EXPECT_GE(std::stoi(m[1]), 1) << "the key did not reach the engine";
   EXPECT_TRUE(fs::exists(game / "_LOG_ERR.TXT")) << "the exit steps did not run";
+}
+
+TEST_F(SdlWindow, ResizedWindowOffersStandardSizeWhoseMenuItemRestoresIt) {
+  ASSERT_TRUE(startXvfb()) << readText(root / "xvfb.log");
+  pid_t engine = start({zolt(), "--settings-dir", settings.string(), game.string()}, env(), "zolt.log");
+  ASSERT_GT(engine, 0);
+  unsigned long window = findWindow(20000);
+  ASSERT_NE(window, 0u) << "no window appeared\n" << readText(root / "zolt.log");
+  std::string id = std::to_string(window);
+  run({"xdotool", "windowfocus", id});
+  // At start every item is greyed (no game runs); dragging the window larger adds the
+  // standard-size item, the one item enabled.
+  Screenshot shot;
+  ASSERT_TRUE(drawnScreenshot(window, shot)) << "no menu strip";
+  EXPECT_EQ(enabledTextColumns(shot).first, -1);
+  run({"xdotool", "windowsize", id, "900", "680"});  // stays on the screen, so xwd sees all of it
+  std::pair<int, int> item{-1, -1};
+  for (auto deadline = Clock::now() + std::chrono::seconds(10); item.first < 0 && Clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (screenshot(window, shot)) item = enabledTextColumns(shot);
+  }
+  ASSERT_GE(item.first, 0) << "no standard-size item after the resize";
+  EXPECT_EQ(shot.width, 900);
+
+  run({"xdotool", "mousemove", "--window", id, std::to_string((item.first + item.second) / 2),
+       std::to_string(kMenuStripHeight / 2), "click", "1"});
+  for (auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (screenshot(window, shot) && shot.width == kWidth && enabledTextColumns(shot).first < 0) break;
+  }
+  EXPECT_EQ(shot.width, kWidth);
+  EXPECT_EQ(shot.height, kHeight + kMenuStripHeight);
+  EXPECT_EQ(enabledTextColumns(shot).first, -1) << "the item is still there";
+
+  ASSERT_EQ(x11SendWindowClose(display, window), 0);
+  EXPECT_EQ(finish(engine, 20000), 0) << readText(root / "zolt.log");
 }
 
 TEST(XwdParser, RefusesShortAndForeignData) {
