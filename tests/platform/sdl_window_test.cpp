@@ -235,9 +235,15 @@ class SdlWindow : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (pid_t pid : children) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
+    // Newest first, so the X server goes last; asked politely so it clears its socket and lock.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      kill(*it, SIGTERM);
+      bool ended = false;
+      waitFor(*it, 3000, &ended);
+      if (!ended) {
+        kill(*it, SIGKILL);
+        waitpid(*it, nullptr, 0);
+      }
     }
     std::error_code ec;
     if (!root.empty()) fs::remove_all(root, ec);
