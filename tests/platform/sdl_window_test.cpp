@@ -52,13 +52,15 @@ bool onPath(const std::string& program) {
   return false;
 }
 
-// The environment of this process with some variables replaced.
-std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
+// The environment of this process with some variables replaced and some removed.
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set,
+                                         const std::vector<std::string>& unset = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     bool replaced = false;
     for (const auto& [name, value] : set) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+    for (const std::string& name : unset) replaced = replaced || entry.rfind(name + "=", 0) == 0;
     if (!replaced) env.push_back(entry);
   }
   for (const auto& [name, value] : set) env.push_back(name + "=" + value);
@@ -490,6 +492,19 @@ TEST_F(SdlWindow, ResizedWindowOffersStandardSizeWhoseMenuItemRestoresIt) {
 
   ASSERT_EQ(x11SendWindowClose(display, window), 0);
   EXPECT_EQ(finish(engine, 20000), 0) << readText(root / "zolt.log");
+}
+
+TEST_F(SdlWindow, WithoutADisplayTheRunEndsAndSaysWhy) {
+  // SDL would fall back to an invisible window; the engine must not play on unseen.
+  fs::path dump = root / "dump.json";
+  pid_t engine = start({zolt(), "--settings-dir", settings.string(), "--dump-state", dump.string(), game.string()},
+                       environmentWith({{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}},
+                                       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+                       "zolt.log");
+  ASSERT_GT(engine, 0);
+  EXPECT_EQ(finish(engine, 20000), 0);
+  EXPECT_NE(readText(root / "zolt.log").find("cannot open the display"), std::string::npos) << readText(root / "zolt.log");
+  EXPECT_TRUE(fs::exists(dump)) << "the exit steps did not run";
 }
 
 TEST(XwdParser, RefusesShortAndForeignData) {

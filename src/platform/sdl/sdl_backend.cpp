@@ -88,6 +88,14 @@ void pace(bool presented) {
 bool sdlEnsureVideo() {
   if (gSdl.videoInit) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  // Without a display SDL falls back to an invisible driver; a game nobody can see is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_SetError("no display (is DISPLAY or WAYLAND_DISPLAY set?)");
+    return false;
+  }
   gSdl.videoInit = true;
   return true;
 }

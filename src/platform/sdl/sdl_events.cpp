@@ -112,7 +112,11 @@ void handle(SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: gSdl.keyboardFocus = true; updateActive(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: gSdl.keyboardFocus = false; updateActive(); break;
         case SDL_WINDOWEVENT_ENTER: gSdl.mouseFocus = true; updateActive(); break;
-        case SDL_WINDOWEVENT_LEAVE: gSdl.mouseFocus = false; updateActive(); break;
+        case SDL_WINDOWEVENT_LEAVE:
+          gSdl.mouseFocus = false;
+          updateActive();
+          menuStripHover(-1, -1);
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (e.window.data1 == gSdl.setWidth && e.window.data2 == gSdl.setHeight) gSdl.sizePendingUntil = 0;
           gSdl.redraw = true;
