@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -26,9 +27,31 @@ std::vector<FontSlot> gFonts;
 const char kMincho[] = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";             // ＭＳ 明朝
 const char kGothic[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
 
-bool startFontconfig() { return FcInit() == FcTrue; }
+// Both libraries keep their state until the process ends; it is handed back at exit so that
+// leak checkers see a clean run.
+void releaseFontLibraries() {
+  for (FontSlot& f : gFonts)
+    if (f.used) FT_Done_Face(f.face);
+  gFonts.clear();
+  if (gLibrary) FT_Done_FreeType(gLibrary);
+  gLibrary = nullptr;
+  FcFini();
+}
+
+bool gExitHandler = false;
+
+void releaseAtExit() {
+  if (!gExitHandler) std::atexit(releaseFontLibraries);
+  gExitHandler = true;
+}
+
+bool startFontconfig() {
+  releaseAtExit();
+  return FcInit() == FcTrue;
+}
 
 bool startFreetype() {
+  releaseAtExit();
   if (gLibrary) return true;
   return FT_Init_FreeType(&gLibrary) == 0;
 }
