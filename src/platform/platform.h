@@ -320,6 +320,8 @@ void platSeedRandom(uint32_t seed);
 int platRandom();
 // True once the window was closed or the frame limit reached; the main loop stops there.
 bool platCloseRequested();
+// Headless: true when the event script has no events left (always false with a window).
+bool platInputScriptFinished();
 
 // ---------------------------------------------------------------------------------------------
 // Sound: our own mixer on an SDL audio device (headless: mixed by the virtual clock).
