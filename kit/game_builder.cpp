@@ -386,7 +386,7 @@ const FolderRule kFolderRules[] = {
     {"movies", "zl_anim.zlt", ARCHIVE_MOVIE, "|.ogv|.mpg|", false, false, STORE},
     {"voices", "zl_cv.zlt", OUTPUT_ZIP, "|.ogg|", true, true, STORE},
     {"se", "zl_se.zlt", OUTPUT_ZIP, "|.ogg|", true, true, STORE},
-    {"sequences", "zl_jpg.zlt", OUTPUT_ZIP, "|.jpg|", true, true, STORE},
+    {"sequences", "zl_jpg.zlt", OUTPUT_ZIP, "|.jpg|", false, true, STORE},
 };
 
 bool extensionAllowed(const char* list, const std::string& ext) {
@@ -756,6 +756,13 @@ int stageOutputs(Builder& b) {
   return 0;
 }
 
+bool isOutputName(const std::string& file) {
+  if (file == "_CONFIG.ZLT" || file == "zl_bgm.zlt" || file == "zl_ogm.zlt") return true;
+  for (const FolderRule& rule : kFolderRules)
+    if (file == rule.output) return true;
+  return false;
+}
+
 bool isCacheFileName(const std::string& n) {
   size_t dot = n.find('.');
   if (dot != 32) return false;
@@ -791,7 +798,8 @@ int commit(Builder& b) {
     next.outputs[o.file] = r;
   }
   for (const auto& [file, r] : b.old.outputs) {
-    if (next.outputs.count(file)) continue;
+    // The manifest is data in the game folder: only names a build makes are ever deleted.
+    if (next.outputs.count(file) || !isOutputName(file)) continue;
     std::string path = b.out + "/" + file;
     if (pathExists(path) && ::unlink(path.c_str()) != 0) {
       *b.messages += path + ":0: error: cannot remove: " + std::strerror(errno) + "\n";

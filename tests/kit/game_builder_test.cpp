@@ -285,3 +285,17 @@ TEST_F(GameBuild, MissingSourcesSayWhatIsMissing) {
   EXPECT_NE(m.find(src + "/game.ini:0: error: missing"), std::string::npos) << m;
   EXPECT_EQ(runKit({"build", src}).status, 2);
 }
+
+TEST_F(GameBuild, AManifestNeverNamesAFileOutsideTheBuildsOwn) {
+  ASSERT_EQ(build(), 0);
+  writeFile(dir / "victim", "kept");
+  writeFile(out + "/notes.txt", "kept");
+  std::string manifest = readFile(out + "/.zoltkit-cache/manifest");
+  manifest += "output\t4\t0\tx\t../victim\noutput\t4\t0\tx\tnotes.txt\n";
+  writeFile(out + "/.zoltkit-cache/manifest", manifest);
+  GameBuildResult r;
+  ASSERT_EQ(build(nullptr, &r), 0);
+  EXPECT_TRUE(r.removed.empty());
+  EXPECT_EQ(readFile(dir / "victim"), "kept");
+  EXPECT_EQ(readFile(out + "/notes.txt"), "kept");
+}
