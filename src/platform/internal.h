@@ -86,6 +86,10 @@ extern PlatformState gPlat;
 // Writes a file given by its UTF-8 disk path through a temporary file and a rename; 0 success.
 int writeDiskFileAtomic(const std::string& utf8Path, const std::string& data);
 
+// UTF-8 <-> code points (invalid bytes are skipped).
+std::u32string utf8ToCodepoints(const std::string& utf8);
+std::string codepointsToUtf8(const std::u32string& codepoints);
+
 // Text input: feeds typed text and editing keys into the active field (shared by backends).
 void textInputType(const std::string& utf8);
 void textInputKey(int scanCode);
