@@ -265,8 +265,11 @@ std::string platGameFolder();
 // Disk path (UTF-8) of an engine path: CP932 converted, "\" to "/", each component matched
 // without regard to Latin letter case when the exact name is absent. Absolute paths are kept.
 std::string platDiskPath(const std::string& enginePath);
-// Reads a whole file; 0 success.
+// Reads a whole file; 0 success. A relative "folder\\file" comes from the ZIP "folder.ZLT" (the
+// archive extension) when that file is a ZIP, else from the disk folder. A NUL byte, a drive
+// letter or a ".." component is never found.
 int platReadFile(const std::string& enginePath, std::string& out);
+// Whether platReadFile would find the file (same ZIP and safety rules).
 bool platFileExists(const std::string& enginePath);
 // Whether a file on disk given by its UTF-8 path (absolute or relative to the game folder) can
 // be read.
@@ -384,3 +387,16 @@ int platZipWrite(const std::string& utf8Path, const std::vector<PlatZipInput>& e
 int platZipList(const std::string& utf8Path, std::vector<std::string>& names, std::vector<uint64_t>* sizes);
 // Reads the first entry whose name matches; 0 success, 1 absent, unreadable or not a ZIP.
 int platZipRead(const std::string& utf8Path, const std::string& nameCp932, std::string& out);
+
+// ---------------------------------------------------------------------------------------------
+// The run's temporary folder and resource names
+// ---------------------------------------------------------------------------------------------
+
+// The private temporary folder of this run (absolute engine path, made with mkdtemp under
+// $TMPDIR or /tmp on first use); "" when it cannot be made.
+std::string platTempFolder();
+// Removes the temporary folder with everything in it; platShutdown calls it.
+void platRemoveTempFolder();
+// Whether a resource name may become part of a path: no NUL byte, no ".." component, not absolute,
+// no drive letter (a 0x5C second byte of a double-byte character is no separator).
+bool platResourceNameSafe(const std::string& nameCp932);
