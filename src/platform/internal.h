@@ -59,14 +59,17 @@ struct PlatformState {
   bool borderless = false;
   bool resizable = true;
   double windowScale = 1.0;
+  int windowScaleRequests = 0;  // counts platSetWindowScale calls: the same scale set again still resizes
   bool runWhileInactive = true;
   bool active = true;
   void (*deviceRestore)() = nullptr;
 
   int pointerX = 0, pointerY = 0;  // game-screen pixels
   int buttons = 0;
+  int buttonsUnread = 0;           // pressed since the engine last read the buttons
   int wheel = 0;
   uint8_t keys[256] = {};
+  uint8_t keysUnread[256] = {};    // went down since the engine last read the keys
   std::vector<std::string> droppedFiles;
   bool closeRequested = false;
 

@@ -17,10 +17,20 @@ struct VariableBanks {
 
 extern VariableBanks gVars;
 
+// The player's flags kept in the system file: which message lines were read, which viewer
+// pictures were seen, and a reserved area saved with them. A new game keeps them.
+struct CommonFlags {
+  uint8_t readBits[65536];
+  uint8_t seenBits[2048];
+  uint8_t reserved[512];
+};
+
+extern CommonFlags gCommon;
+
 // Safe accessors: a number out of range reads 0 and writes nothing.
 int32_t sysVar(int n);
 void setSysVar(int n, int32_t value);
 int32_t settingVar(int n);
 void setSettingVar(int n, int32_t value);
-// Clears every bank (start of an in-process run).
+// Clears every bank and the common flags (start of an in-process run).
 void clearAllVariables();
