@@ -165,7 +165,7 @@ static bool zipSource(const std::string& enginePath, std::string& zipPath, std::
   if (parts.size() < 2 || parts[0].empty() || parts[0] == ".") return false;
   std::string candidate = platDiskPath(parts[0] + "." + archiveExtension);
   struct stat st;
-  // An empty file would pass as an empty ZIP; it only marks that the folder is there.
+  // An empty file only marks that the folder is there.
   if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
   bool isZip = false;
   zipArchiveRead(candidate, "", nullptr, &isZip);

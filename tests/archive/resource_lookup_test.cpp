@@ -151,11 +151,13 @@ TEST_F(LookupTest, PictureFoldersComeFromTheirZipBeforeTheDiskFolder) {
   // A ZIP that libzip rejects is a missing archive: the disk folder serves.
   writeFile(path("zl_pg2.zlt"), "PK\x03\x04 broken");
   writeFile(path("zl_pg2/EV03.png"), pngPicture(4));
+  writeFile(path("zl_pg2/" + platCp932ToUtf8(sonata) + "B.png"), pngPicture(5));
   ASSERT_EQ(openArchives(), 0);
   EXPECT_EQ(widthOf(readPicture("EV01")), 8);
   EXPECT_EQ(readPicture("EV02"), -1);
   EXPECT_EQ(widthOf(readPicture("ev03")), 4);
   EXPECT_EQ(widthOf(readPicture(sonata)), 9);
+  EXPECT_EQ(widthOf(readPicture(sonata + "b")), 5) << "from the disk folder";
   ResourceSource source;
   ASSERT_EQ(findPicture("ev01", source, nullptr), 0);
   EXPECT_EQ(sourceOf(source), "zl_pg\\EV01.png");
