@@ -12,3 +12,4 @@ void forgetSoundName() {}
 void releaseBgcv() {}
 void pauseSound() {}
 void resumeSound() {}
+void startMusicStream(const std::string&, long) {}

@@ -2,6 +2,8 @@
 // Not built yet: these operations do nothing until their subsystem lands.
 #pragma once
 
+#include <string>
+
 // Per-frame sound update.
 void soundFrame();
 // Clears every channel and fills unset volumes with defaults.
@@ -26,3 +28,5 @@ void releaseBgcv();
 void pauseSound();
 // Restores the sound paused by pauseSound.
 void resumeSound();
+// Streams the music entry at offset of the music archive (engine path relative to the game folder).
+void startMusicStream(const std::string& archivePath, long offset);
