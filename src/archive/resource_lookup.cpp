@@ -1,5 +1,7 @@
 #include "archive/resource_lookup.h"
 
+#include "core/set_definitions.h"
+
 #include <cstdio>
 
 #include "archive/archives.h"
@@ -9,8 +11,6 @@
 #include "script/text_case.h"
 #include "sound/channels.h"
 
-std::vector<std::string> spriteSetNames;
-std::vector<std::string> backgroundSetNames;
 std::string lastMovieTemp;
 std::string lastAdditionTemp;
 
@@ -124,7 +124,7 @@ static bool inSetList(const std::vector<std::string>& lines, const std::string& 
 
 bool pictureExists(const std::string& name) {
   if (name.empty()) return false;
-  if (name[0] == '#') return inSetList(spriteSetNames, name) || inSetList(backgroundSetNames, name);
+  if (name[0] == '#') return inSetList(gSets.spriteSets, name) || inSetList(gSets.backgroundSets, name);
   if (name.size() == 4 && name[0] == 'S') return true;
   ResourceSource source;
   return findPicture(name, source, nullptr) == 0;

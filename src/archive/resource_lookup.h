@@ -16,9 +16,6 @@ struct ResourceSource {
   std::string path;                      // engine path when archive is nullptr
 };
 
-// The "#" lines of the sprite-set and background-set definitions (CP932), filled at start-up.
-extern std::vector<std::string> spriteSetNames;
-extern std::vector<std::string> backgroundSetNames;
 // Path of the last movie or Ogg track extracted from the movie or Ogg-music archive ("" none).
 extern std::string lastMovieTemp;
 // Path of the last file extracted from an addition archive ("" none).

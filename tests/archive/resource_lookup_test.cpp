@@ -9,6 +9,7 @@
 
 #include "archive/archives.h"
 #include "archive/resource_lookup.h"
+#include "core/set_definitions.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
@@ -21,8 +22,7 @@ struct LookupTest : testing::Test {
   void SetUp() override { platSetGameFolder(game.path); }
   void TearDown() override {
     closeArchives();
-    spriteSetNames.clear();
-    backgroundSetNames.clear();
+    resetSetDefinitions();
     lastMovieTemp.clear();
     lastAdditionTemp.clear();
     platRemoveTempFolder();
@@ -267,8 +267,8 @@ TEST_F(LookupTest, AdditionMediaByEntryKind) {
 TEST_F(LookupTest, SetNamesAndColoursExistWithoutLookup) {
   archive("zl_scr.zlt", ARCHIVE_SCRIPT, {input("_start", "code")});
   ASSERT_EQ(openArchives(), 0);
-  spriteSetNames = {"#AYA_SMILE"};
-  backgroundSetNames = {"#ROOM_NIGHT"};
+  gSets.spriteSets = {"#AYA_SMILE", "AYA_BODY"};
+  gSets.backgroundSets = {"#ROOM_NIGHT", "ROOM"};
   EXPECT_TRUE(pictureExists("#AYA_SMILE"));
   EXPECT_TRUE(pictureExists("#room_night"));
   EXPECT_FALSE(pictureExists("#NOBODY")) << "a set in neither list";
