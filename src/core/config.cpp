@@ -2,37 +2,181 @@
 
 #include <cstring>
 
+#include "core/config_layout.h"
 #include "platform/platform.h"
+#include "script/text_case.h"
+#include "script/variables.h"
 
 GameConfig gConfig;
 
 const char* const kDeveloperKey = "Software\\Brindlewax";
 const char* const kDeveloperSection = "ZOLT";
 
-static std::string text(const uint8_t* raw, int offset, int width) {
-  const char* p = reinterpret_cast<const char*>(raw + offset);
-  size_t n = 0;
-  while ((int)n < width && p[n]) ++n;
-  return std::string(p, n);
+namespace {
+
+int numberAt(const uint8_t* raw, int offset, int type) { return (int)configReadNumber(raw, offset, type); }
+
+// The configuration values [N] every field with an index fills, in table order.
+void readValues(const uint8_t* raw, GameConfig& c) {
+  for (int i = 0; i < kConfigFieldCount; ++i) {
+    const ConfigField& f = kConfigFields[i];
+    if (f.configIndex < 0 || f.type == CONFIG_TEXT) continue;
+    int index = f.configIndex;
+    for (int e = 0; e < f.count; ++e)
+      for (int v = 0; v < f.values; ++v, ++index)
+        if (index < 262) c.values[index] = numberAt(raw, configValueOffset(f, e, v), f.type);
+  }
+  c.values[94] = c.values[85];    // one byte fills both
+  c.values[172] = c.values[171];
+  c.values[206] = c.values[206] * c.screenHeight / 100;
+  if (c.values[178] == 0) c.values[178] = 2;
+  if (c.values[179] == 0) c.values[179] = 5;
 }
 
-static int int16At(const uint8_t* raw, int offset) {
-  return (int16_t)(raw[offset] | (raw[offset + 1] << 8));
+// Whether part entry n is present, given its numbers.
+bool partPresent(const uint8_t* raw, int n, const ConfigPart& p) {
+  bool positive = p.x > 0 && p.y > 0 && p.width > 0 && p.height > 0;
+  if (n <= 31 || (n >= 64 && n <= 88)) return positive;
+  if (n >= 32 && n <= 47) return positive && raw[1024 + (n - 32) * 12] != 0;
+  if (n >= 48 && n <= 63) return positive && numberAt(raw, 1216 + ((n - 48) / 4) * 34, CONFIG_INT16) != 0;
+  if (n == 231 || n == 232) return numberAt(raw, 1888, CONFIG_INT16) != 0;
+  if (n >= 228 && n <= 239) return p.x != 0;
+  if (n == 275) return p.x > 0;
+  return false;
 }
+
+void readParts(const uint8_t* raw, GameConfig& c) {
+  for (int i = 0; i < kConfigFieldCount; ++i) {
+    const ConfigField& f = kConfigFields[i];
+    if (std::strcmp(f.key, "part") != 0) continue;
+    for (int e = 0; e < f.count; ++e) {
+      int n = f.firstIndex + e;
+      if (n < 0 || n >= 300) continue;
+      ConfigPart& p = c.parts[n];
+      p.x = numberAt(raw, configValueOffset(f, e, 0), CONFIG_INT16);
+      p.y = numberAt(raw, configValueOffset(f, e, 1), CONFIG_INT16);
+      p.width = numberAt(raw, configValueOffset(f, e, 2), CONFIG_INT16);
+      p.height = numberAt(raw, configValueOffset(f, e, 3), CONFIG_INT16);
+      p.present = partPresent(raw, n, p);
+    }
+  }
+}
+
+}  // namespace
 
 std::string userSettingsKey() { return "Software\\" + gConfig.registryKey; }
+
+void parseConfiguration(const uint8_t* raw) {
+  GameConfig& c = gConfig;
+  c.gameName = configReadText(raw, 0, 64);
+  c.gameTitle = configReadText(raw, 64, 64);
+  c.registryKey = configReadText(raw, 128, 32);
+  c.registrySection = configReadText(raw, 160, 32);
+  for (int n = 0; n < 4; ++n) c.defaultNames[n] = configReadText(raw, 192 + 16 * n, 16);
+  for (int n = 0; n < 32; ++n) c.musicLoopMs[n] = numberAt(raw, 384 + 2 * n, CONFIG_UINT16);
+  c.screenWidth = numberAt(raw, 512, CONFIG_INT16);
+  c.screenHeight = numberAt(raw, 514, CONFIG_INT16);
+  static const int sizes[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
+  if (raw[520] <= 3) {
+    c.screenWidth = sizes[raw[520]][0];
+    c.screenHeight = sizes[raw[520]][1];
+  }
+  // A screen the platform cannot make falls back to the smallest size.
+  if (c.screenWidth <= 0 || c.screenHeight <= 0 || c.screenWidth > 8192 || c.screenHeight > 8192) {
+    c.screenWidth = 640;
+    c.screenHeight = 480;
+  }
+  c.fontChoice = raw[516];
+  c.allowMeiryo = raw[517];
+  c.fontSizeBase = raw[518];
+  c.windowSizing = raw[527];
+  c.faceXMode = raw[555];
+  c.faceYMode = raw[556];
+  c.faceBaseX = (int8_t)raw[557];
+  c.faceBaseY = (int8_t)raw[558];
+  c.faceTextShift = raw[559];
+  c.rubySize = raw[584] ? raw[584] : 10;
+  c.rubyOffset = raw[585] ? raw[585] : 7;
+  c.sideMenuRightClick = raw[609];
+  c.muteOnValue = raw[610];
+  c.heartOption = raw[612];
+  c.slotVolumeScheme = raw[613];
+  c.windowValue = raw[614];
+  c.windowButtonValue = raw[622];
+  c.positionsInPercent = raw[704];
+  c.standingSupplied = false;
+  for (int n = 0; n < 15; ++n) {
+    int v = numberAt(raw, 706 + 2 * n, CONFIG_INT16);
+    if (v != 0) c.standingSupplied = true;
+    c.standingPositions[n] = c.positionsInPercent == 1 ? v * c.screenWidth / 100 : v;
+  }
+  readValues(raw, c);
+  readParts(raw, c);
+  c.loopUsesSeVolume = raw[1464];
+  for (int n = 0; n < 8; ++n) c.textColours[n] = (uint32_t)numberAt(raw, 1824 + 4 * n, CONFIG_INT32);
+  for (int n = 0; n < 6; ++n) c.keyDisable[n] = raw[1856 + n];
+  for (int n = 0; n < 16; ++n) c.userDefaults[n] = raw[1568 + n];
+  for (int n = 0; n < 16; ++n) c.voiceVolumes[n] = raw[1584 + n] ? raw[1584 + n] : 256;
+  for (int n = 0; n < 6; ++n) c.configScreenValues[n] = numberAt(raw, 1672 + 2 * n, CONFIG_INT16);
+  if (c.registryKey.empty()) c.registryKey = c.gameName;
+  if (c.registrySection.empty()) c.registrySection = c.gameTitle;
+}
+
+void applySettingDefaults() {
+  const GameConfig& c = gConfig;
+  setSettingVar(66, c.userDefaults[1]);
+  setSettingVar(63, c.userDefaults[2]);
+  setSettingVar(54, c.userDefaults[3]);
+  setSettingVar(55, c.userDefaults[4]);
+  setSettingVar(56, c.userDefaults[5]);
+  setSettingVar(57, c.soundGlobal);
+  setSettingVar(67, c.raw[1544]);
+  setSettingVar(48, c.userDefaults[8]);
+  setSettingVar(47, c.userDefaults[9]);
+  setSettingVar(46, c.userDefaults[10]);
+  setSettingVar(69, c.userDefaults[11] ? c.userDefaults[11] : 127);
+  setSettingVar(58, c.userDefaults[12] ? c.userDefaults[12] : 100);
+  setSettingVar(65, c.userDefaults[13]);
+}
+
+// The user settings, in the order they are read, with the settings variables they fill.
+static void readUserSettings() {
+  GameConfig& c = gConfig;
+  std::string key = userSettingsKey(), section = c.registrySection;
+  auto getInt = [&](const char* name, int def) { return platSettingsGetInt(key, section, name, def); };
+  c.screenModeSetting = getInt("CFG_SCR", c.userDefaults[0]);
+  c.soundGlobal = getInt("SOUND_GLOBAL", c.userDefaults[6]);
+  c.fullScreenWidth = getInt("FS_X", 0);
+  c.fullScreenHeight = getInt("FS_Y", 0);
+  c.fontPrimitive = getInt("FONT_PRIMITIVE", 0);
+  c.namesChanged = false;
+  for (int n = 0; n < 4; ++n) {
+    std::string name = "NAME" + std::to_string(n + 1);
+    c.names[n] = platSettingsGetText(key, section, name, c.defaultNames[n]);
+    if (c.names[n] != c.defaultNames[n]) c.namesChanged = true;
+  }
+  c.movieType = getInt("MOVIE_TYPE", 0);
+  c.animSafe = getInt("ANIM_SAFE", 3);
+  c.animType = getInt("ANIM_TYPE", 1);
+  c.fontName = platSettingsGetText(key, section, "FONT_NAME", "");
+  c.fontBold = getInt("FONT_BOLD", 0);
+  c.fontAdjust = getInt("FONT_ADJ", 0);
+  c.fontYAdjust = getInt("FONT_Y_ADJ", 0);
+  applySettingDefaults();
+  c.fontSize = c.fontSizeBase + c.fontAdjust;
+}
 
 int readConfiguration(const std::string& gameFolder) {
   gConfig = GameConfig();
   std::string folder = gameFolder;
   if (folder.empty()) {
-    // The default game folder is the built-in name under the start folder, when present.
-    const std::string automatic = "\x8e\xa9\x93\xae";  // "自動"
-    const std::string builtIn = "\x83\x67\x83\x8f\x83\x8a\x83\x47\x83\x8b";  // "トワリエル"
+    // The configured folder names a subfolder of the start folder; "自動" is the built-in name.
+    const std::string automatic = platUtf8ToCp932("自動");
     std::string choice = platSettingsGetText(kDeveloperKey, kDeveloperSection, "GAME_SET_DIR", automatic);
-    std::string name = choice == automatic ? builtIn : choice;
+    std::string name = choice == automatic ? platUtf8ToCp932("トワリエル") : choice;
     platSetGameFolder(".");
-    folder = !name.empty() && platFolderExists(name) ? platDiskPath(name) : ".";
+    bool inside = !name.empty() && name.find("..") == std::string::npos && name[0] != '/' && name[0] != '\\';
+    folder = inside && platFolderExists(name) ? platDiskPath(name) : ".";
   }
   platSetGameFolder(folder);
   gConfig.gameFolder = folder;
@@ -40,26 +184,8 @@ int readConfiguration(const std::string& gameFolder) {
   std::string data;
   if (platReadFile("_CONFIG.ZLT", data) != 0) return 1;
   std::memcpy(gConfig.raw, data.data(), data.size() < 4096 ? data.size() : 4096);
-  const uint8_t* raw = gConfig.raw;
-
-  gConfig.gameName = text(raw, 0, 64);
-  gConfig.gameTitle = text(raw, 64, 64);
-  gConfig.registryKey = text(raw, 128, 32);
-  gConfig.registrySection = text(raw, 160, 32);
-  gConfig.screenWidth = int16At(raw, 512);
-  gConfig.screenHeight = int16At(raw, 514);
-  static const int sizes[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
-  if (raw[520] <= 3) {
-    gConfig.screenWidth = sizes[raw[520]][0];
-    gConfig.screenHeight = sizes[raw[520]][1];
-  }
-  if (gConfig.screenWidth <= 0 || gConfig.screenHeight <= 0) {
-    gConfig.screenWidth = 640;
-    gConfig.screenHeight = 480;
-  }
-  gConfig.windowSizing = raw[527];
-  for (int i = 0; i < 6; ++i) gConfig.keyDisable[i] = raw[1856 + i];
-  if (gConfig.registryKey.empty()) gConfig.registryKey = gConfig.gameName;
-  if (gConfig.registrySection.empty()) gConfig.registrySection = gConfig.gameTitle;
+  parseConfiguration(gConfig.raw);
+  if (gConfig.heartOption) gConfig.heartPicture = platPictureLoadBuiltin("heart");
+  readUserSettings();
   return 0;
 }

@@ -1,23 +1,62 @@
-// The game configuration: "_CONFIG.ZLT" and the settings read at start.
+// The game configuration: "_CONFIG.ZLT" (4096 bytes, little-endian) and the settings read at start.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+struct ConfigPart {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool present = false;
+};
+
 struct GameConfig {
   uint8_t raw[4096] = {};        // the file as read, zero past its end
+  int values[262] = {};          // configuration values [0] .. [261]
+  ConfigPart parts[300];         // the configuration part table
+
   std::string gameName, gameTitle, registryKey, registrySection;  // CP932
+  std::string defaultNames[4];
+  int musicLoopMs[32] = {};
   int screenWidth = 640, screenHeight = 480;
+  int fontChoice = 0, allowMeiryo = 0, fontSizeBase = 0;
   int windowSizing = 0;          // 0 resizable, 1 fixed, 2 may grow only
-  uint8_t keyDisable[6] = {};    // W, S/L, A, R, Up/Down, PageUp/PageDown
-  std::string gameFolder;        // UTF-8 disk path
+  int rubySize = 10, rubyOffset = 7;
+  int faceXMode = 0, faceYMode = 0, faceBaseX = 0, faceBaseY = 0, faceTextShift = 0;
+  int sideMenuRightClick = 0, muteOnValue = 0, heartOption = 0, slotVolumeScheme = 0, windowValue = 0;
+  int windowButtonValue = 0, loopUsesSeVolume = 0;
+  int positionsInPercent = 0;
+  int standingPositions[15] = {};  // in pixels (percentages converted)
+  bool standingSupplied = false;   // any of the 15 values is non-zero
+  uint32_t textColours[8] = {};    // RGB as in the file
+  uint8_t keyDisable[6] = {};      // W, S/L, A, R, Up/Down, PageUp/PageDown
+  int userDefaults[16] = {};       // bytes 1568..1583
+  int voiceVolumes[16] = {};       // per voice character, 0 read as 256
+  int configScreenValues[6] = {};
+  int heartPicture = -1;           // the built-in heart picture when the option is on
+
+  // User settings (the game's key) and what follows from them.
+  int screenModeSetting = 0;       // CFG_SCR
+  int soundGlobal = 0, fullScreenWidth = 0, fullScreenHeight = 0, fontPrimitive = 0;
+  std::string names[4];
+  int movieType = 0, animSafe = 3, animType = 1;
+  std::string fontName;
+  int fontBold = 0, fontAdjust = 0, fontYAdjust = 0;
+  int fontSize = 0;                // byte 518 + FONT_ADJ
+  bool namesChanged = false;
+
+  std::string gameFolder;          // UTF-8 disk path
 };
 
 extern GameConfig gConfig;
 
-// Reads "_CONFIG.ZLT" from the game folder and the settings; 0 success, 1 when the file
-// cannot be opened. gameFolder: the folder given on the command line ("" for the default rule).
+// Reads "_CONFIG.ZLT" from the game folder and the settings; 0 success, 1 when the file cannot
+// be opened. gameFolder: the folder given on the command line ("" for the default rule).
 int readConfiguration(const std::string& gameFolder);
+// Fills gConfig from the 4096 file bytes (no settings, no folder).
+void parseConfiguration(const uint8_t* raw);
+// Sets the settings variables that take their defaults from the configuration (G46..G48, G54..G58,
+// G63, G65..G67, G69).
+void applySettingDefaults();
 // The key and section under which the game's user settings live.
 std::string userSettingsKey();
 // The developer settings key and section.

@@ -59,14 +59,17 @@ struct PlatformState {
   bool borderless = false;
   bool resizable = true;
   double windowScale = 1.0;
+  int windowScaleRequests = 0;  // counts platSetWindowScale calls: the same scale set again still resizes
   bool runWhileInactive = true;
   bool active = true;
   void (*deviceRestore)() = nullptr;
 
   int pointerX = 0, pointerY = 0;  // game-screen pixels
   int buttons = 0;
+  int buttonsUnread = 0;           // pressed since the engine last read the buttons
   int wheel = 0;
   uint8_t keys[256] = {};
+  uint8_t keysUnread[256] = {};    // went down since the engine last read the keys
   std::vector<std::string> droppedFiles;
   bool closeRequested = false;
 
@@ -82,6 +85,16 @@ extern PlatformState gPlat;
 
 // Writes a file given by its UTF-8 disk path through a temporary file and a rename; 0 success.
 int writeDiskFileAtomic(const std::string& utf8Path, const std::string& data);
+
+// UTF-8 <-> code points (invalid bytes are skipped).
+std::u32string utf8ToCodepoints(const std::string& utf8);
+std::string codepointsToUtf8(const std::u32string& codepoints);
+
+// Reads (out given) or finds the first ZIP entry of that name; 0 found and read, 1 otherwise.
+// *isZip tells whether libzip accepted the file as a ZIP at all.
+int zipArchiveRead(const std::string& utf8Path, const std::string& nameCp932, std::string* out, bool* isZip);
+// Moves the archive extension setting into the file module ("" turns the ZIP lookup off).
+void filesSetArchiveExtension(const std::string& ext);
 
 // Text input: feeds typed text and editing keys into the active field (shared by backends).
 void textInputType(const std::string& utf8);

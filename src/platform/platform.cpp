@@ -29,19 +29,19 @@ int platStart() {
 
 void platShutdown() {
   platSoundShutdown();
-  if (gPlat.started) {
-    if (gPlat.options.headless) headlessShutdown();
-    else sdlShutdown();
-    gPlat.started = false;
-  }
+  if (gPlat.started && gPlat.options.headless) headlessShutdown();
+  // The window backend may hold the video subsystem from display queries made before start.
+  if (!gPlat.options.headless) sdlShutdown();
+  gPlat.started = false;
   platPicturesFreeAll();
   texturesFreeAll();
   resetDrawState();
   gPlat.backBuffer = -1;
+  platRemoveTempFolder();
 }
 
 void platSetLogFile(bool) {}
-void platSetArchiveExtension(const std::string&) {}
+void platSetArchiveExtension(const std::string& ext) { filesSetArchiveExtension(ext); }
 
 int platProcessMessages() {
   if (!gPlat.started) return -1;
@@ -86,6 +86,7 @@ void platSetWindowScale(double x, double y) {
   (void)y;  // one scale for both axes: the picture keeps its aspect
   if (!(x > 0.05 && x < 16.0)) return;
   gPlat.windowScale = x;
+  ++gPlat.windowScaleRequests;
   if (gPlat.options.headless) headlessApplyWindowScale(x);
   else applyWindow();
 }
@@ -100,7 +101,7 @@ void platSetRunWhileInactive(bool run) { gPlat.runWhileInactive = run; }
 bool platWindowActive() { return gPlat.active; }
 
 int platRefreshRate() {
-  if (gPlat.options.headless || !gPlat.started) return 60;
+  if (gPlat.options.headless) return 60;
   return sdlRefreshRate();
 }
 
@@ -214,7 +215,10 @@ void platShowPointer(bool show) {
   if (gPlat.started && !gPlat.options.headless) sdlShowPointer(show);
 }
 
-int platButtons() { return gPlat.buttons; }
+int platButtons() {
+  gPlat.buttonsUnread = 0;
+  return gPlat.buttons;
+}
 
 int platTakeWheel() {
   int w = gPlat.wheel;
@@ -222,7 +226,10 @@ int platTakeWheel() {
   return w;
 }
 
-void platKeyState(uint8_t keys[256]) { std::memcpy(keys, gPlat.keys, 256); }
+void platKeyState(uint8_t keys[256]) {
+  std::memset(gPlat.keysUnread, 0, sizeof gPlat.keysUnread);
+  std::memcpy(keys, gPlat.keys, 256);
+}
 
 int platDroppedFileCount() { return (int)gPlat.droppedFiles.size(); }
 

@@ -265,8 +265,11 @@ std::string platGameFolder();
 // Disk path (UTF-8) of an engine path: CP932 converted, "\" to "/", each component matched
 // without regard to Latin letter case when the exact name is absent. Absolute paths are kept.
 std::string platDiskPath(const std::string& enginePath);
-// Reads a whole file; 0 success.
+// Reads a whole file; 0 success. A relative "folder\\file" comes from the ZIP "folder.ZLT" (the
+// archive extension) when that file is a ZIP, else from the disk folder. A NUL byte, a drive
+// letter or a ".." component is never found.
 int platReadFile(const std::string& enginePath, std::string& out);
+// Whether platReadFile would find the file (same ZIP and safety rules).
 bool platFileExists(const std::string& enginePath);
 // Whether a file on disk given by its UTF-8 path (absolute or relative to the game folder) can
 // be read.
@@ -322,6 +325,8 @@ void platSeedRandom(uint32_t seed);
 int platRandom();
 // True once the window was closed or the frame limit reached; the main loop stops there.
 bool platCloseRequested();
+// Headless: true when the event script has no events left (always false with a window).
+bool platInputScriptFinished();
 
 // ---------------------------------------------------------------------------------------------
 // Sound: our own mixer on an SDL audio device (headless: mixed by the virtual clock).
@@ -386,3 +391,46 @@ int platZipWrite(const std::string& utf8Path, const std::vector<PlatZipInput>& e
 int platZipList(const std::string& utf8Path, std::vector<std::string>& names, std::vector<uint64_t>* sizes);
 // Reads the first entry whose name matches; 0 success, 1 absent, unreadable or not a ZIP.
 int platZipRead(const std::string& utf8Path, const std::string& nameCp932, std::string& out);
+
+// ---------------------------------------------------------------------------------------------
+// Fonts: glyphs through FreeType, installed fonts through fontconfig. Names are CP932.
+// "ＭＳ 明朝" and "ＭＳ ゴシック" stand for an installed Japanese serif and sans face.
+// ---------------------------------------------------------------------------------------------
+
+// Family names of installed Japanese fonts whose name holds a double-byte character; none
+// begins with "@". Sorted, without repeats.
+std::vector<std::string> platListJapaneseFonts();
+// Whether a font of that name can be opened as itself ("メイリオ" only when a family of that name
+// is listed; the two default names when their stand-in faces are installed).
+bool platFontInstalled(const std::string& name);
+// Opens a face at pixel size (FreeType's pixel size); bold is synthesised when the face has no
+// bold. -1 when no face can be found.
+int platFontOpen(const std::string& name, int pixelSize, bool bold);
+void platFontClose(int font);
+// Ascender of the size in pixels; 0 when no such font.
+int platFontAscent(int font);
+
+// One rendered glyph: grey levels 0..64 (65 levels), rows of pitch bytes (a multiple of 4).
+struct PlatGlyph {
+  int width = 0, height = 0, pitch = 0;
+  int originX = 0, originY = 0;  // bitmap left, and top above the baseline
+  int advance = 0;               // pen advance in pixels
+  std::vector<uint8_t> levels;   // pitch x height; empty for a blank glyph
+};
+// Renders one Shift-JIS code (below 256 a single byte, else lead << 8 | trail); primitive
+// renders without anti-aliasing (levels 0 or 64). 0 success (a blank glyph has no levels),
+// 1 when the code has no character or the face no glyph for it, -1 no such font.
+int platFontRenderGlyph(int font, int code, bool primitive, PlatGlyph& out);
+
+// ---------------------------------------------------------------------------------------------
+// The run's temporary folder and resource names
+// ---------------------------------------------------------------------------------------------
+
+// The private temporary folder of this run (absolute engine path, made with mkdtemp under
+// $TMPDIR or /tmp on first use); "" when it cannot be made.
+std::string platTempFolder();
+// Removes the temporary folder with everything in it; platShutdown calls it.
+void platRemoveTempFolder();
+// Whether a resource name may become part of a path: no NUL byte, no ".." component, not absolute,
+// no drive letter (a 0x5C second byte of a double-byte character is no separator).
+bool platResourceNameSafe(const std::string& nameCp932);

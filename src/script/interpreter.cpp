@@ -721,13 +721,13 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
     }
     case kOpGameClr:
       setFlagE(999, true);
-      saveSystemFile(0);
+      saveSystemFile();
       resetToScriptMode();
       reloadScreenResources(false);
       rebuildScene(true);
       return kYield;
     case kOpExitGame:
-      saveSystemFile(0);
+      saveSystemFile();
       askConfirmation(2);
       return kYield;
     case kOpSetName: {

@@ -6,8 +6,7 @@
 #include "script/messages.h"
 
 VariableBanks gVars;
-uint8_t gReadFlags[kReadFlagCount / 8];
-uint8_t gSeenFlags[kSeenFlagCount / 8];
+CommonFlags gCommon;
 
 int32_t sysVar(int n) { return n >= 0 && n < 1000 ? gVars.S[n] : 0; }
 void setSysVar(int n, int32_t value) {
@@ -19,8 +18,7 @@ void setSettingVar(int n, int32_t value) {
 }
 void clearAllVariables() {
   std::memset(&gVars, 0, sizeof gVars);
-  std::memset(gReadFlags, 0, sizeof gReadFlags);
-  std::memset(gSeenFlags, 0, sizeof gSeenFlags);
+  std::memset(&gCommon, 0, sizeof gCommon);
 }
 
 bool testFlagBit(const uint8_t* table, int count, int n) {
@@ -35,10 +33,10 @@ bool flagF(int n) { return testFlagBit(gVars.F, 10000, n); }
 void setFlagF(int n, bool on) { setFlagBit(gVars.F, 10000, n, on); }
 bool flagE(int n) { return testFlagBit(gVars.E, 1000, n); }
 void setFlagE(int n, bool on) { setFlagBit(gVars.E, 1000, n, on); }
-bool readFlag(int n) { return testFlagBit(gReadFlags, kReadFlagCount, n); }
-void setReadFlag(int n, bool on) { setFlagBit(gReadFlags, kReadFlagCount, n, on); }
-bool seenFlag(int n) { return testFlagBit(gSeenFlags, kSeenFlagCount, n); }
-void setSeenFlag(int n, bool on) { setFlagBit(gSeenFlags, kSeenFlagCount, n, on); }
+bool readFlag(int n) { return testFlagBit(gCommon.readBits, kReadFlagCount, n); }
+void setReadFlag(int n, bool on) { setFlagBit(gCommon.readBits, kReadFlagCount, n, on); }
+bool seenFlag(int n) { return testFlagBit(gCommon.seenBits, kSeenFlagCount, n); }
+void setSeenFlag(int n, bool on) { setFlagBit(gCommon.seenBits, kSeenFlagCount, n, on); }
 
 static void reportRangeError() { reportScriptError(kMsgVariableRange); }
 

@@ -18,18 +18,27 @@ struct VariableBanks {
 
 extern VariableBanks gVars;
 
-// One bit per message line of all scripts, and one per viewer picture.
+// The player's flags kept in the system file: which message lines were read, which viewer
+// pictures were seen, and a reserved area saved with them. A new game keeps them.
+struct CommonFlags {
+  uint8_t readBits[65536];
+  uint8_t seenBits[2048];
+  uint8_t reserved[512];
+};
+
+extern CommonFlags gCommon;
+
+// Bits of the read flags (one per message line of all scripts) and of the seen flags (one per
+// viewer picture).
 constexpr int kReadFlagCount = 524288;
 constexpr int kSeenFlagCount = 16384;
-extern uint8_t gReadFlags[kReadFlagCount / 8];
-extern uint8_t gSeenFlags[kSeenFlagCount / 8];
 
 // Safe accessors: a number out of range reads 0 and writes nothing.
 int32_t sysVar(int n);
 void setSysVar(int n, int32_t value);
 int32_t settingVar(int n);
 void setSettingVar(int n, int32_t value);
-// Clears every bank and the read and seen flags (start of an in-process run).
+// Clears every bank and the common flags (start of an in-process run).
 void clearAllVariables();
 
 // The value a reference names: the stored value, 0/1 for F and E, a draw 0..n-1 for Qn (Q0

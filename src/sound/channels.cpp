@@ -23,3 +23,4 @@ void fadeInLoop(const std::string&, int, int) {}
 void crossfadeLoop(const std::string&, int) {}
 void playMulti(const std::string&) {}
 void playBgcv(const std::string&) {}
+void startMusicStream(const std::string&, long) {}

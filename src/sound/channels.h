@@ -50,3 +50,5 @@ void crossfadeLoop(const std::string& name, int time);
 void playMulti(const std::string& name);
 // Starts the background voices and remembers the name ("" stops them).
 void playBgcv(const std::string& name);
+// Streams the music entry at offset of the music archive (engine path relative to the game folder).
+void startMusicStream(const std::string& archivePath, long offset);

@@ -1,9 +1,8 @@
 #include "system/save_screens.h"
 
-#include <cstdio>
-
 #include "platform/platform.h"
 #include "script/variables.h"
+#include "system/save_data.h"
 
 void openSaveScreen(int mode) {}
 bool saveScreenClick(int bits) { return false; }
@@ -15,9 +14,7 @@ void setSaveThumbnailName(const std::string&) {}
 void anySaveExists() {
   int none = 1;
   for (int n = 1; n <= 200 && none; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "save\\save%02d.sav", n);
-    if (platFileExists(name)) none = 0;
+    if (platFileExists(saveFilePath(n))) none = 0;
   }
   setSysVar(24, none);
 }

@@ -1,18 +1,351 @@
-// SDL2 backend (placeholder until the window lands).
-#include "platform/internal.h"
+// SDL2 backend: one window. Present uploads the back buffer to a streaming texture, scales it
+// below the menu strip with letterbox bars and paces itself to the display's refresh.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
-int sdlStart() { return -1; }
-void sdlShutdown() {}
-int sdlProcessMessages() { return -1; }
-void sdlPresent() {}
-int32_t sdlClock() { return 0; }
-void sdlSleep(int) {}
-void sdlApplyWindowSettings() {}
-double sdlCurrentWindowScale() { return gPlat.windowScale; }
-int sdlRefreshRate() { return 60; }
-void sdlDesktopSize(int* w, int* h) { *w = 1920; *h = 1080; }
-int sdlWorkAreaHeight() { return 1040; }
-void sdlMovePointer(int, int) {}
-void sdlShowPointer(bool) {}
-void sdlSetTextInput(bool) {}
-int sdlMenuHeight() { return 0; }
+#include "platform/sdl/menu_strip.h"
+#include "platform/sdl/sdl_state.h"
+
+SdlState gSdl;
+
+namespace {
+
+constexpr uint64_t kResizeGraceMs = 500;
+constexpr int kRedrawEvery = 30;  // frames; an unchanged picture is still drawn now and then
+
+uint64_t ticks() { return SDL_GetTicks64(); }
+
+int displayIndex() {
+  int d = gSdl.window ? SDL_GetWindowDisplayIndex(gSdl.window) : 0;
+  return d < 0 ? 0 : d;
+}
+
+int gameWidth() { return gPlat.screenWidth > 0 ? gPlat.screenWidth : 640; }
+int gameHeight() { return gPlat.screenHeight > 0 ? gPlat.screenHeight : 480; }
+
+// Client size the engine's settings ask for: the game size times the scale, plus the strip.
+void targetSize(int* w, int* h) {
+  *w = std::max(1, (int)std::lround(gameWidth() * gPlat.windowScale));
+  *h = std::max(1, (int)std::lround(gameHeight() * gPlat.windowScale)) + menuStripHeight();
+}
+
+void setWindowSize(int w, int h) {
+  SDL_SetWindowSize(gSdl.window, w, h);
+  gSdl.setWidth = w;
+  gSdl.setHeight = h;
+  gSdl.scaleRequests = gPlat.windowScaleRequests;
+  gSdl.stripHeight = menuStripHeight();
+  gSdl.sizePendingUntil = ticks() + kResizeGraceMs;
+  gSdl.redraw = true;
+}
+
+void setIcon() {
+  gSdl.icon = gPlat.iconResource;
+  if (gPlat.iconResource < 0) return;
+  int picture = platPictureLoadBuiltin("icon" + std::to_string(gPlat.iconResource));
+  int w = 0, h = 0;
+  if (platPictureSize(picture, &w, &h) != 0) return;
+  // B, G, R, A bytes are SDL's ARGB8888 on a little-endian machine.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(platPicturePixels(picture), w, h, 32, w * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  if (s) {
+    SDL_SetWindowIcon(gSdl.window, s);
+    SDL_FreeSurface(s);
+  }
+  platPictureFree(picture);
+}
+
+// Sleeps to the next refresh period unless vsync already waited for it; never spins.
+void pace(bool presented) {
+  uint64_t freq = SDL_GetPerformanceFrequency();
+  uint64_t period = freq / (uint64_t)sdlRefreshRate();
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (presented && gSdl.vsync) {
+    gSdl.fastPresents = now - gSdl.lastPresent < period / 2 ? gSdl.fastPresents + 1 : 0;
+    if (gSdl.fastPresents < 8) {
+      gSdl.lastPresent = now;
+      return;
+    }
+    // The display does not hold our presents back (no vsync in effect): pace by sleeping.
+    gSdl.vsync = false;
+    SDL_RenderSetVSync(gSdl.renderer, 0);
+  }
+  uint64_t target = gSdl.lastPresent + period;
+  if (now < target) {
+    uint32_t ms = (uint32_t)((target - now) * 1000 / freq);
+    if (ms > 0) SDL_Delay(ms);
+    gSdl.lastPresent = target;
+  } else {
+    // A little late keeps the rhythm; a long stall starts it again from now.
+    gSdl.lastPresent = now - target < period ? target : now;
+  }
+}
+
+}  // namespace
+
+bool sdlEnsureVideo() {
+  if (gSdl.videoInit) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  // Without a display SDL falls back to an invisible driver; a game nobody can see is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_SetError("no display (is DISPLAY or WAYLAND_DISPLAY set?)");
+    return false;
+  }
+  gSdl.videoInit = true;
+  return true;
+}
+
+GameRect sdlGameRect() {
+  GameRect r;
+  if (!gSdl.window) return r;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(gSdl.window, &w, &h);
+  int strip = menuStripHeight();
+  int areaHeight = std::max(h - strip, 0);
+  double scale = std::min((double)w / gameWidth(), (double)areaHeight / gameHeight());
+  if (gPlat.windowed && w == gSdl.setWidth && h == gSdl.setHeight) scale = gPlat.windowScale;
+  r.scale = scale > 0 ? scale : 1.0;
+  r.width = std::min(w, (int)std::lround(gameWidth() * scale));
+  r.height = std::min(areaHeight, (int)std::lround(gameHeight() * scale));
+  r.x = (w - r.width) / 2;
+  r.y = strip + (areaHeight - r.height) / 2;
+  return r;
+}
+
+void sdlRecreateTextures() {
+  if (!gSdl.renderer) return;
+  if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
+  menuStripFreeTextures();
+  gSdl.textureWidth = gameWidth();
+  gSdl.textureHeight = gameHeight();
+  gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   gSdl.textureWidth, gSdl.textureHeight);
+  if (gSdl.texture) SDL_SetTextureScaleMode(gSdl.texture, SDL_ScaleModeLinear);
+  gSdl.shownFrame.clear();
+  gSdl.redraw = true;
+}
+
+int sdlStart() {
+  if (gSdl.window) return 0;
+  if (!sdlEnsureVideo()) {
+    std::fprintf(stderr, "zolt: cannot open the display: %s\n", SDL_GetError());
+    return -1;
+  }
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  int w = 0, h = 0;
+  targetSize(&w, &h);
+  Uint32 flags = 0;
+  if (gPlat.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (gPlat.borderless) flags |= SDL_WINDOW_BORDERLESS;
+  if (!gPlat.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  gSdl.window = SDL_CreateWindow(platCp932ToUtf8(gPlat.title).c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!gSdl.window) {
+    std::fprintf(stderr, "zolt: cannot open the window: %s\n", SDL_GetError());
+    return -1;
+  }
+  gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!gSdl.renderer) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!gSdl.renderer) {
+    std::fprintf(stderr, "zolt: cannot draw in the window: %s\n", SDL_GetError());
+    return -1;
+  }
+  SDL_RendererInfo info;
+  gSdl.vsync = SDL_GetRendererInfo(gSdl.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  sdlRecreateTextures();
+  if (!gSdl.texture) {
+    std::fprintf(stderr, "zolt: cannot make the screen texture: %s\n", SDL_GetError());
+    return -1;
+  }
+  SDL_SetWindowMinimumSize(gSdl.window, std::max(1, gameWidth() / 8), std::max(1, gameHeight() / 8));
+  gSdl.title = gPlat.title;
+  gSdl.borderless = gPlat.borderless;
+  gSdl.resizable = gPlat.resizable;
+  gSdl.windowed = gPlat.windowed;
+  gSdl.setWidth = w;
+  gSdl.setHeight = h;
+  gSdl.scaleRequests = gPlat.windowScaleRequests;
+  gSdl.stripHeight = menuStripHeight();
+  setIcon();
+  sdlSetTextInput(gPlat.activeTextInput >= 0);
+  Uint32 f = SDL_GetWindowFlags(gSdl.window);
+  gSdl.keyboardFocus = (f & SDL_WINDOW_INPUT_FOCUS) != 0;
+  gSdl.mouseFocus = (f & SDL_WINDOW_MOUSE_FOCUS) != 0;
+  gPlat.active = gSdl.keyboardFocus || gSdl.mouseFocus;
+  gSdl.lastPresent = SDL_GetPerformanceCounter();
+  return 0;
+}
+
+void sdlShutdown() {
+  sdlDropHeldEvents();
+  menuStripShutdown();
+  if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
+  if (gSdl.renderer) SDL_DestroyRenderer(gSdl.renderer);
+  if (gSdl.window) SDL_DestroyWindow(gSdl.window);
+  if (gSdl.videoInit) {
+    // Sound may still hold SDL's audio; only the last user ends SDL as a whole.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+  gSdl = SdlState();
+}
+
+int sdlProcessMessages() {
+  sdlPumpEvents();
+  sdlFitWindowToStrip();
+  return gPlat.closeRequested ? -1 : 0;
+}
+
+void sdlPresent() {
+  sdlPumpEvents();
+  sdlFitWindowToStrip();
+  bool presented = false;
+  if (gSdl.renderer) {
+    int bw = 0, bh = 0;
+    uint8_t* px = platPicturePixels(gPlat.backBuffer);
+    platPictureSize(gPlat.backBuffer, &bw, &bh);
+    if (px && (bw != gSdl.textureWidth || bh != gSdl.textureHeight)) sdlRecreateTextures();
+    bool changed = false;
+    if (px && gSdl.texture && bw == gSdl.textureWidth && bh == gSdl.textureHeight) {
+      size_t n = (size_t)bw * bh * 4;
+      if (gSdl.shownFrame.size() != n || std::memcmp(gSdl.shownFrame.data(), px, n) != 0) {
+        gSdl.shownFrame.assign(px, px + n);
+        SDL_UpdateTexture(gSdl.texture, nullptr, px, bw * 4);
+        changed = true;
+      }
+    }
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(gSdl.window, &ww, &wh);
+    // A still page is not drawn again every refresh: that keeps an idle game off the processor.
+    if (changed || gSdl.redraw || menuStripChanged(ww) || ++gSdl.framesSinceDraw >= kRedrawEvery) {
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh);
+      double ratio = ww > 0 && ow > 0 ? (double)ow / ww : 1.0;
+      SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
+      SDL_RenderClear(gSdl.renderer);
+      GameRect g = sdlGameRect();
+      SDL_Rect dst{(int)std::lround(g.x * ratio), (int)std::lround(g.y * ratio),
+                   (int)std::lround(g.width * ratio), (int)std::lround(g.height * ratio)};
+      if (gSdl.texture) SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &dst);
+      menuStripDraw(gSdl.renderer, ww, ratio);
+      SDL_RenderPresent(gSdl.renderer);
+      presented = true;
+      gSdl.redraw = false;
+      gSdl.framesSinceDraw = 0;
+    }
+  }
+  pace(presented);
+  ++gPlat.frameCount;
+}
+
+int32_t sdlClock() { return (int32_t)(SDL_GetTicks64() & 0x7FFFFFFF); }
+
+void sdlSleep(int ms) {
+  if (ms > 0) SDL_Delay((Uint32)ms);
+}
+
+void sdlApplyWindowSettings() {
+  if (!gSdl.window) return;
+  if (gPlat.title != gSdl.title) {
+    SDL_SetWindowTitle(gSdl.window, platCp932ToUtf8(gPlat.title).c_str());
+    gSdl.title = gPlat.title;
+  }
+  if (gPlat.iconResource != gSdl.icon) setIcon();
+  if (gPlat.borderless != gSdl.borderless) {
+    SDL_SetWindowBordered(gSdl.window, gPlat.borderless ? SDL_FALSE : SDL_TRUE);
+    gSdl.borderless = gPlat.borderless;
+  }
+  if (gPlat.resizable != gSdl.resizable) {
+    SDL_SetWindowResizable(gSdl.window, gPlat.resizable ? SDL_TRUE : SDL_FALSE);
+    gSdl.resizable = gPlat.resizable;
+  }
+  if (gPlat.windowed != gSdl.windowed) {
+    SDL_SetWindowFullscreen(gSdl.window, gPlat.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    gSdl.windowed = gPlat.windowed;
+    gSdl.scaleRequests = -1;  // back in a window: take the engine's size again
+    gSdl.redraw = true;
+  }
+  if (gSdl.textureWidth != gameWidth() || gSdl.textureHeight != gameHeight()) sdlRecreateTextures();
+  if (gPlat.windowed) {
+    int w = 0, h = 0;
+    targetSize(&w, &h);
+    if (w != gSdl.setWidth || h != gSdl.setHeight || gPlat.windowScaleRequests != gSdl.scaleRequests)
+      setWindowSize(w, h);
+  }
+}
+
+void sdlFitWindowToStrip() {
+  if (!gSdl.window || !gPlat.windowed) return;
+  int strip = menuStripHeight();
+  if (strip == gSdl.stripHeight) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(gSdl.window, &w, &h);
+  bool engineSize = w == gSdl.setWidth && h == gSdl.setHeight;
+  int newHeight = std::max(1, h - gSdl.stripHeight + strip);
+  SDL_SetWindowSize(gSdl.window, w, newHeight);
+  if (engineSize) {
+    gSdl.setHeight = newHeight;
+    gSdl.sizePendingUntil = ticks() + kResizeGraceMs;
+  }
+  gSdl.stripHeight = strip;
+  gSdl.redraw = true;
+}
+
+double sdlCurrentWindowScale() {
+  if (!gSdl.window || !gPlat.windowed) return gPlat.windowScale;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(gSdl.window, &w, &h);
+  // The size the engine set reads back as exactly its scale; a resize in flight is not the user's.
+  if (w == gSdl.setWidth && h == gSdl.setHeight) return gPlat.windowScale;
+  if (ticks() < gSdl.sizePendingUntil) return gPlat.windowScale;
+  GameRect r = sdlGameRect();
+  return r.scale;
+}
+
+int sdlRefreshRate() {
+  if (!sdlEnsureVideo()) return 60;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(displayIndex(), &mode) != 0 || mode.refresh_rate <= 0) return 60;
+  return mode.refresh_rate;
+}
+
+void sdlDesktopSize(int* width, int* height) {
+  SDL_DisplayMode mode;
+  if (sdlEnsureVideo() && SDL_GetDesktopDisplayMode(displayIndex(), &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    *width = mode.w;
+    *height = mode.h;
+    return;
+  }
+  *width = 1920;
+  *height = 1080;
+}
+
+int sdlWorkAreaHeight() {
+  SDL_Rect r;
+  if (sdlEnsureVideo() && SDL_GetDisplayUsableBounds(displayIndex(), &r) == 0 && r.h > 0) return r.h;
+  int w = 0, h = 0;
+  sdlDesktopSize(&w, &h);
+  return h;
+}
+
+void sdlMovePointer(int x, int y) {
+  if (!gSdl.window) return;
+  GameRect g = sdlGameRect();
+  SDL_WarpMouseInWindow(gSdl.window, g.x + (int)std::lround(x * g.scale), g.y + (int)std::lround(y * g.scale));
+}
+
+void sdlShowPointer(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void sdlSetTextInput(bool on) {
+  if (!gSdl.videoInit) return;
+  if (on) SDL_StartTextInput();
+  else SDL_StopTextInput();
+}
+
+int sdlMenuHeight() { return gSdl.window ? menuStripHeight() : 0; }

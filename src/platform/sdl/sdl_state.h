@@ -1,0 +1,62 @@
+// State shared by the files of the SDL2 backend. Not for use outside platform/sdl/.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+
+struct SdlState {
+  bool videoInit = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;  // streaming copy of the back buffer
+  int textureWidth = 0, textureHeight = 0;
+
+  // Pacing: vsync is trusted until presents come back much faster than the refresh period.
+  bool vsync = false;
+  int fastPresents = 0;
+  uint64_t lastPresent = 0;  // performance counter at the last paced frame
+  std::vector<uint8_t> shownFrame;  // the back buffer as last uploaded
+  bool redraw = true;               // the window needs drawing even if the frame is unchanged
+  int framesSinceDraw = 0;
+
+  // Window settings as last applied, so a setter only touches what changed.
+  std::string title;
+  int icon = -1;
+  bool borderless = false, resizable = true, windowed = true;
+  int setWidth = 0, setHeight = 0;  // client size the engine last asked for
+  int scaleRequests = -1;
+  uint64_t sizePendingUntil = 0;    // until then a resize we asked for may not have landed yet
+  int stripHeight = 0;              // menu strip height the window size includes
+
+  // Input
+  bool keyboardFocus = false, mouseFocus = false;
+  std::deque<SDL_Event> held;       // events waiting until the engine saw an earlier press
+  uint64_t heldSince = 0;
+  int eatenButtons = 0;             // presses taken by the menu: their releases are dropped too
+};
+
+extern SdlState gSdl;
+
+// Where the game picture lies in the window (window coordinates, below the menu strip).
+struct GameRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  double scale = 1.0;
+};
+GameRect sdlGameRect();
+
+// Starts the video subsystem on first use (display queries come before the window); false on failure.
+bool sdlEnsureVideo();
+// Handles every pending window event into gPlat.
+void sdlPumpEvents();
+// Re-creates the textures after the renderer lost them.
+void sdlRecreateTextures();
+// Keeps the window size in step with the menu strip appearing or going away.
+void sdlFitWindowToStrip();
+// Frees the events held back by the event pump.
+void sdlDropHeldEvents();

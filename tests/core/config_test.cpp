@@ -1,0 +1,91 @@
+// The configuration reader on files made by zoltkit config build.
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "kit/kit_test_util.h"
+#include "platform/platform.h"
+#include "script/variables.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Builds a _CONFIG.ZLT from ini text into the folder and reads it as the engine does.
+void readIni(const TempDir& dir, const std::string& ini) {
+  writeFile(dir.file("game.ini"), ini);
+  ASSERT_EQ(runKit({"config", "build", dir.file("game.ini"), dir.file("_CONFIG.ZLT")}).status, 0);
+  clearAllVariables();
+  ASSERT_EQ(readConfiguration(dir.path), 0);
+}
+
+}  // namespace
+
+TEST(Config, ScreenSizeCodeAndPercentPositions) {
+  TempDir dir;
+  isolateProcess(dir);
+  struct Case { const char* ini; int w, h, pos1; };
+  const Case cases[] = {
+      {"screenSizeCode = 3\nscreenWidth = 320\nscreenHeight = 200\n", 1280, 720, 0},
+      {"screenSizeCode = 7\nscreenWidth = 320\nscreenHeight = 200\n", 320, 200, 0},
+      {"screenSizeCode = 1\npositionsInPercent = 1\nstandingPosition = 10, 50\n", 800, 600, 400},
+      {"screenSizeCode = 1\nstandingPosition = 10, 50\n", 800, 600, 50},
+  };
+  for (const Case& c : cases) {
+    readIni(dir, c.ini);
+    EXPECT_EQ(gConfig.screenWidth, c.w) << c.ini;
+    EXPECT_EQ(gConfig.screenHeight, c.h) << c.ini;
+    EXPECT_EQ(gConfig.standingPositions[1], c.pos1) << c.ini;
+  }
+}
+
+TEST(Config, TextsPartsValuesAndSettingsKey) {
+  TempDir dir;
+  isolateProcess(dir);
+  readIni(dir,
+          "gameName = ABCDEFGHIJKLMNOPQRSTUVWXYZ012345ABCDEFGHIJKLMNOPQRSTUVWXYZ012345\n"  // exactly 64
+          "gameTitle = タイトル\n"
+          "part.0 = 10, 20, 30, 40\npart.1 = 10, 0, 30, 40\npart.237 = 5, 0, 0, 0\n"
+          "saveCloseButton = 1, 2, 3, 4\nspriteBaseLine = 50\nscreenSizeCode = 0\n"
+          "defaultTextSpeed = 0\ndefaultAutoSpeed = 9\nvoiceVolume.3 = 0\nvoiceVolume.4 = 7\n");
+  EXPECT_EQ(gConfig.gameName.size(), 64u) << "a full-width text without a zero byte is cut at its width";
+  EXPECT_EQ(gConfig.registryKey, gConfig.gameName) << "an empty key is the game's name";
+  EXPECT_EQ(gConfig.registrySection, platUtf8ToCp932("タイトル")) << "an empty section is the title";
+  EXPECT_TRUE(gConfig.parts[0].present);
+  EXPECT_EQ(gConfig.parts[0].height, 40);
+  EXPECT_FALSE(gConfig.parts[1].present) << "one number 0";
+  EXPECT_TRUE(gConfig.parts[237].present) << "present when x is non-zero";
+  EXPECT_EQ(gConfig.values[132], 1);
+  EXPECT_EQ(gConfig.values[135], 4);
+  EXPECT_EQ(gConfig.values[206], 240) << "a percentage of the screen height";
+  EXPECT_EQ(gConfig.values[178], 2) << "no columns given: two";
+  EXPECT_EQ(settingVar(58), 100) << "text speed 0 reads as 100";
+  EXPECT_EQ(settingVar(69), 9);
+  EXPECT_EQ(gConfig.voiceVolumes[3], 256);
+  EXPECT_EQ(gConfig.voiceVolumes[4], 7);
+
+  // The user settings live under the game's name and title.
+  std::string key = "Software\\" + gConfig.gameName;
+  platSettingsSetText(key, gConfig.registrySection, "NAME2", platUtf8ToCp932("ナナ"));
+  platSettingsSetInt(key, gConfig.registrySection, "FONT_ADJ", 4);
+  platSettingsSetText(key, gConfig.registrySection, "CFG_SCR", "not a number");
+  ASSERT_EQ(readConfiguration(dir.path), 0);
+  EXPECT_TRUE(gConfig.namesChanged);
+  EXPECT_EQ(gConfig.names[1], platUtf8ToCp932("ナナ"));
+  EXPECT_EQ(gConfig.fontSize, 4);
+  EXPECT_EQ(gConfig.screenModeSetting, 0) << "a value that is no number reads as its default";
+}
+
+TEST(Config, ShortLongAndRandomFilesReadSafely) {
+  TempDir dir;
+  isolateProcess(dir);
+  writeFile(dir.file("_CONFIG.ZLT"), std::string("Short", 5));
+  ASSERT_EQ(readConfiguration(dir.path), 0);
+  EXPECT_EQ(gConfig.gameName, "Short");
+  EXPECT_EQ(gConfig.screenWidth, 640);
+  std::string noise(6000, '\0');
+  uint32_t x = 12345;
+  for (char& ch : noise) ch = (char)((x = x * 1103515245u + 12345u) >> 24);
+  writeFile(dir.file("_CONFIG.ZLT"), noise);
+  EXPECT_EQ(readConfiguration(dir.path), 0);
+  EXPECT_GT(gConfig.screenWidth, 0);
+  EXPECT_EQ(readConfiguration(dir.file("missing")), 1);
+}
