@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/resource_lookup.h"
+#include "core/config.h"
 #include "core/engine_state.h"
 #include "core/frame_driver.h"
 #include "core/run_logs.h"
@@ -358,13 +359,15 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       if (gEngine.gameMode == 7) addRollLine("");
       return kOrdinary;
     case kOpWaitClick:
-      startAutoDelayForShownText();
+      if (gConfig.values[93] != 0) startAutoDelayForShownText();
+      resetShownCharacters();
       gEngine.waitState = 1;
       return kYield;
     case kOpWaitPage:
     case kOpClick:
       gEngine.waitState = 2;
       startAutoDelay(20);
+      resetShownCharacters();
       return kYield;
     case kOpExpr: {
       uint32_t at = rd.expr();
@@ -417,7 +420,7 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       std::string name;
       if (op == kOpSpeakerSlot) {
         int n = rd.u8();
-        if (n <= 3) name = nameSlot(n);
+        if (n <= 3) name = gConfig.names[n];
       } else {
         name = substituteNames(rd.str());
       }

@@ -4,6 +4,5 @@ bool panelClick(int bits) { return false; }
 void panelHover() {}
 void askConfirmation(int kind) {}
 bool windowMenuDisabled() { return false; }
-std::string nameSlot(int) { return ""; }
 void setNameSlot(int, const std::string&) {}
 void openNameEntry(const std::string&, int) {}

@@ -12,8 +12,7 @@ void panelHover();
 void askConfirmation(int kind);
 // The system definition disables the window menu.
 bool windowMenuDisabled();
-// Name n of the name table (0..3 player names, 9 the save title); "" when unset.
-std::string nameSlot(int n);
+// Sets name n of the name table (0..3 player names, 9 the save title).
 void setNameSlot(int n, const std::string& name);
 // Opens the name-entry panel for name slot n with a default name ("" the configured one).
 void openNameEntry(const std::string& defaultName, int slot);

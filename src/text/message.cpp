@@ -10,4 +10,5 @@ void addMessageLine(const std::string&) {}
 void clearPage() {}
 void startAutoDelayForShownText() {}
 void startAutoDelay(int) {}
+void resetShownCharacters() {}
 void setPageVoice(const std::string&) {}

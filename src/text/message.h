@@ -20,9 +20,11 @@ void setTextColour(int colour);
 void addMessageLine(const std::string& text);
 // Clears the page (CLS).
 void clearPage();
-// Starts the auto-advance delay for the characters shown since the last wait (by the text wait style) and resets that count.
+// Starts the auto-advance delay for the characters shown since the last wait.
 void startAutoDelayForShownText();
-// Starts the auto-advance delay for a number of characters and resets the shown count.
+// Starts the auto-advance delay for a number of characters.
 void startAutoDelay(int characters);
+// Resets the count of characters shown since the last wait.
+void resetShownCharacters();
 // The voice of the current page (kept in saves).
 void setPageVoice(const std::string& name);

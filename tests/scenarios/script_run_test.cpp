@@ -155,3 +155,14 @@ TEST_F(ScriptRun, ScriptMessagesGoToStderrWhenAsked) {
   ASSERT_EQ(runProgram({builtProgram("zolt"), "--headless", "--frames", "5", game}, env, &out), 0);
   EXPECT_EQ(out.find("NOWHERE"), std::string::npos) << "the channel keeps nothing by default";
 }
+
+TEST_F(ScriptRun, GameInitTellsWhetherAnySaveExists) {
+  build({{"_start", std::string("!V1=5\n@GAMEINIT\n!V2=S24+1\n") + kIdle}});
+  std::string state = run(5);
+  EXPECT_EQ(bankValue(state, "V", 1), 0) << "a new game clears the game variables";
+  EXPECT_EQ(bankValue(state, "V", 2), 2) << "no save file: S24 = 1";
+
+  writeFile(game + "/save/save200.sav", "x");
+  state = run(5);
+  EXPECT_EQ(bankValue(state, "V", 2), 1) << "save200 exists: S24 = 0";
+}
