@@ -41,8 +41,8 @@ InterpreterState gScript;
 
 namespace {
 
-// Loop blocks entered by BLOCK_OPEN, by depth, so that BREAK can leave a loop.
-int blockKind[kBlockDepthLimit];
+// Kind of the block entered at each depth (-1 none), so that BREAK finds its loop or selection.
+int blockKind[kBlockDepthLimit] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 uint32_t blockEnd[kBlockDepthLimit];
 
 const std::string kEmpty;
@@ -401,20 +401,33 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       if (kind == kBlockLoop) gScript.position = target;
       return kOrdinary;
     }
-    case kOpCase:
-    case kOpBreak: {
+    case kOpCase: {
+      // Reached by running on from the previous case: leave the selection block.
       int d = gScript.blockDepth;
-      if (op == kOpBreak && blockKind[d] == kBlockLoop) {
-        // Leaving a loop: past its closing record, one block up.
-        gScript.position = blockEnd[d];
-        gScript.blockDepth = d - 1;
-        mirrorDepths();
-        return kOrdinary;
-      }
+      if (blockKind[d] != kBlockSelection) return blockNestError();
       if ((uint32_t)gScript.caseEnd[d] >= s.codeSize) return haltAtBadCode(slot, recordAt, "case end beyond the code");
       gScript.position = (uint32_t)gScript.caseEnd[d];
       return kOrdinary;
     }
+    case kOpBreak:
+      // The innermost loop or selection block: a loop is left past its "}", a selection at the
+      // record of its "}". Blocks of IF and ELSE in between are left with it.
+      for (int d = gScript.blockDepth; d >= 1; --d) {
+        if (blockKind[d] == kBlockLoop) {
+          gScript.position = blockEnd[d];
+          gScript.blockDepth = d - 1;
+          mirrorDepths();
+          return kOrdinary;
+        }
+        if (blockKind[d] == kBlockSelection) {
+          if ((uint32_t)gScript.caseEnd[d] >= s.codeSize) return haltAtBadCode(slot, recordAt, "case end beyond the code");
+          gScript.position = (uint32_t)gScript.caseEnd[d];
+          gScript.blockDepth = d;
+          mirrorDepths();
+          return kOrdinary;
+        }
+      }
+      return blockNestError();
     case kOpSpeakerSlot:
     case kOpSpeaker: {
       std::string name;
@@ -1295,7 +1308,7 @@ int currentPosition() { return (int)gSlots[runningSlot()].savedPosition; }
 
 void resetInterpreter() {
   gScript = InterpreterState();
-  std::memset(blockKind, 0, sizeof blockKind);
+  for (int& k : blockKind) k = -1;
   std::memset(blockEnd, 0, sizeof blockEnd);
   clearAllSlots();
 }
