@@ -445,3 +445,69 @@ TEST_F(Interpreter, RunTimeMessagesUseTheEnginesWords) {
   gOptions.logScriptErrors = false;
   EXPECT_NE(err.find("式がおかしい"), std::string::npos) << err;
 }
+
+TEST_F(Interpreter, CommandsYieldWaitAndSetTheirVariables) {
+  struct Case {
+    const char* source;
+    bool skip;       // skip mode on before the step
+    int result;      // of the one step
+    const char* expect;  // engine fields (w waitState, t waitTimer, y scriptYield, r scriptRepeat,
+                         // m movieState, k skipMode) and variables
+  };
+  const Case cases[] = {
+      {"\\\n", false, 1, "w=1"},
+      {"=\n", false, 1, "w=2"},
+      {"@CLICK\n", false, 1, "w=2"},
+      {"@SLEEP 100\n", false, 1, "t=100"},
+      {"@SLEEP 100\n", true, 1, "t=0"},
+      {"!S3=1\n@SLEEP 100\n", true, 1, "t=100"},
+      {"@BG bg01,0\n", false, 0, "y=0"},
+      {"@BG bg01,5\n", false, 1, "y=1"},
+      {"@VSYNC\n", false, 1, "y=1"},
+      {"@OBJ_SET 1,star,10,20,0\n", false, 0, "r=1"},
+      {"# remark\n", false, 0, "r=1"},
+      {"a message\n", true, 0, "r=0 k=0"},         // unread text ends skipping first (G65 0)
+      {"!G65=2\na message\n", true, 0, "r=1 k=1"},  // text in skip mode costs no time
+      {"@SHAKE 1,10,20\n", false, 0, "m=1"},
+      {"@UNTIL CV\n", true, 0, "w=0"},
+      {"@UNTIL CV\n", false, 1, "w=0"},
+      {"@MFADE 100,rule\n", true, 0, ""},
+      {"@MFADE 100,rule\n", false, 1, ""},
+      {"@STOP\n", true, 1, "k=0 S8=0"},
+      {"@TW_SET 3\n", false, 0, "S14=3"},
+      {"@CHG_TW tw,1,2,3,4,5,6,7,8,9,10\n", false, 0, "S184=1 S189=6 S194=7 S195=8 S182=9 S183=10"},
+      {"@BRING FAST,1,2\n", false, 0, "S52=2"},
+      {"@TITLEMODE 0\n", false, 0, "S1=1 S0=0"},
+      {"@TITLEMODE 3\n", false, 0, "S1=0 S0=3"},
+      {"@SAVECTRL 2\n", false, 0, "S0=2"},
+      {"@GAMECLR\n", false, 1, "E999=1"},
+      {"@FLAGSET V,5,7,3\n", false, 0, "V5=3 V7=3 V8=0"},
+      {"@FLAGSET S,5,6,0\n", false, 0, "S5=0"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_TRUE(loadSource(0, "T", c.source)) << c.source;
+    // Run the preparing records (an assignment before the command) without checking them.
+    std::string src = c.source;
+    int before = 0;
+    for (size_t at = 0; (at = src.find('\n', at)) != std::string::npos; ++at) ++before;
+    for (int k = 0; k < before - 1; ++k) stepScript();
+    gEngine.skipMode = c.skip ? 1 : 0;
+    EXPECT_EQ(stepScript(), c.result) << c.source;
+    EXPECT_EQ(gEngine.gameMode, 1) << c.source;
+    std::istringstream in(c.expect);
+    std::string item;
+    while (in >> item) {
+      char f = item[0];
+      int want = std::stoi(item.substr(item.find('=') + 1));
+      int got = f == 'w' ? gEngine.waitState : f == 't' ? gEngine.waitTimer : f == 'y' ? gEngine.scriptYield
+              : f == 'r' ? gEngine.scriptRepeat : f == 'm' ? gEngine.movieState : f == 'k' ? gEngine.skipMode
+              : readValue(referenceOf(f, std::stoi(item.substr(1, item.find('=') - 1)), nullptr));
+      EXPECT_EQ(got, want) << item << " after " << c.source;
+    }
+    if (std::string(c.source).rfind("@SAVECTRL", 0) == 0) {
+      EXPECT_TRUE(gameStarted());
+    }
+    TearDown();
+  }
+}
