@@ -339,8 +339,8 @@ bool evaluateTokens(const uint8_t* p, size_t size, bool asCondition, size_t* use
         }
       } else if (t == kTokenOpenBracket) {
         if (level < kBracketDepth) {
+          // Only an outermost bracket right after a reference indexes it; others are sub-values.
           Bracket b = lastWasRef && level == 0 ? beforeRef : Bracket{L, R, 0, A, 0, lSet, -1, false};
-          if (level > 0) b = Bracket{L, R, 0, A, 0, lSet, -1, false};
           b.value = 0;
           b.innerA = 1;
           brackets[level++] = b;
@@ -370,7 +370,6 @@ bool evaluateTokens(const uint8_t* p, size_t size, bool asCondition, size_t* use
           }
         }
       }
-      if (t == kTokenAnd || t == kTokenOr) A = 0;
     }
     lastWasRef = isRef;
     if (!haveOperand) continue;
