@@ -5,7 +5,7 @@ void resetSpritePositions() {}
 bool spritesShown() { return false; }
 void setSpriteSlot(int, const std::string&) {}
 void showSprites(int) {}
-void clearSpritesWithEffect(int) {}
+void clearSprites(int) {}
 void slideSprite(int, int, int, int, int) {}
 void positionCharacter(int, int, int) {}
 void placeCharacter(int, const std::string&, int, int) {}

@@ -15,7 +15,7 @@ void setSpriteSlot(int slot, const std::string& name);
 // Shows the sprite slots as named, with an effect code (SPR).
 void showSprites(int effect);
 // Clears the sprite slots with an effect code (CLRS, CLRB).
-void clearSpritesWithEffect(int effect);
+void clearSprites(int effect);
 // Slides a sprite slot in (0), out (1) or to a place (2) over a time.
 void slideSprite(int kind, int slot, int time, int x, int y);
 // Moves character index to x, y (POS_SPR).

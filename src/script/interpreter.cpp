@@ -558,7 +558,7 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       }
       showName("", 0);
       if (settingVar(62) != 0 && effect != 0 && sysVar(3) == 0) effect = 4;
-      if (op == kOpBg && spritesShown()) clearSpritesWithEffect(0);
+      if (op == kOpBg && spritesShown()) clearSprites(0);
       showBackground(name, effect);
       if (effect == 0) return kOrdinary;
       gEngine.scriptYield = 1;
@@ -582,7 +582,7 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
     case kOpClrs: {
       int effect = rd.u8();
       if (rd.bad) break;
-      clearSpritesWithEffect(effect);
+      clearSprites(effect);
       return kOrdinary;
     }
     case kOpCv: {
