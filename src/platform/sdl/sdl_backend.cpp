@@ -144,8 +144,9 @@ int sdlStart() {
   if (gPlat.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (gPlat.borderless) flags |= SDL_WINDOW_BORDERLESS;
   if (!gPlat.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  gSdl.window = SDL_CreateWindow(platCp932ToUtf8(gPlat.title).c_str(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, w, h, flags);
+  // Made hidden and untitled: making the renderer may replace the window with a new one, and
+  // nothing should see (or find by its title) the one that goes.
+  gSdl.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags | SDL_WINDOW_HIDDEN);
   if (!gSdl.window) {
     std::fprintf(stderr, "zolt: cannot open the window: %s\n", SDL_GetError());
     return -1;
@@ -156,6 +157,8 @@ int sdlStart() {
     std::fprintf(stderr, "zolt: cannot draw in the window: %s\n", SDL_GetError());
     return -1;
   }
+  SDL_SetWindowTitle(gSdl.window, platCp932ToUtf8(gPlat.title).c_str());
+  SDL_ShowWindow(gSdl.window);
   SDL_RendererInfo info;
   gSdl.vsync = SDL_GetRendererInfo(gSdl.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   sdlRecreateTextures();
