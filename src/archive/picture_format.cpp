@@ -247,3 +247,10 @@ int decodePicture(const uint8_t* data, size_t size) {
   }
   return picture;
 }
+
+int loadPngFile(const std::string& enginePath) {
+  std::string bytes;
+  if (platReadFile(enginePath, bytes) != 0) return -1;
+  // The platform's loader already gives a 32-bit B, G, R, A picture of the file's size.
+  return platPictureLoadMemory(bytes.data(), bytes.size());
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr size_t kPictureHeaderSize = 16;
@@ -37,3 +38,6 @@ int expandPictureLz(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSi
 int expandPictureRuns(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
 // Undoes the delta stage in place: each byte adds the decoded byte four positions before it.
 void undoPictureDelta(uint8_t* data, size_t size);
+// A loose picture file (engine path: a picture folder or its platform archive) through the
+// platform loader, as a new 32-bit picture; -1 when it cannot be read or loaded.
+int loadPngFile(const std::string& enginePath);

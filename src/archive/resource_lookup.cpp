@@ -87,10 +87,8 @@ int findPicture(const std::string& name, ResourceSource& source, int* picture) {
     for (int k = 9; k >= 0; --k) {
       if (!gArchives.pictureExists[k]) continue;
       std::string path = gArchives.pictureFolders[k] + upper + ".png";
-      std::string bytes;
-      if (platReadFile(path, bytes) != 0) continue;
       // A file the platform cannot load is passed over as if absent.
-      int loaded = platPictureLoadMemory(bytes.data(), bytes.size());
+      int loaded = loadPngFile(path);
       if (loaded < 0) continue;
       if (picture) *picture = loaded;
       else platPictureFree(loaded);
