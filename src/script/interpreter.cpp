@@ -7,6 +7,7 @@ int stepScript() {
   return 0;
 }
 void runSyncEvents() {}
+void clearSyncEvents() {}
 void clearCallStack() {}
 void jumpToScript(const std::string& name) {}
 bool gameStarted() { return gScript.started != 0; }

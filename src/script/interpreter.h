@@ -17,6 +17,8 @@ extern InterpreterState gScript;
 int stepScript();
 // Fires the due timed events of SYNC.
 void runSyncEvents();
+// Forgets the pending timed events of SYNC (a new voice starts their clock again).
+void clearSyncEvents();
 // Empties the script call stack.
 void clearCallStack();
 // Starts the named script from its beginning.
