@@ -264,3 +264,22 @@ TEST_F(Channels, MutedKindsStartNothing) {
   stopSe();
   EXPECT_FALSE(sePlaying());
 }
+
+TEST_F(Channels, LoopFadesWaitForTheOggMusicFadeAndSystemSoundsTakeTurns) {
+  copyFixture("loop_300.ogg", "music.ogg");
+  frames(1);
+  startOggMusic("music.ogg", 2);
+  fadeMusic(300);  // ten frames
+  fadeInLoop("RAIN", 2, 600);
+  frames(9);
+  EXPECT_EQ(gSound.loopGain[2], 0) << "held while the music fades";
+  frames(1);
+  EXPECT_EQ(gSound.music, -1);
+  EXPECT_GT(gSound.loopGain[2], 0);
+  for (int n = 0; n < 5; ++n) playSystemSe(1);
+  EXPECT_EQ(gSound.systemSeNext, 1);
+  for (int h : gSound.systemSe) EXPECT_GE(h, 0);
+  playSystemSe(7);  // missing: the slot stays empty and the ring does not move
+  EXPECT_EQ(gSound.systemSe[1], -1);
+  EXPECT_EQ(gSound.systemSeNext, 1);
+}

@@ -241,3 +241,26 @@ TEST_F(Stream, PauseKeepsThePlaceAndMusicNumbersFollowS808) {
   EXPECT_EQ(sysVar(808), 0);
   EXPECT_EQ(sysVar(851), 0);
 }
+
+TEST_F(Stream, TheSameNumberKeepsPlayingAndTheMuteSettingsPauseAndResume) {
+  writeMusic(encode(makeSound(48000, 1, 5.0), 1.0, 5.0));
+  setSysVar(808, 1);
+  start();
+  playMusic(1);
+  EXPECT_EQ(musicState(), 1) << "already playing: not restarted";
+  EXPECT_EQ(sysVar(851), 1);
+  playLoop("RAIN", 0);
+  setSettingVar(53, 1);  // mute all
+  applyMutes();
+  EXPECT_EQ(musicState(), 2);
+  EXPECT_EQ(gSound.loops[0], -1);
+  EXPECT_EQ(gSound.loopName, "RAIN") << "kept for the restart";
+  setSettingVar(53, 0);
+  applyMutes();
+  EXPECT_EQ(musicState(), 1);
+  EXPECT_GE(gSound.loops[0], 0);
+  setSettingVar(95, 1);  // music mute
+  applyMutes();
+  EXPECT_EQ(musicState(), 2);
+  EXPECT_GE(gSound.loops[0], 0);
+}
