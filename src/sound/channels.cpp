@@ -453,8 +453,8 @@ void releaseBgcv() {
   }
 }
 
-void playBgcv(const std::string& spec) {
-  std::string name = spec == "OFF" ? "" : spec;
+void playBgcv(const std::string& names) {
+  std::string name = names == "OFF" ? "" : names;
   gSound.bgcvName = name;
   releaseBgcv();
   if (name.empty() || bgcvMuted()) return;
