@@ -1,20 +1,56 @@
 // The archive table reader on arbitrary bytes: it must fail cleanly or give a table whose
-// entries all lie inside the data, after the table, without overlapping.
+// entries all lie inside the data, after the table, without overlapping. The file reader the
+// engine opens its archives with, which reads only the header and the table, must agree.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "archive/archive_format.h"
 
+// One scratch file for the whole run, removed at exit.
+static std::string scratchFile() {
+  static std::string path;
+  if (path.empty()) {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zolt-fuzz-XXXXXX";
+    int fd = ::mkstemp(&tmpl[0]);
+    if (fd < 0) std::abort();
+    ::close(fd);
+    path = tmpl;
+    std::atexit([] { std::remove(path.c_str()); });
+  }
+  return path;
+}
+
+static bool sameTables(const ArchiveTable& a, const ArchiveTable& b) {
+  if (a.entrySize != b.entrySize || a.entries.size() != b.entries.size()) return false;
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    const ArchiveEntry &x = a.entries[i], &y = b.entries[i];
+    if (x.name != y.name || x.entryKind != y.entryKind || x.lineBase != y.lineBase || x.size != y.size ||
+        x.offset != y.offset)
+      return false;
+  }
+  return true;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes((const char*)data, size);
+  std::string file = scratchFile();
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
   for (int kind = 0; kind < kArchiveKindCount; ++kind) {
-    ArchiveTable table;
-    std::string error;
-    if (readArchiveTable(bytes, kind, table, error) != 0) {
-      if (error.empty()) std::abort();
+    ArchiveTable table, fromFile;
+    std::string error, fileError;
+    int status = readArchiveTable(bytes, kind, table, error);
+    if (readArchiveTableFile(file, kind, fromFile, fileError) != status) std::abort();
+    if (status != 0) {
+      if (error.empty() || fileError.empty()) std::abort();
       continue;
     }
+    if (!sameTables(table, fromFile)) std::abort();
     uint64_t tableEnd = kArchiveHeaderSize + (uint64_t)table.entrySize * table.entries.size();
     std::vector<ArchiveInput> inputs;
     for (const ArchiveEntry& e : table.entries) {

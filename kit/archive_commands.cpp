@@ -1,7 +1,6 @@
 #include "archive_commands.h"
 #include "script/text_case.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -10,6 +9,8 @@
 #include <cstring>
 #include <set>
 
+#include "archive/archives.h"
+#include "archive/resource_lookup.h"
 #include "output_file.h"
 #include "platform/platform.h"
 
@@ -157,33 +158,6 @@ bool makeFolders(const std::string& path) {
 bool isFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The entry of folder named like name without regard to Latin case; "" when none.
-std::string findInFolder(const std::string& folder, const std::string& name) {
-  std::string exact = folder + "/" + name;
-  struct stat st;
-  if (::stat(exact.c_str(), &st) == 0) return exact;
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return "";
-  std::string found;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < n.size() && same; ++i) {
-      char x = n[i], y = name[i];
-      if (x >= 'a' && x <= 'z') x -= 32;
-      if (y >= 'a' && y <= 'z') y -= 32;
-      same = x == y;
-    }
-    if (same) {
-      found = folder + "/" + n;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
 }
 
 bool isZipBytes(const std::string& head) {
@@ -578,109 +552,51 @@ int kitExtract(int argc, const char* const* argv) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// which: the engine's lookup order over a game folder.
+// which: the engine's own lookup over a game folder.
 // ---------------------------------------------------------------------------------------------
 
 namespace {
 
-struct Hit {
-  std::string where;  // archive file (and entry) or loose file
-};
-
-// The table of the archive file `file` in the game folder, when it exists and reads cleanly.
-bool tableOf(const std::string& game, const std::string& file, int kind, ArchiveTable& table) {
-  std::string path = findInFolder(game, file);
-  if (path.empty() || !isFile(path)) return false;
-  std::string error;
-  if (readArchiveTableFile(path, kind, table, error) != 0) {
-    std::fprintf(stderr, "zoltkit: note: %s is skipped: %s\n", file.c_str(), error.c_str());
-    return false;
-  }
-  return true;
-}
-
-std::string entryText(const std::string& file, int index) { return file + " entry " + std::to_string(index); }
-
-// Addition archives 9 down to 1 for an entry of that kind.
-bool inAdditions(const std::string& game, const std::string& name, int entryKind, Hit* hit) {
-  for (int n = 9; n >= 1; --n) {
-    std::string file = "zl_apnd" + std::to_string(n) + ".zlt";
-    ArchiveTable table;
-    if (!tableOf(game, file, ARCHIVE_ADDITION, table)) continue;
-    int i = findArchiveEntry(table, name, entryKind);
-    if (i >= 0) {
-      hit->where = entryText(file, i);
-      return true;
+// Where the platform serves an engine path from: the entry of the platform ZIP "folder.zlt",
+// or the file on disk relative to the game folder.
+std::string describePath(const std::string& game, const std::string& enginePath) {
+  size_t cut = std::string::npos;
+  for (size_t i = 0; i < enginePath.size(); ++i) {
+    if (isSjisLeadByte((unsigned char)enginePath[i])) ++i;
+    else if (enginePath[i] == '\\' || enginePath[i] == '/') {
+      cut = i;
+      break;
     }
   }
-  return false;
-}
-
-// Numbered archive file names, tried from the last number down to the plain name.
-std::vector<std::string> numberedDown(const std::string& stem, int count) {
-  std::vector<std::string> names;
-  for (int n = count; n >= 2; --n) names.push_back(stem + std::to_string(n) + ".zlt");
-  names.push_back(stem + ".zlt");
-  return names;
-}
-
-bool inArchives(const std::string& game, const std::vector<std::string>& files, int kind,
-                const std::string& name, Hit* hit) {
-  for (const std::string& file : files) {
-    ArchiveTable table;
-    if (!tableOf(game, file, kind, table)) continue;
-    int i = findArchiveEntry(table, name, -1);
-    if (i >= 0) {
-      hit->where = entryText(file, i);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool findScript(const std::string& game, const std::string& name, Hit* hit) {
-  return inAdditions(game, name, ENTRY_SCRIPT, hit) ||
-         inArchives(game, numberedDown("zl_scr", 3), ARCHIVE_SCRIPT, name, hit);
-}
-
-bool findPicture(const std::string& game, const std::string& name, Hit* hit) {
-  if (inAdditions(game, name, ENTRY_PICTURE, hit)) return true;
-  // Loose picture folders count only when their mark archive exists; a ZIP of that name
-  // serves the folder, else the disk folder does.
-  std::string file = platCp932ToUtf8(name) + ".png";
-  for (const std::string& mark : numberedDown("zl_pg", 10)) {
-    std::string markPath = findInFolder(game, mark);
-    if (markPath.empty() || !isFile(markPath)) continue;
-    std::string folder = mark.substr(0, mark.size() - 4);
+  if (cut != std::string::npos) {
+    std::string zip = platDiskPath(enginePath.substr(0, cut) + ".zlt");
     std::vector<std::string> names;
-    if (isZipBytes(fileHead(markPath)) && platZipList(markPath, names, nullptr) == 0) {
-      for (const std::string& n : names) {
-        if (sameTextIgnoringCase(n, name + ".PNG")) {
-          hit->where = mark + " (zip) " + platCp932ToUtf8(n);
-          return true;
-        }
-      }
-      continue;
-    }
-    std::string dir = findInFolder(game, folder);
-    std::string loose = dir.empty() ? "" : findInFolder(dir, file);
-    if (!loose.empty() && isFile(loose)) {
-      hit->where = folder + "/" + baseName(loose);
-      return true;
+    if (isFile(zip) && isZipBytes(fileHead(zip)) && platZipList(zip, names, nullptr) == 0) {
+      std::string inner = enginePath.substr(cut + 1);
+      for (char& c : inner)
+        if (c == '\\') c = '/';
+      for (const std::string& n : names)
+        if (sameTextIgnoringCase(n, inner)) return baseName(zip) + " (zip) " + platCp932ToUtf8(n);
     }
   }
-  return inArchives(game, numberedDown("zl_gra", 10), ARCHIVE_GRAPHICS, name, hit);
+  std::string disk = platDiskPath(enginePath);
+  std::string prefix = game + "/";
+  return disk.compare(0, prefix.size(), prefix) == 0 ? disk.substr(prefix.size()) : disk;
 }
 
-std::string withoutMpg(std::string name) {
-  for (size_t at; (at = name.find(".MPG")) != std::string::npos;) name.erase(at, 4);
-  return name;
+std::string describe(const std::string& game, const ResourceSource& source) {
+  if (!source.archive) return describePath(game, source.path);
+  return source.archive->fileName + " entry " + std::to_string(source.index);
+}
+
+void noteSkipped(const ArchiveFile& archive) {
+  if (archive.opened && !archive.valid)
+    std::fprintf(stderr, "zoltkit: note: %s is skipped: %s\n", archive.fileName.c_str(), archive.problem.c_str());
 }
 
 }  // namespace
 
-static const char* kWhichUsage =
-    "usage: zoltkit which GAME_DIR NAME [--kind script|picture|music|ogg|movie|addition-ogg|addition-movie]\n";
+static const char* kWhichUsage = "usage: zoltkit which GAME_DIR NAME [--kind script|picture|music|movie|voice|se]\n";
 
 int kitWhich(int argc, const char* const* argv) {
   std::string game, nameUtf8, only;
@@ -692,31 +608,66 @@ int kitWhich(int argc, const char* const* argv) {
     else return usage(kWhichUsage);
   }
   if (game.empty() || nameUtf8.empty()) return usage(kWhichUsage);
-  std::string name = upperCaseText(platUtf8ToCp932(nameUtf8));
-  static const char* const kinds[] = {"script", "picture", "music", "ogg", "movie", "addition-ogg", "addition-movie"};
+  static const char* const kinds[] = {"script", "picture", "music", "movie", "voice", "se"};
   bool known = only.empty();
   for (const char* k : kinds) known = known || only == k;
   if (!known) return usage(kWhichUsage);
+  while (game.size() > 1 && game.back() == '/') game.pop_back();
+  struct stat st;
+  if (::stat(game.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "zoltkit: %s is not a folder\n", game.c_str());
+    return 1;
+  }
+  std::string name = platUtf8ToCp932(nameUtf8);
+  std::string previousFolder = platGameFolder();
+  platSetGameFolder(game);
+  int opened = openArchives();
+  for (const ArchiveFile* a : {&gArchives.additions[1], &gArchives.additions[2], &gArchives.additions[3],
+                               &gArchives.additions[4], &gArchives.additions[5], &gArchives.additions[6],
+                               &gArchives.additions[7], &gArchives.additions[8], &gArchives.additions[9]})
+    noteSkipped(*a);
+  for (const ArchiveFile& a : gArchives.scripts) noteSkipped(a);
+  for (const ArchiveFile& a : gArchives.graphics) noteSkipped(a);
+  if (opened != 0) {
+    std::fprintf(stderr, "zoltkit: %s: zl_scr.zlt cannot be opened; the engine does not start\n", game.c_str());
+    closeArchives();
+    platSetGameFolder(previousFolder);
+    return 1;
+  }
   int found = 0;
   for (const char* k : kinds) {
     std::string kind = k;
     if (!only.empty() && only != kind) continue;
-    Hit hit;
+    ResourceSource source;
     bool ok = false;
-    if (kind == "script") ok = findScript(game, name, &hit);
-    else if (kind == "picture") ok = findPicture(game, name, &hit);
-    else if (kind == "music") ok = inArchives(game, {"zl_bgm.zlt"}, ARCHIVE_MUSIC, name, &hit);
-    else if (kind == "ogg") ok = inArchives(game, {"zl_ogm.zlt"}, ARCHIVE_OGG_MUSIC, withoutMpg(name), &hit);
-    else if (kind == "movie") ok = inArchives(game, {"zl_anim.zlt"}, ARCHIVE_MOVIE, withoutMpg(name), &hit);
-    else if (kind == "addition-ogg") ok = inAdditions(game, withoutMpg(name), ENTRY_OGG, &hit);
-    else ok = inAdditions(game, withoutMpg(name), ENTRY_MOVIE, &hit);
+    if (kind == "script") ok = findScript(name, source) == 0;
+    else if (kind == "picture") ok = findPicture(name, source, nullptr) == 0;
+    else if (kind == "music") {
+      // A track number is the music player's name "M%02d"; Ogg music is looked up by name.
+      int number = 0;
+      if (parseCount(name, &number)) ok = findMusicTrack(number, source) == 0;
+      else if (int i = findInArchive(gArchives.music, name); i >= 0) {
+        source.archive = &gArchives.music;
+        source.index = i;
+        ok = true;
+      }
+      ok = ok || findMovie(name, true, source) == 0;
+    } else if (kind == "movie") {
+      ok = findMovie(name, false, source) == 0 || findAdditionMedia(name, 1, source) == 0;
+    } else if (kind == "voice") {
+      ok = findVoice(name, source) == 0;
+    } else {
+      ok = findSoundEffect(name, source) == 0;
+    }
     if (ok) {
-      std::printf("%s: %s\n", k, hit.where.c_str());
+      std::printf("%s: %s\n", k, describe(game, source).c_str());
       ++found;
     }
   }
+  closeArchives();
+  platSetGameFolder(previousFolder);
   if (!found) {
-    std::fprintf(stderr, "zoltkit: %s: not found in %s\n", nameUtf8.c_str(), game.c_str());
+    std::printf("not found\n");
     return 1;
   }
   return 0;

@@ -42,3 +42,14 @@ int readInputFile(const std::string& utf8Path, std::string& out) {
   std::fclose(f);
   return bad ? 1 : 0;
 }
+
+int writeOutputFile(const std::string& utf8Path, const std::vector<uint8_t>& data, std::string& error) {
+  return writeOutputFile(utf8Path, std::string(data.begin(), data.end()), error);
+}
+
+int readInputFile(const std::string& utf8Path, std::vector<uint8_t>& out) {
+  std::string bytes;
+  if (readInputFile(utf8Path, bytes) != 0) return 1;
+  out.assign(bytes.begin(), bytes.end());
+  return 0;
+}

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "archive/picture_format.h"
+#include "output_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -263,25 +264,6 @@ int encodePicture(const uint8_t* bgra, int width, int height, std::vector<uint8_
 
 namespace {
 
-int readWholeFile(const char* path, std::vector<uint8_t>* out) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return 1;
-  out->clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  return bad ? 1 : 0;
-}
-
-int writeWholeFile(const char* path, const std::vector<uint8_t>& data) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return 1;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? 0 : 1;
-}
 
 const char* kPictureUsage =
     "usage: zoltkit picture encode IN.png OUT\n"
@@ -302,12 +284,13 @@ int encodeCommand(const char* in, const char* outPath) {
     std::fprintf(stderr, "zoltkit: %s: the picture cannot be encoded (%dx%d)\n", in, width, height);
     return 1;
   }
-  if (writeWholeFile(outPath, encoded)) {
-    std::fprintf(stderr, "zoltkit: %s: cannot write\n", outPath);
+  std::string writeError;
+  if (writeOutputFile(outPath, encoded, writeError)) {
+    std::fprintf(stderr, "zoltkit: %s\n", writeError.c_str());
     return 1;
   }
   std::vector<uint8_t> png;
-  readWholeFile(in, &png);
+  readInputFile(in, png);
   std::string stages = (flags & kPictureDelta) ? "delta" : "";
   if (flags & kPictureRunLength) stages += stages.empty() ? "run-length" : ", run-length";
   std::printf("%s: %dx%d, %zu bytes raw, %zu bytes PNG, %zu bytes encoded (%s)\n", in, width, height,
@@ -317,7 +300,7 @@ int encodeCommand(const char* in, const char* outPath) {
 
 int decodeCommand(const char* in, const char* outPath) {
   std::vector<uint8_t> data;
-  if (readWholeFile(in, &data)) {
+  if (readInputFile(in, data)) {
     std::fprintf(stderr, "zoltkit: %s: cannot read\n", in);
     return 1;
   }

@@ -2,6 +2,8 @@
 // decoder's own predictor, so errors never accumulate), with the scale chosen by trial.
 #include "wady_encoder.h"
 
+#include "output_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -199,25 +201,6 @@ int decodeWadyEntry(const uint8_t* data, size_t size, WavSound* sound) {
 
 namespace {
 
-int readWholeFile(const char* path, std::vector<uint8_t>* out) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return 1;
-  out->clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  return bad ? 1 : 0;
-}
-
-int writeWholeFile(const char* path, const std::vector<uint8_t>& data) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return 1;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? 0 : 1;
-}
 
 bool parseCount(const char* text, size_t* value) {
   if (!text || !*text) return false;
@@ -246,7 +229,7 @@ int encodeCommand(int argc, const char* const* argv) {
   std::vector<uint8_t> bytes;
   WavSound sound;
   std::string why;
-  if (readWholeFile(argv[1], &bytes)) {
+  if (readInputFile(argv[1], bytes)) {
     std::fprintf(stderr, "zoltkit: %s: cannot read\n", argv[1]);
     return 1;
   }
@@ -260,8 +243,9 @@ int encodeCommand(int argc, const char* const* argv) {
     std::fprintf(stderr, "zoltkit: %s: %s\n", argv[1], why.c_str());
     return 1;
   }
-  if (writeWholeFile(argv[2], entry)) {
-    std::fprintf(stderr, "zoltkit: %s: cannot write\n", argv[2]);
+  std::string writeError;
+  if (writeOutputFile(argv[2], entry, writeError)) {
+    std::fprintf(stderr, "zoltkit: %s\n", writeError.c_str());
     return 1;
   }
   const size_t frames = sound.samples.size() / sound.channels;
@@ -274,7 +258,7 @@ int encodeCommand(int argc, const char* const* argv) {
 
 int decodeCommand(const char* in, const char* outPath) {
   std::vector<uint8_t> bytes;
-  if (readWholeFile(in, &bytes)) {
+  if (readInputFile(in, bytes)) {
     std::fprintf(stderr, "zoltkit: %s: cannot read\n", in);
     return 1;
   }
@@ -284,8 +268,9 @@ int decodeCommand(const char* in, const char* outPath) {
     std::fprintf(stderr, "zoltkit: %s: not a valid WADY entry\n", in);
     return 1;
   }
-  if (writeWholeFile(outPath, buildWav(sound))) {
-    std::fprintf(stderr, "zoltkit: %s: cannot write\n", outPath);
+  std::string writeError;
+  if (writeOutputFile(outPath, buildWav(sound), writeError)) {
+    std::fprintf(stderr, "zoltkit: %s\n", writeError.c_str());
     return 1;
   }
   std::printf("%s: %s, %u Hz, %zu frames, scale %d, loop %zu to %zu\n", in, h.channels == 1 ? "mono" : "stereo",

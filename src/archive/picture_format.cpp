@@ -80,6 +80,14 @@ int expandPictureLz(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSi
       if (ip >= inSize) return 1;
       control = in[ip++];
       bits = 8;
+      // Eight literals in a row (noisy pictures are mostly these): one copy.
+      if (control == 0 && inSize - ip >= 8 && outSize - op >= 8) {
+        std::memcpy(out + op, in + ip, 8);
+        ip += 8;
+        op += 8;
+        bits = 0;
+        continue;
+      }
     }
     bool token = (control & 0x80) != 0;
     control <<= 1;
@@ -121,8 +129,15 @@ int expandPictureLz(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSi
     if (distance >= length) {
       std::memcpy(dst, src, length);
     } else {
-      // Overlapping copy: byte by byte forwards repeats the pattern.
-      for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+      // An overlapping copy repeats the last `distance` bytes: copy one period, then double
+      // what is there (every copy starts at a multiple of the period).
+      std::memcpy(dst, src, distance);
+      size_t have = distance;
+      while (have < length) {
+        size_t n = std::min(have, length - have);
+        std::memcpy(dst + have, dst, n);
+        have += n;
+      }
     }
     op += length;
   }
@@ -162,48 +177,73 @@ int expandPictureRuns(const uint8_t* in, size_t inSize, uint8_t* out, size_t out
 
 void undoPictureDelta(uint8_t* data, size_t size) {
   // Four interleaved running sums, one per byte of a pixel; the first pixel is kept as stored.
-  for (size_t i = 4; i < size; ++i) data[i] = (uint8_t)(data[i] + data[i - 4]);
+  // Whole pixels are added as 32-bit words, each byte on its own (no carry between bytes).
+  size_t pixels = size / 4;
+  if (pixels > 0) {
+    uint32_t previous;
+    std::memcpy(&previous, data, 4);
+    for (size_t p = 1; p < pixels; ++p) {
+      uint32_t v;
+      std::memcpy(&v, data + 4 * p, 4);
+      v = ((v & 0x7F7F7F7Fu) + (previous & 0x7F7F7F7Fu)) ^ ((v ^ previous) & 0x80808080u);
+      std::memcpy(data + 4 * p, &v, 4);
+      previous = v;
+    }
+  }
+  for (size_t i = pixels * 4; i < size; ++i)
+    if (i >= 4) data[i] = (uint8_t)(data[i] + data[i - 4]);
+}
+
+// Expands the stages of a checked header into out (rawSize bytes, every one written on success).
+static int decodeStages(const uint8_t* data, const PictureHeader& h, uint8_t* out, size_t rawSize) {
+  const uint8_t* packed = data + kPictureHeaderSize;
+  if (h.flags & kPictureRunLength) {
+    std::vector<uint8_t> lz((size_t)h.lzSize);
+    if (expandPictureLz(packed, h.packedSize, lz.data(), lz.size())) return 1;
+    if (!runsCanFill(lz.data(), lz.size(), rawSize)) return 1;
+    if (expandPictureRuns(lz.data(), lz.size(), out, rawSize)) return 1;
+  } else if (expandPictureLz(packed, h.packedSize, out, rawSize)) {
+    return 1;
+  }
+  if (h.flags & kPictureDelta) undoPictureDelta(out, rawSize);
+  return 0;
+}
+
+// Reads and checks the header: sizes the data could never fill are refused before allocating.
+static int checkedHeader(const uint8_t* data, size_t size, PictureHeader* h) {
+  if (readPictureHeader(data, size, h)) return 1;
+  // Every picture the engine draws has four bytes a pixel; the rows are copied as such.
+  if (h->bytesPerPixel != 4) return 1;
+  if (h->width <= 0 || h->height <= 0 || h->width > kPictureMaxSide || h->height > kPictureMaxSide) return 1;
+  if (h->packedSize > size - kPictureHeaderSize) return 1;
+  const uint64_t rawSize = (uint64_t)h->width * h->height * 4;
+  const bool runs = (h->flags & kPictureRunLength) != 0;
+  const uint64_t lzSize = runs ? h->lzSize : rawSize;
+  if (lzSize == 0 || lzSize > (uint64_t)h->packedSize * kLzMaxGain) return 1;
+  if (runs && rawSize > lzSize * kRunMaxGain) return 1;
+  return 0;
 }
 
 int decodePictureBytes(const uint8_t* data, size_t size, PictureHeader* header, std::vector<uint8_t>* raw) {
   PictureHeader h;
-  if (readPictureHeader(data, size, &h)) return 1;
-  if (header) *header = h;
-  // Every picture the engine draws has four bytes a pixel; the rows are copied as such.
-  if (h.bytesPerPixel != 4) return 1;
-  if (h.width <= 0 || h.height <= 0 || h.width > kPictureMaxSide || h.height > kPictureMaxSide) return 1;
-  if (h.packedSize > size - kPictureHeaderSize) return 1;
-  const uint8_t* packed = data + kPictureHeaderSize;
-  const uint64_t rawSize = (uint64_t)h.width * h.height * 4;
-  const bool runs = (h.flags & kPictureRunLength) != 0;
-  const uint64_t lzSize = runs ? h.lzSize : rawSize;
-  if (lzSize == 0 || lzSize > (uint64_t)h.packedSize * kLzMaxGain) return 1;
-  if (runs && rawSize > lzSize * kRunMaxGain) return 1;
-
-  if (runs) {
-    std::vector<uint8_t> lz((size_t)lzSize);
-    if (expandPictureLz(packed, h.packedSize, lz.data(), lz.size())) return 1;
-    if (!runsCanFill(lz.data(), lz.size(), rawSize)) return 1;
-    raw->assign((size_t)rawSize, 0);
-    if (expandPictureRuns(lz.data(), lz.size(), raw->data(), raw->size())) return 1;
-  } else {
-    raw->assign((size_t)rawSize, 0);
-    if (expandPictureLz(packed, h.packedSize, raw->data(), raw->size())) return 1;
+  if (checkedHeader(data, size, &h)) {
+    if (header && readPictureHeader(data, size, &h) == 0) *header = h;
+    return 1;
   }
-  if (h.flags & kPictureDelta) undoPictureDelta(raw->data(), raw->size());
-  return 0;
+  if (header) *header = h;
+  raw->resize((size_t)h.width * h.height * 4);
+  return decodeStages(data, h, raw->data(), raw->size());
 }
 
 int decodePicture(const uint8_t* data, size_t size) {
   PictureHeader h;
-  std::vector<uint8_t> raw;
-  if (decodePictureBytes(data, size, &h, &raw)) return -1;
+  if (checkedHeader(data, size, &h)) return -1;
+  // Decoded straight into the picture's own pixels.
   int picture = platPictureCreate(h.width, h.height);
   uint8_t* pixels = platPicturePixels(picture);
-  if (!pixels) {
+  if (!pixels || decodeStages(data, h, pixels, (size_t)h.width * h.height * 4)) {
     platPictureFree(picture);
     return -1;
   }
-  std::memcpy(pixels, raw.data(), raw.size());
   return picture;
 }

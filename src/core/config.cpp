@@ -122,6 +122,23 @@ void parseConfiguration(const uint8_t* raw) {
   if (c.registrySection.empty()) c.registrySection = c.gameTitle;
 }
 
+void applySettingDefaults() {
+  const GameConfig& c = gConfig;
+  setSettingVar(66, c.userDefaults[1]);
+  setSettingVar(63, c.userDefaults[2]);
+  setSettingVar(54, c.userDefaults[3]);
+  setSettingVar(55, c.userDefaults[4]);
+  setSettingVar(56, c.userDefaults[5]);
+  setSettingVar(57, c.soundGlobal);
+  setSettingVar(67, c.raw[1544]);
+  setSettingVar(48, c.userDefaults[8]);
+  setSettingVar(47, c.userDefaults[9]);
+  setSettingVar(46, c.userDefaults[10]);
+  setSettingVar(69, c.userDefaults[11] ? c.userDefaults[11] : 127);
+  setSettingVar(58, c.userDefaults[12] ? c.userDefaults[12] : 100);
+  setSettingVar(65, c.userDefaults[13]);
+}
+
 // The user settings, in the order they are read, with the settings variables they fill.
 static void readUserSettings() {
   GameConfig& c = gConfig;
@@ -131,12 +148,6 @@ static void readUserSettings() {
   c.soundGlobal = getInt("SOUND_GLOBAL", c.userDefaults[6]);
   c.fullScreenWidth = getInt("FS_X", 0);
   c.fullScreenHeight = getInt("FS_Y", 0);
-  setSettingVar(66, c.userDefaults[1]);
-  setSettingVar(63, c.userDefaults[2]);
-  setSettingVar(54, c.userDefaults[3]);
-  setSettingVar(55, c.userDefaults[4]);
-  setSettingVar(56, c.userDefaults[5]);
-  setSettingVar(57, c.soundGlobal);
   c.fontPrimitive = getInt("FONT_PRIMITIVE", 0);
   c.namesChanged = false;
   for (int n = 0; n < 4; ++n) {
@@ -151,13 +162,7 @@ static void readUserSettings() {
   c.fontBold = getInt("FONT_BOLD", 0);
   c.fontAdjust = getInt("FONT_ADJ", 0);
   c.fontYAdjust = getInt("FONT_Y_ADJ", 0);
-  setSettingVar(67, c.raw[1544]);
-  setSettingVar(48, c.userDefaults[8]);
-  setSettingVar(47, c.userDefaults[9]);
-  setSettingVar(46, c.userDefaults[10]);
-  setSettingVar(69, c.userDefaults[11] ? c.userDefaults[11] : 127);
-  setSettingVar(58, c.userDefaults[12] ? c.userDefaults[12] : 100);
-  setSettingVar(65, c.userDefaults[13]);
+  applySettingDefaults();
   c.fontSize = c.fontSizeBase + c.fontAdjust;
 }
 

@@ -54,6 +54,9 @@ extern GameConfig gConfig;
 int readConfiguration(const std::string& gameFolder);
 // Fills gConfig from the 4096 file bytes (no settings, no folder).
 void parseConfiguration(const uint8_t* raw);
+// Sets the settings variables that take their defaults from the configuration (G46..G48, G54..G58,
+// G63, G65..G67, G69).
+void applySettingDefaults();
 // The key and section under which the game's user settings live.
 std::string userSettingsKey();
 // The developer settings key and section.

@@ -149,7 +149,7 @@ int runEngine(const EngineOptions& options) {
   runLoop();
 
   writeRunLogs();
-  saveSystemFile(0);
+  saveGame(0);
   // The taskbar that full-screen mode may hide on other systems needs nothing here.
   if (!options.dumpState.empty()) writeStateDump(options.dumpState);
   platShutdown();

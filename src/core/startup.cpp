@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "archive/archives.h"
 #include "core/config.h"
 #include "core/engine_state.h"
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "core/run_logs.h"
 #include "platform/platform.h"
+#include "script/interpreter.h"
 #include "script/variables.h"
 #include "sound/channels.h"
 
@@ -39,6 +41,10 @@ void startUp() {
     // No audio device: the game goes on without sound.
   }
   soundReset();
+
+  // The story starts from "_start". Without the script archive or that script the run goes on
+  // with nothing to play, until start-up gains its message box and ends the run there.
+  if (openArchives() == 0) openScript("_start", 0);
 
   gEngine.gameMode = 1;
   resetGameState();

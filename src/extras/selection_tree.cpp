@@ -4,3 +4,4 @@ bool selectionTreePress(int bits) { return false; }
 void selectionTreeRelease(int bits) {}
 void selectionTreeHover() {}
 void closeSelectionTree() {}
+void openSelectionTree(const std::string&) {}

@@ -7,3 +7,7 @@ void viewerHover() {}
 void viewerWheel() {}
 void closeViewer() {}
 void endRecollection() {}
+void openViewer(int) {}
+void reportPictureSeen(const std::string&) {}
+void openAllEntries() {}
+int galleryPictureIndex(const std::string&) { return -1; }

@@ -11,3 +11,9 @@ void stopFullScreenMovie() {}
 void releaseFullScreenMedia() {}
 void cutTransitionShort() {}
 void reloadRulePicture() {}
+void startShake(int, int, int) {}
+void makeRulePattern(int) {}
+void startRuleFade(const std::string&, int) {}
+void startTransition(int) {}
+void setScreenMask(const std::string&) {}
+int startFullScreenMovie(const std::string&, int) { return 1; }

@@ -1,4 +1,5 @@
-// Files relative to the game folder, case-insensitive path resolution, CP932 <-> UTF-8.
+// Files relative to the game folder, case-insensitive path resolution, CP932 <-> UTF-8, the
+// platform archives ("folder\\file" served from the ZIP "folder.ZLT") and the run's temporary folder.
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -7,11 +8,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "platform/internal.h"
+#include "script/text_case.h"
 
 static std::string gameFolder = ".";
+static std::string archiveExtension = "ZLT";
 
 static std::string convert(const char* to, const char* from, const std::string& in) {
   iconv_t cd = iconv_open(to, from);
@@ -110,8 +116,75 @@ std::string platDiskPath(const std::string& enginePath) {
   return result.empty() ? "/" : result;
 }
 
+// ---- engine paths and the platform archives ----
+
+// Components of an engine path split at "\\" and "/"; the second byte of a double-byte
+// character is never a separator (ソ is 0x83 0x5C).
+static std::vector<std::string> pathComponents(const std::string& path) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = (unsigned char)path[i];
+    if (isSjisLeadByte(c) && i + 1 < path.size()) {
+      parts.back() += path.substr(i, 2);
+      ++i;
+    } else if (c == '\\' || c == '/') {
+      parts.emplace_back();
+    } else {
+      parts.back() += (char)c;
+    }
+  }
+  return parts;
+}
+
+static bool isAbsolutePath(const std::string& path) {
+  return !path.empty() && (path[0] == '/' || path[0] == '\\');
+}
+
+// Refuses a NUL byte, a drive letter and a ".." component anywhere; absolute paths are
+// refused too unless allowed (the engine's own temporary files are absolute).
+static bool pathIsSafe(const std::string& path, bool allowAbsolute) {
+  if (path.find('\0') != std::string::npos) return false;
+  if (!allowAbsolute && isAbsolutePath(path)) return false;
+  unsigned char first = path.empty() ? 0 : (unsigned char)path[0];
+  if (path.size() >= 2 && path[1] == ':' && ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
+    return false;
+  for (const std::string& part : pathComponents(path))
+    if (part == "..") return false;
+  return true;
+}
+
+bool platResourceNameSafe(const std::string& name) { return pathIsSafe(name, false); }
+
+void filesSetArchiveExtension(const std::string& ext) { archiveExtension = ext; }
+
+// For a relative path "folder\\rest" whose "folder.ZLT" is a ZIP: its disk path and the entry
+// name "rest". False when the path is served from disk.
+static bool zipSource(const std::string& enginePath, std::string& zipPath, std::string& entry) {
+  if (archiveExtension.empty() || isAbsolutePath(enginePath)) return false;
+  std::vector<std::string> parts = pathComponents(enginePath);
+  if (parts.size() < 2 || parts[0].empty() || parts[0] == ".") return false;
+  std::string candidate = platDiskPath(parts[0] + "." + archiveExtension);
+  struct stat st;
+  // An empty file only marks that the folder is there.
+  if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
+  bool isZip = false;
+  zipArchiveRead(candidate, "", nullptr, &isZip);
+  if (!isZip) return false;
+  zipPath = candidate;
+  entry.clear();
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i].empty() || parts[i] == ".") continue;
+    if (!entry.empty()) entry += '/';
+    entry += parts[i];
+  }
+  return true;
+}
+
 int platReadFile(const std::string& enginePath, std::string& out) {
   out.clear();
+  if (!pathIsSafe(enginePath, true)) return 1;
+  std::string zipPath, entry;
+  if (zipSource(enginePath, zipPath, entry)) return zipArchiveRead(zipPath, entry, &out, nullptr);
   FILE* f = std::fopen(platDiskPath(enginePath).c_str(), "rb");
   if (!f) return 1;
   char buf[65536];
@@ -119,10 +192,14 @@ int platReadFile(const std::string& enginePath, std::string& out) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   bool bad = std::ferror(f);
   std::fclose(f);
+  if (bad) out.clear();
   return bad ? 1 : 0;
 }
 
 bool platFileExists(const std::string& enginePath) {
+  if (!pathIsSafe(enginePath, true)) return false;
+  std::string zipPath, entry;
+  if (zipSource(enginePath, zipPath, entry)) return zipArchiveRead(zipPath, entry, nullptr, nullptr) == 0;
   struct stat st;
   return ::stat(platDiskPath(enginePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -178,4 +255,32 @@ bool platDiskFileReadable(const std::string& utf8Path) {
   std::string path = !utf8Path.empty() && utf8Path[0] == '/' ? utf8Path : gameFolder + "/" + utf8Path;
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// ---- the run's temporary folder ----
+
+static std::string tempFolder;  // engine path (CP932), "" until made
+static pid_t tempOwner = 0;
+
+std::string platTempFolder() {
+  if (!tempFolder.empty() && tempOwner == ::getpid()) return tempFolder;
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zolt-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!::mkdtemp(buf.data())) return "";
+  tempFolder = platUtf8ToCp932(buf.data());
+  tempOwner = ::getpid();
+  return tempFolder;
+}
+
+void platRemoveTempFolder() {
+  // A child process never removes its parent's folder.
+  if (tempFolder.empty() || tempOwner != ::getpid()) {
+    tempFolder.clear();
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(platCp932ToUtf8(tempFolder), ec);
+  tempFolder.clear();
 }

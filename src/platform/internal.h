@@ -86,6 +86,16 @@ extern PlatformState gPlat;
 // Writes a file given by its UTF-8 disk path through a temporary file and a rename; 0 success.
 int writeDiskFileAtomic(const std::string& utf8Path, const std::string& data);
 
+// UTF-8 <-> code points (invalid bytes are skipped).
+std::u32string utf8ToCodepoints(const std::string& utf8);
+std::string codepointsToUtf8(const std::u32string& codepoints);
+
+// Reads (out given) or finds the first ZIP entry of that name; 0 found and read, 1 otherwise.
+// *isZip tells whether libzip accepted the file as a ZIP at all.
+int zipArchiveRead(const std::string& utf8Path, const std::string& nameCp932, std::string* out, bool* isZip);
+// Moves the archive extension setting into the file module ("" turns the ZIP lookup off).
+void filesSetArchiveExtension(const std::string& ext);
+
 // Text input: feeds typed text and editing keys into the active field (shared by backends).
 void textInputType(const std::string& utf8);
 void textInputKey(int scanCode);

@@ -37,10 +37,11 @@ void platShutdown() {
   texturesFreeAll();
   resetDrawState();
   gPlat.backBuffer = -1;
+  platRemoveTempFolder();
 }
 
 void platSetLogFile(bool) {}
-void platSetArchiveExtension(const std::string&) {}
+void platSetArchiveExtension(const std::string& ext) { filesSetArchiveExtension(ext); }
 
 int platProcessMessages() {
   if (!gPlat.started) return -1;

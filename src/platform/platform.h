@@ -265,8 +265,11 @@ std::string platGameFolder();
 // Disk path (UTF-8) of an engine path: CP932 converted, "\" to "/", each component matched
 // without regard to Latin letter case when the exact name is absent. Absolute paths are kept.
 std::string platDiskPath(const std::string& enginePath);
-// Reads a whole file; 0 success.
+// Reads a whole file; 0 success. A relative "folder\\file" comes from the ZIP "folder.ZLT" (the
+// archive extension) when that file is a ZIP, else from the disk folder. A NUL byte, a drive
+// letter or a ".." component is never found.
 int platReadFile(const std::string& enginePath, std::string& out);
+// Whether platReadFile would find the file (same ZIP and safety rules).
 bool platFileExists(const std::string& enginePath);
 // Whether a file on disk given by its UTF-8 path (absolute or relative to the game folder) can
 // be read.
@@ -297,6 +300,8 @@ PlatDateTime platLocalTime();
 // holds it (or the lock file cannot be made).
 int platAcquireNamedLock(const std::string& name);
 void platReleaseNamedLock(int handle);
+// Opens an address or file with the desktop's handler; 0 started, 1 not available.
+int platShellOpen(const std::string& utf8Target);
 
 // Settings store in place of the registry: key "Software\K", section S is the file
 // <root>/K/S.ini. Root: platSetSettingsRoot, else $ZOLT_SETTINGS_DIR, else
@@ -320,6 +325,8 @@ void platSeedRandom(uint32_t seed);
 int platRandom();
 // True once the window was closed or the frame limit reached; the main loop stops there.
 bool platCloseRequested();
+// Headless: true when the event script has no events left (always false with a window).
+bool platInputScriptFinished();
 
 // ---------------------------------------------------------------------------------------------
 // Sound: our own mixer on an SDL audio device (headless: mixed by the virtual clock).
@@ -414,3 +421,16 @@ struct PlatGlyph {
 // renders without anti-aliasing (levels 0 or 64). 0 success (a blank glyph has no levels),
 // 1 when the code has no character or the face no glyph for it, -1 no such font.
 int platFontRenderGlyph(int font, int code, bool primitive, PlatGlyph& out);
+
+// ---------------------------------------------------------------------------------------------
+// The run's temporary folder and resource names
+// ---------------------------------------------------------------------------------------------
+
+// The private temporary folder of this run (absolute engine path, made with mkdtemp under
+// $TMPDIR or /tmp on first use); "" when it cannot be made.
+std::string platTempFolder();
+// Removes the temporary folder with everything in it; platShutdown calls it.
+void platRemoveTempFolder();
+// Whether a resource name may become part of a path: no NUL byte, no ".." component, not absolute,
+// no drive letter (a 0x5C second byte of a double-byte character is no separator).
+bool platResourceNameSafe(const std::string& nameCp932);

@@ -56,3 +56,6 @@ int platRandom() {
 }
 
 bool platCloseRequested() { return gPlat.closeRequested; }
+
+// Not built yet: no desktop handler is started.
+int platShellOpen(const std::string&) { return 1; }

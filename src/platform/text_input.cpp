@@ -7,7 +7,7 @@ static TextInputField* field(int handle) {
   return &gPlat.textInputs[handle];
 }
 
-static std::u32string utf8ToCodepoints(const std::string& s) {
+std::u32string utf8ToCodepoints(const std::string& s) {
   std::u32string out;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = (unsigned char)s[i];
@@ -21,7 +21,7 @@ static std::u32string utf8ToCodepoints(const std::string& s) {
   return out;
 }
 
-static std::string codepointsToUtf8(const std::u32string& s) {
+std::string codepointsToUtf8(const std::u32string& s) {
   std::string out;
   for (char32_t cp : s) {
     if (cp < 0x80) out += (char)cp;

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/internal.h"
 
 static bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -188,25 +188,43 @@ int platZipList(const std::string& utf8Path, std::vector<std::string>& names, st
   return 0;
 }
 
-int platZipRead(const std::string& utf8Path, const std::string& nameCp932, std::string& out) {
-  out.clear();
-  zip_t* za = openZip(utf8Path);
-  if (!za) return 1;
+// Index of the first entry matching the name, -1 when none.
+static zip_int64_t findEntry(zip_t* za, const std::string& nameCp932) {
   zip_int64_t count = zip_get_num_entries(za, 0);
-  zip_int64_t found = -1;
-  for (zip_int64_t i = 0; i < count && found < 0; ++i)
-    if (zipNamesMatch(engineName(zip_get_name(za, (zip_uint64_t)i, ZIP_FL_ENC_RAW)), nameCp932)) found = i;
-  int status = 1;
-  zip_file_t* f = found >= 0 ? zip_fopen_index(za, (zip_uint64_t)found, 0) : nullptr;
-  if (f) {
-    char buf[65536];
-    zip_int64_t n;
-    status = 0;
-    while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
-    if (n < 0) status = 1;  // a damaged stream or a wrong checksum
-    zip_fclose(f);
+  for (zip_int64_t i = 0; i < count; ++i)
+    if (zipNamesMatch(engineName(zip_get_name(za, (zip_uint64_t)i, ZIP_FL_ENC_RAW)), nameCp932)) return i;
+  return -1;
+}
+
+int zipArchiveRead(const std::string& utf8Path, const std::string& nameCp932, std::string* out, bool* isZip) {
+  if (out) out->clear();
+  zip_t* za = openZip(utf8Path);
+  if (isZip) *isZip = za != nullptr;
+  if (!za) return 1;
+  zip_int64_t found = findEntry(za, nameCp932);
+  // A directory entry is not a file.
+  if (found >= 0) {
+    const char* stored = zip_get_name(za, (zip_uint64_t)found, ZIP_FL_ENC_RAW);
+    if (!stored || !*stored || stored[std::strlen(stored) - 1] == '/') found = -1;
+  }
+  int status = found >= 0 ? 0 : 1;
+  if (found >= 0 && out) {
+    zip_file_t* f = zip_fopen_index(za, (zip_uint64_t)found, 0);
+    status = 1;
+    if (f) {
+      char buf[65536];
+      zip_int64_t n;
+      status = 0;
+      while ((n = zip_fread(f, buf, sizeof buf)) > 0) out->append(buf, (size_t)n);
+      if (n < 0) status = 1;  // a damaged stream or a wrong checksum
+      zip_fclose(f);
+    }
+    if (status != 0) out->clear();
   }
   zip_discard(za);
-  if (status != 0) out.clear();
   return status;
+}
+
+int platZipRead(const std::string& utf8Path, const std::string& nameCp932, std::string& out) {
+  return zipArchiveRead(utf8Path, nameCp932, &out, nullptr);
 }

@@ -1,6 +1,9 @@
 #include "script/expressions.h"
 
 #include "script/field_rules.h"
+#include "script/messages.h"
+#include "script/script_slots.h"
+#include "script/variables.h"
 #include "script/text_case.h"
 
 const uint8_t kAlwaysTrueExpression[6] = {0x00, 0x00, kTokenEqual, 0x00, 0x00, kTokenEnd};
@@ -219,4 +222,189 @@ std::string expressionText(const uint8_t* p, size_t size) {
     at += n;
   }
   return out;
+}
+
+namespace {
+// Integer arithmetic that wraps instead of overflowing; division by 0 gives 0.
+int32_t applyOperator(int op, int32_t a, int32_t b) {
+  int64_t x = a, y = b;
+  switch (op) {
+    case 1: return (int32_t)(uint32_t)(x + y);
+    case 2: return (int32_t)(uint32_t)(x - y);
+    case 3: return (int32_t)(uint32_t)(uint64_t)(x * y);
+    case 4: return y == 0 ? 0 : (int32_t)(uint32_t)(x / y);
+    case 5: return a & b;
+    case 6: return a | b;
+    case 7: return y == 0 ? 0 : (int32_t)(x % y);
+    default: return b;
+  }
+}
+
+bool compare(int c, int32_t l, int32_t r) {
+  switch (c) {
+    case 1: case 7: return l == r;
+    case 2: return l != r;
+    case 3: return l > r;
+    case 4: return l >= r;
+    case 5: return l < r;
+    case 6: return l <= r;
+    default:
+      reportScriptError(kMsgBadExpression);
+      return false;
+  }
+}
+
+// An open "[": the state to go back to at "]" and the reference it indexes.
+struct Bracket {
+  int32_t l, r, value;
+  int a, innerA;
+  bool lSet;
+  int32_t base;       // reference before "[", -1 none
+  bool baseIsTarget;  // the reference was the statement's target
+};
+constexpr int kBracketDepth = 4;
+}  // namespace
+
+bool evaluateTokens(const uint8_t* p, size_t size, bool asCondition, size_t* used) {
+  int32_t L = 0, R = 0, O = 0;
+  int A = 0, C = 0, X = 0;  // X: 0 none, 1 true, 2 false
+  bool lSet = asCondition;  // a statement's L is unset until its target is read
+  Bracket brackets[kBracketDepth];
+  int level = 0;
+  // State before the last reference was accumulated, so "[" can take the reference back.
+  Bracket beforeRef{};
+  bool lastWasRef = false;
+  size_t at = 0;
+  bool ended = false;
+  for (int tokens = 0; tokens < 256 && at < size; ++tokens) {
+    if (A == 0) A = 1;
+    uint8_t t = p[at];
+    bool haveOperand = false;
+    bool isRef = false;
+    if (t < kTokenByteConstant) {
+      if (at + 2 > size) break;
+      uint32_t ref = (uint32_t)t << 8 | p[at + 1];
+      at += 2;
+      if (level == 0) beforeRef = Bracket{L, R, 0, A, 0, lSet, (int32_t)ref, false};
+      isRef = true;
+      if (level == 0 && !lSet) {
+        L = (int32_t)ref;
+        lSet = true;
+        beforeRef.baseIsTarget = true;
+        lastWasRef = true;
+        continue;
+      }
+      O = readValue(ref);
+      haveOperand = true;
+    } else if (t == kTokenByteConstant) {
+      if (at + 2 > size) break;
+      O = p[at + 1];
+      at += 2;
+      haveOperand = true;
+    } else if (t == kTokenShortConstant) {
+      if (at + 3 > size) break;
+      O = (int16_t)(p[at + 1] | p[at + 2] << 8);
+      at += 3;
+      haveOperand = true;
+    } else if (t == kTokenLongConstant) {
+      if (at + 5 > size) break;
+      O = (int32_t)((uint32_t)p[at + 1] | (uint32_t)p[at + 2] << 8 | (uint32_t)p[at + 3] << 16 |
+                    (uint32_t)p[at + 4] << 24);
+      at += 5;
+      haveOperand = true;
+    } else {
+      ++at;
+      if (t == kTokenEnd) {
+        ended = true;
+        break;
+      }
+      if (t <= kTokenRemainder) {
+        int op = t == kTokenRemainder ? 7 : t - kTokenPlus + 1;
+        if (level > 0) brackets[level - 1].innerA = op;
+        else A = op;
+      } else if (t >= kTokenEqual && t <= kTokenLessEqual) {
+        // A comparison starts the right side afresh: its first operand is added.
+        if (level == 0) {
+          C = t == kTokenEqual ? (asCondition ? 1 : 7) : t - kTokenEqual + 1;
+          A = 0;
+        }
+      } else if (t == kTokenAnd || t == kTokenOr) {
+        if (level == 0) {
+          bool holds = compare(C, L, R);
+          if (t == kTokenAnd && !holds) X = 2;
+          if (t == kTokenOr && holds) X = 1;
+          L = R = O = 0;
+          C = 0;
+          A = 0;
+        }
+      } else if (t == kTokenOpenBracket) {
+        if (level < kBracketDepth) {
+          // Only an outermost bracket right after a reference indexes it; others are sub-values.
+          Bracket b = lastWasRef && level == 0 ? beforeRef : Bracket{L, R, 0, A, 0, lSet, -1, false};
+          b.value = 0;
+          b.innerA = 1;
+          brackets[level++] = b;
+        }
+      } else if (t == kTokenCloseBracket) {
+        if (level > 0) {
+          Bracket b = brackets[--level];
+          int32_t index = b.value;
+          if (level > 0) {
+            // An inner bracket's value feeds the bracket around it.
+            Bracket& outer = brackets[level - 1];
+            outer.value = applyOperator(outer.innerA, outer.value, index);
+          } else {
+            L = b.l;
+            R = b.r;
+            A = b.a;
+            lSet = b.lSet;
+            if (b.base >= 0 && b.baseIsTarget) {
+              L = (int32_t)((int64_t)b.base + index);
+              lSet = true;
+            } else {
+              int64_t ref = (int64_t)b.base + index;
+              // A reference pushed outside 16 bits reads as out of range.
+              O = b.base < 0 ? index : readValue(ref >= 0 && ref < 0xFFFF ? (uint32_t)ref : 0x10000u);
+              haveOperand = true;
+            }
+          }
+        }
+      }
+    }
+    lastWasRef = isRef;
+    if (!haveOperand) continue;
+    if (level > 0) {
+      Bracket& b = brackets[level - 1];
+      b.value = applyOperator(b.innerA ? b.innerA : 1, b.value, O);
+      continue;
+    }
+    if (C != 0) R = applyOperator(A, R, O);
+    else {
+      L = applyOperator(A, lSet ? L : 0, O);
+      lSet = true;
+    }
+  }
+  if (used) {
+    if (ended) *used = at;
+    else {
+      size_t n = expressionLength(p, size);
+      *used = n ? n : size;
+    }
+  }
+  if (C == 7) {
+    if (lSet && L >= 0) writeVariable((uint32_t)L, R);
+    else if (lSet) writeVariable(0x10000u, R);
+    return false;
+  }
+  if (X != 0) return X == 1;
+  return compare(C, L, R);
+}
+
+bool evaluate(int slot, uint32_t& position, bool asCondition) {
+  if (slot < 0 || slot >= kScriptSlotCount || position >= gSlots[slot].codeSize) return false;
+  const ScriptSlot& s = gSlots[slot];
+  size_t used = 0;
+  bool result = evaluateTokens(s.code + position, s.codeSize - position, asCondition, &used);
+  position += (uint32_t)used;
+  return result;
 }

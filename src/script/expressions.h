@@ -67,3 +67,11 @@ std::string variableRangeMessage(const ExpressionIssue& issue);
 size_t expressionLength(const uint8_t* p, size_t size);
 // The stream at p written back as text ("F10=1&V2>3"); stops at 0xFF or size.
 std::string expressionText(const uint8_t* p, size_t size);
+
+// Evaluates the token stream at p, reading at most size bytes. A condition compares L and R; a
+// statement assigns with "=" (the first reference is the target) and gives false. Left to right,
+// no precedence; at most 256 tokens. *used (when given) is the count of bytes up to and past the
+// 0xFF, or size when the stream does not end within it.
+bool evaluateTokens(const uint8_t* p, size_t size, bool asCondition, size_t* used = nullptr);
+// Evaluates the stream at position in slot's code and moves position past its end byte.
+bool evaluate(int slot, uint32_t& position, bool asCondition);

@@ -2,6 +2,8 @@
 // Not built yet: these operations do nothing until their subsystem lands.
 #pragma once
 
+#include <string>
+
 // Press on the open panel.
 bool panelClick(int bits);
 // Pointer moved over the open panel.
@@ -10,3 +12,7 @@ void panelHover();
 void askConfirmation(int kind);
 // The system definition disables the window menu.
 bool windowMenuDisabled();
+// Sets name n of the name table (0..3 player names, 9 the save title).
+void setNameSlot(int n, const std::string& name);
+// Opens the name-entry panel for name slot n with a default name ("" the configured one).
+void openNameEntry(const std::string& defaultName, int slot);

@@ -3,3 +3,4 @@
 int screenMode() { return 0; }
 void setScreenMode(int mode) {}
 void leaveMaximised() {}
+void leaveFullScreen() {}

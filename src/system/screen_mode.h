@@ -8,3 +8,5 @@ int screenMode();
 void setScreenMode(int mode);
 // Leaves maximised mode.
 void leaveMaximised();
+// Leaves full-screen mode for the window.
+void leaveFullScreen();

@@ -5,3 +5,5 @@ void updateChoiceHover() {}
 void endChoice() {}
 bool choiceShowsWindow() { return false; }
 bool clickMapActive() { return false; }
+void startChoice() {}
+void startClickMap(const std::string&) {}

@@ -2,6 +2,8 @@
 // Not built yet: these operations do nothing until their subsystem lands.
 #pragma once
 
+#include <string>
+
 // Press on the choice screen.
 bool choicePress(int bits);
 // Pointer moved over the choices.
@@ -12,3 +14,7 @@ void endChoice();
 bool choiceShowsWindow();
 // A click map waits for the player.
 bool clickMapActive();
+// Shows the choices the interpreter offered for a SELECT (game mode 2).
+void startChoice();
+// Shows the named click map for a CLICKMAP (game mode 3).
+void startClickMap(const std::string& name);

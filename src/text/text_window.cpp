@@ -13,3 +13,12 @@ void forgetWindowType() {}
 bool windowShown() { return false; }
 void freePanicPicture() {}
 void loadWindowParts() {}
+void showName(const std::string&, int) {}
+int namePlateState() { return 0; }
+void showWindow(int) {}
+void hideWindow(int) {}
+bool windowFading() { return false; }
+void setWindowMode(int) {}
+void setWindowPicture(const std::string&) {}
+void showFace(const std::string&, int) {}
+void refreshSkipIndicator() {}

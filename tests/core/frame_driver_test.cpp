@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "support/script_fixture.h"
 
 namespace {
 
@@ -17,9 +18,14 @@ struct FrameDriver : ::testing::Test {
     platStart();
     platSetGraphicsMode(64, 48);
     resetEngineState();
-    resetInterpreter();
     clearAllVariables();
     gEngine.gameMode = 1;
+    reload();
+  }
+  // A loop of ordinary records that never ends by itself.
+  void reload(const char* source = "@LOOP\n{\n!V1=V1+1\n}\n") {
+    resetInterpreter();
+    ASSERT_TRUE(loadSource(0, "LOOP", source));
   }
   void TearDown() override { platShutdown(); }
   long long steps() const { return gScript.stepCount; }
@@ -42,7 +48,7 @@ TEST_F(FrameDriver, CommandStartedAt11MsRunsOnButAt13MsEndsTheLoop) {
   runScriptLoop();
   EXPECT_GE(steps(), 2);
 
-  resetInterpreter();
+  reload();
   gEngine.frameStart = platClock() - 13;
   runScriptLoop();
   EXPECT_EQ(steps(), 1);
@@ -56,10 +62,10 @@ TEST_F(FrameDriver, RepeatCountersRunCommandsWithoutATimeCheck) {
       {2, 2, 0, 0, 5},  // scriptRepeat is used up before S29
       {0, 0, 1, 0, 1},  // a yield ends the loop after the command
       {3, 0, 1, 0, 4},  // a repeat clears the yield each time
-      {0, 0, 0, 1, 1},  // a running movie ends the loop
+      {0, 0, 0, 1, 0},  // a running movie: the script does not run and the loop ends
   };
   for (const Case& c : cases) {
-    resetInterpreter();
+    reload();
     gEngine.scriptRepeat = c.repeat;
     setSysVar(29, c.s29);
     gEngine.scriptYield = c.yield;
@@ -91,7 +97,7 @@ TEST_F(FrameDriver, SleepCountsDownBySixteenMsAndTheOverrun) {
 
 TEST_F(FrameDriver, SkipModeEndsMessageAndPageWaitsWithoutAClick) {
   for (int wait : {1, 2}) {
-    resetInterpreter();
+    reload();
     gEngine.skipMode = 1;
     gEngine.waitState = wait;
     gEngine.frameStart = platClock();
@@ -139,4 +145,31 @@ TEST_F(FrameDriver, ResetToScriptModeLeavesScreensAndModes) {
   EXPECT_EQ(sysVar(20), 0);
   EXPECT_EQ(sysVar(14), 0);
   EXPECT_EQ(sysVar(1), 0);
+}
+
+TEST_F(FrameDriver, AYieldingCommandEndsTheFrameAtOnce) {
+  struct Case { const char* source; long long steps; };
+  const Case cases[] = {
+      {"!V1=1\n!V2=1\n\\\n!V3=1\n", 3},       // the click wait yields
+      {"!V1=1\n@VSYNC\n!V3=1\n", 2},             // VSYNC ends the frame through scriptYield
+      {"# remark\n@VSYNC\n!V3=1\n", 2},
+  };
+  for (const Case& c : cases) {
+    reload(c.source);
+    gEngine.frameStart = platClock();
+    runScriptLoop();
+    EXPECT_EQ(steps(), c.steps) << c.source;
+    EXPECT_EQ(gVars.V[3], 0) << c.source;
+    gEngine.waitState = 0;
+  }
+}
+
+TEST_F(FrameDriver, TimeFreeRecordsRunWithoutATimeCheck) {
+  // Remarks set scriptRepeat: started past the budget, they still run back to back.
+  reload("# a\n# b\n# c\n!V1=1\n!V2=1\n");
+  gEngine.frameStart = platClock() - 13;
+  runScriptLoop();
+  EXPECT_EQ(steps(), 4) << "three remarks, then the first ordinary command ends the late frame";
+  EXPECT_EQ(gVars.V[1], 1);
+  EXPECT_EQ(gVars.V[2], 0);
 }

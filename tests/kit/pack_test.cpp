@@ -226,7 +226,7 @@ TEST(Extract, NamesNeverLeaveTheOutputFolder) {
   EXPECT_EQ(readFile(dir / "zout/ok.txt"), "2");
 }
 
-TEST(Which, FollowsTheEngineLookupOrder) {
+TEST(Which, UsesTheEngineLookup) {
   KitTempDir game;
   auto archive = [&](const std::string& file, int kind, std::vector<std::pair<std::string, int>> entries) {
     std::vector<ArchiveInput> inputs;
@@ -244,19 +244,27 @@ TEST(Which, FollowsTheEngineLookupOrder) {
     if (twin != std::string::npos) bytes.replace(twin, 4, "BG04");
     writeFile(game / file, bytes);
   };
+  // Loose pictures count only when the platform can load them.
+  int picture = platPictureCreate(2, 2);
+  ASSERT_EQ(platPictureSavePng(picture, game / "p.png"), 0);
+  platPictureFree(picture);
+  const std::string png = readFile(game / "p.png");
   archive("zl_gra.zlt", ARCHIVE_GRAPHICS, {{"BG01", 0}, {"BG02", 0}, {"BG03", 0}, {"BG04", 0}, {"TWIN", 0}});
   archive("zl_gra2.zlt", ARCHIVE_GRAPHICS, {{"BG01", 0}, {"BG02", 0}, {"BG03", 0}});
-  archive("zl_apnd1.zlt", ARCHIVE_ADDITION, {{"BG01", ENTRY_PICTURE}, {"MAIN", ENTRY_PICTURE}});
-  archive("zl_apnd2.zlt", ARCHIVE_ADDITION, {{"BG01", ENTRY_PICTURE}});
+  archive("zl_apnd1.zlt", ARCHIVE_ADDITION, {{"BG01", ENTRY_PICTURE}, {"MAIN", ENTRY_PICTURE}, {"V002", ENTRY_OGG}});
+  archive("zl_apnd2.zlt", ARCHIVE_ADDITION, {{"BG01", ENTRY_PICTURE}, {"OP", ENTRY_MOVIE}});
   archive("zl_scr.zlt", ARCHIVE_SCRIPT, {{"MAIN", 0}});
   archive("zl_ogm.zlt", ARCHIVE_OGG_MUSIC, {{"BGM01", 0}});
+  archive("zl_bgm.zlt", ARCHIVE_MUSIC, {{"M07", 0}});
   std::string error;
   // A loose folder counts only while its mark archive exists: zl_pg2 has none.
-  ASSERT_EQ(platZipWrite(game / "zl_pg.zlt", {{"bg02.png", "png"}}, error), 0);
+  ASSERT_EQ(platZipWrite(game / "zl_pg.zlt", {{"bg02.png", png}}, error), 0);
   writeFile(game / "zl_pg3.zlt", "not a zip");
-  writeFile(game / "zl_pg3/Bg03.PNG", "png");
-  writeFile(game / "zl_pg2/bg04.png", "png");
+  writeFile(game / "zl_pg3/Bg03.PNG", png);
+  writeFile(game / "zl_pg2/bg04.png", png);
   writeFile(game / "zl_apnd3.zlt", "ZLN1 a graphics header");  // skipped: wrong kind digit
+  ASSERT_EQ(platZipWrite(game / "zl_cv2.zlt", {{"v001.ogg", "ogg"}}, error), 0);
+  writeFile(game / "zl_se2/SE01.ogg", "ogg");
 
   struct Case { std::vector<std::string> args; int status; const char* line; };
   const Case cases[] = {
@@ -265,8 +273,14 @@ TEST(Which, FollowsTheEngineLookupOrder) {
       {{"bg03", "--kind", "picture"}, 0, "picture: zl_pg3/Bg03.PNG"},
       {{"BG04", "--kind", "picture"}, 0, "picture: zl_gra.zlt entry 3"},
       {{"main"}, 0, "script: zl_scr.zlt entry 0\npicture: zl_apnd1.zlt entry 1\n"},
-      {{"bgm01.mpg"}, 0, "ogg: zl_ogm.zlt entry 0"},
-      {{"nothing"}, 1, ""},
+      {{"bgm01.mpg", "--kind", "music"}, 0, "music: zl_ogm.zlt entry 0"},
+      {{"7", "--kind", "music"}, 0, "music: zl_bgm.zlt entry 0"},
+      {{"op", "--kind", "movie"}, 0, "movie: zl_apnd2.zlt entry 1"},
+      {{"V001", "--kind", "voice"}, 0, "voice: zl_cv2.zlt (zip) v001.ogg"},
+      {{"v002", "--kind", "voice"}, 0, "voice: zl_apnd1.zlt entry 2"},
+      {{"se01", "--kind", "se"}, 0, "se: zl_se2/SE01.ogg"},
+      {{"bg01", "--kind", "script"}, 1, "not found"},
+      {{"nothing"}, 1, "not found"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"which", game.path};
@@ -275,4 +289,7 @@ TEST(Which, FollowsTheEngineLookupOrder) {
     EXPECT_EQ(r.status, c.status) << c.args[0] << r.err;
     EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args[0] << ": " << r.out;
   }
+  KitRun r = runKit({"which", game.path, "bg01"});
+  EXPECT_NE(r.err.find("zl_apnd3.zlt is skipped"), std::string::npos) << r.err;
+  EXPECT_EQ(runKit({"which", game.path, "bg01", "--kind", "ogg"}).status, 2);
 }

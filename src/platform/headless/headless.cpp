@@ -247,3 +247,7 @@ void headlessSleep(int ms) {
 }
 
 void headlessApplyWindowScale(double) {}
+
+bool platInputScriptFinished() {
+  return gPlat.options.headless && hl.nextEvent >= hl.events.size() && hl.pending.empty();
+}

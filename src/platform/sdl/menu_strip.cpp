@@ -74,20 +74,7 @@ void loadFont() {
   FcPatternDestroy(match);
 }
 
-std::u32string codepoints(const std::string& cp932) {
-  std::string s = platCp932ToUtf8(cp932);
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = (unsigned char)s[i];
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) { ++i; continue; }
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | ((unsigned char)s[i + k] & 0x3F);
-    out += cp;
-    i += len;
-  }
-  return out;
-}
+std::u32string codepoints(const std::string& cp932) { return utf8ToCodepoints(platCp932ToUtf8(cp932)); }
 
 int textWidth(const std::string& text) {
   auto it = st.widths.find(text);

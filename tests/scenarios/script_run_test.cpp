@@ -1,0 +1,168 @@
+// Whole game folders built by the kit (compile, pack, config build) and run headless; the script
+// system checked through the state dump.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/main_loop.h"
+#include "kit/kit_test_util.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct ScriptRun : ::testing::Test {
+  TempDir dir;
+  std::string game;
+  void SetUp() override {
+    isolateProcess(dir);
+    game = dir.file("game");
+    ::mkdir(game.c_str(), 0755);
+  }
+
+  // Compiles each (name, source) and packs them into "zl_scr.zlt" in that order.
+  void build(const std::vector<std::pair<std::string, std::string>>& scripts,
+             const std::vector<std::string>& packOptions = {}) {
+    std::vector<std::string> pack = {"pack", "script", game + "/zl_scr.zlt"};
+    pack.insert(pack.end(), packOptions.begin(), packOptions.end());
+    for (const auto& [name, source] : scripts) {
+      std::string src = dir.file("src/" + name + ".S"), out = dir.file("src/" + name + ".CMP");
+      writeFile(src, source);
+      KitRun r = runKit({"compile", src, out});
+      ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+      pack.push_back(out);
+    }
+    KitRun r = runKit(pack);
+    ASSERT_EQ(r.status, 0) << r.err;
+    writeFile(dir.file("game.ini"),
+              "gameName = \"zolttest\"\ngameTitle = \"Script run\"\nscreenSizeCode = 0\n"
+              "volumeMaster = 255\nvolumeBgm = 255\nvolumeCv = 255\nvolumeSe = 255\n");
+    r = runKit({"config", "build", dir.file("game.ini"), game + "/_CONFIG.ZLT"});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
+  // Runs the engine in-process and returns the state dump.
+  std::string run(int frames, const std::string& events = "", long seed = -1) {
+    EngineOptions o;
+    o.headless = true;
+    o.frames = frames;
+    o.gameDir = game;
+    o.dumpState = dir.file("state.json");
+    if (!events.empty()) {
+      writeFile(dir.file("events.txt"), events);
+      o.inputScript = dir.file("events.txt");
+    }
+    if (seed >= 0) {
+      o.hasSeed = true;
+      o.seed = (unsigned)seed;
+    }
+    EXPECT_EQ(runEngine(o), 0);
+    return readFile(dir.file("state.json"));
+  }
+};
+
+// Value of entry n of a bank object in the dump ("V": {"1": 5, ...}); 0 when absent.
+long bankValue(const std::string& json, const std::string& bank, int n) {
+  size_t at = json.find("\"" + bank + "\": {");
+  if (at == std::string::npos) return -999999;
+  size_t end = json.find('}', at);
+  std::string key = "\"" + std::to_string(n) + "\": ";
+  size_t k = json.find(key, at);
+  if (k == std::string::npos || k > end) return 0;
+  return std::stol(json.substr(k + key.size()));
+}
+
+std::string field(const std::string& json, const std::string& name) {
+  size_t at = json.find("\"" + name + "\": ");
+  if (at == std::string::npos) return "";
+  at += name.size() + 4;
+  return json.substr(at, json.find(',', at) - at);
+}
+
+const char kIdle[] = ":IDLE\n@VSYNC\n@GO IDLE\n";
+
+}  // namespace
+
+TEST_F(ScriptRun, CallAndReturnAcrossScriptsThenEndWithoutACallStops) {
+  build({{"_start", "!V1=1\n@CALL sub\n!V3=V2+1\n@END\n"}, {"sub", "!V2=5\n@RETURN\n"}});
+  std::string state = run(10);
+  EXPECT_EQ(bankValue(state, "V", 1), 1);
+  EXPECT_EQ(bankValue(state, "V", 2), 5);
+  EXPECT_EQ(bankValue(state, "V", 3), 6) << "the caller went on after its CALL";
+  EXPECT_EQ(field(state, "gameMode"), "0") << "END with no call stops the game";
+  EXPECT_EQ(field(state, "script"), "\"_START\"");
+  EXPECT_EQ(field(state, "line"), "3");
+  EXPECT_EQ(bankValue(state, "S", 800), 0);
+}
+
+TEST_F(ScriptRun, ReturnRestoresTheCallersBlockDepth) {
+  build({{"_start", std::string("@IF V0=0\n{\n@CALL sub\n!V5=S801\n}\n!V6=S801+10\n") + kIdle},
+         {"sub", "@IF V0=0\n{\n!V2=S801\n@RETURN\n}\n"}});
+  std::string state = run(10);
+  EXPECT_EQ(bankValue(state, "V", 2), 2) << "the sub-script counts on from the caller's depth";
+  EXPECT_EQ(bankValue(state, "V", 5), 1);
+  EXPECT_EQ(bankValue(state, "V", 6), 10);
+  EXPECT_EQ(field(state, "gameMode"), "1");
+}
+
+TEST_F(ScriptRun, JumpToALabelOfAnotherScript) {
+  build({{"_start", "!V9=1\n@JMP other:There\n!V9=2\n"},
+         {"other", std::string("!V1=1\n:THERE\n!V2=2\n") + kIdle}});
+  std::string state = run(10);
+  EXPECT_EQ(bankValue(state, "V", 9), 1);
+  EXPECT_EQ(bankValue(state, "V", 1), 0);
+  EXPECT_EQ(bankValue(state, "V", 2), 2);
+  EXPECT_EQ(field(state, "script"), "\"OTHER\"");
+}
+
+TEST_F(ScriptRun, SystemVariableTenRunsOneCommandPerFrame) {
+  std::string source = "!S10=1\n";
+  for (int k = 0; k < 100; ++k) source += "!V1=V1+1\n";
+  build({{"_start", source}});
+  std::string state = run(30);
+  long v1 = bankValue(state, "V", 1);
+  EXPECT_GE(v1, 20);
+  EXPECT_LE(v1, 30);
+}
+
+TEST_F(ScriptRun, RandomDrawsRepeatWithTheSeed) {
+  build({{"_start", std::string("!V1=Q1900\n!V2=Q1900\n!V3=Q1900\n") + kIdle}});
+  std::string a = run(3, "", 42), b = run(3, "", 42), c = run(3, "", 43);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(bankValue(a, "V", n), bankValue(b, "V", n)) << n;
+  EXPECT_FALSE(bankValue(a, "V", 1) == bankValue(c, "V", 1) && bankValue(a, "V", 2) == bankValue(c, "V", 2) &&
+               bankValue(a, "V", 3) == bankValue(c, "V", 3));
+}
+
+TEST_F(ScriptRun, AScriptWithoutALineBaseCountsAsRead) {
+  const std::string source = std::string("hello\n!V1=S809+1\n") + kIdle;
+  build({{"_start", source}}, {"--no-read", "_start"});
+  std::string state = run(20, "wait click 10 10\n");
+  EXPECT_EQ(bankValue(state, "V", 1), 2) << "S809 = 1: read";
+
+  build({{"_start", source}});
+  state = run(20, "wait click 10 10\n");
+  EXPECT_EQ(bankValue(state, "V", 1), 1) << "a first reading is unread";
+}
+
+TEST_F(ScriptRun, ScriptMessagesGoToStderrWhenAsked) {
+  build({{"_start", std::string("@JMP nowhere\n!V1=1\n") + kIdle}});
+  std::string out;
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.file("run"), "ZOLT_SETTINGS_DIR=" + dir.file("settings")};
+  ASSERT_EQ(runProgram({builtProgram("zolt"), "--headless", "--frames", "5", "--log-script-errors", game}, env, &out), 0);
+  EXPECT_NE(out.find("_START.S(1): スクリプト(NOWHERE)がない\n"), std::string::npos) << out;
+  ASSERT_EQ(runProgram({builtProgram("zolt"), "--headless", "--frames", "5", game}, env, &out), 0);
+  EXPECT_EQ(out.find("NOWHERE"), std::string::npos) << "the channel keeps nothing by default";
+}
+
+TEST_F(ScriptRun, GameInitTellsWhetherAnySaveExists) {
+  build({{"_start", std::string("!V1=5\n@GAMEINIT\n!V2=S24+1\n") + kIdle}});
+  std::string state = run(5);
+  EXPECT_EQ(bankValue(state, "V", 1), 0) << "a new game clears the game variables";
+  EXPECT_EQ(bankValue(state, "V", 2), 2) << "no save file: S24 = 1";
+
+  writeFile(game + "/save/save200.sav", "x");
+  state = run(5);
+  EXPECT_EQ(bankValue(state, "V", 2), 1) << "save200 exists: S24 = 0";
+}
