@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "archive/archive_format.h"
+#include "archive/archives.h"
 #include "core/config.h"
 #include "core/engine_state.h"
 #include "platform/platform.h"
@@ -25,7 +26,7 @@ void copy(const std::string& from, const std::string& to) {
 }
 
 // Twenty seconds of 48 kHz stereo music looping from 2 s, packed as M01.
-long writeMusic(const std::string& path) {
+void writeMusic(const std::string& path) {
   WavSound w;
   w.channels = 2;
   w.sampleRate = 48000;
@@ -38,10 +39,7 @@ long writeMusic(const std::string& path) {
   encodeWady(w, 48000 * 2, 48000 * 20, &entry, nullptr, nullptr);
   std::string bytes, error;
   writeArchive(ARCHIVE_MUSIC, {{"M01", 0, 0, std::string(entry.begin(), entry.end())}}, bytes, error);
-  ArchiveTable table;
-  readArchiveTable(bytes, ARCHIVE_MUSIC, table, error);
   std::ofstream(path, std::ios::binary) << bytes;
-  return (long)table.entries[0].offset;
 }
 
 void ChannelsAndStreamedMusic(benchmark::State& state) {
@@ -53,7 +51,9 @@ void ChannelsAndStreamedMusic(benchmark::State& state) {
   copy(fixtures + "tone_mono_48k.ogg", game + "/zl_se/HIT.ogg");
   copy(fixtures + "voice_1k.ogg", game + "/zl_cv/V001.ogg");
   copy(fixtures + "loop_300.ogg", game + "/zl_cv/BG1.ogg");
-  long offset = writeMusic(game + "/zl_bgm.zlt");
+  writeMusic(game + "/zl_bgm.zlt");
+  std::ofstream(game + "/zl_scr.zlt");  // empty files: a script archive, the voice folder's mark
+  std::ofstream(game + "/zl_cv.zlt");
   PlatformOptions o;
   o.headless = true;
   platConfigure(o);
@@ -63,9 +63,10 @@ void ChannelsAndStreamedMusic(benchmark::State& state) {
   clearAllVariables();
   for (int n = 209; n <= 245; ++n) gConfig.values[n] = 200;
   gEngine.windowActive = 1;
+  openArchives();
   soundReset();
   soundFrame();
-  startMusicStream("zl_bgm.zlt", offset);
+  playMusic(1);
   for (int c = 0; c < 8; ++c) playLoop(c % 2 ? "RAIN" : "WIND", c);
   playBgcv("BG1.BG1");
   setSysVar(2, 3);
@@ -78,7 +79,8 @@ void ChannelsAndStreamedMusic(benchmark::State& state) {
       platPresent();
     }
   }
-  state.SetLabel(musicState() == 1 ? "per second of audio" : "music did not start");
+  bool all = musicState() == 1 && gSound.voice >= 0 && gSound.bgcv[1] >= 0 && gSound.loops[7] >= 0;
+  state.SetLabel(all ? "per second of audio" : "a channel did not start");
   platShutdown();
   std::filesystem::remove_all(game);
 }

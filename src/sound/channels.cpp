@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "archive/archives.h"
 #include "archive/resource_lookup.h"
 #include "core/config.h"
 #include "core/engine_state.h"
@@ -32,8 +33,8 @@ bool slotMuted(int kind) {
 }
 
 bool musicMuted() {
-  if (slotScheme()) return slotMuted(VOL_BGM) || (!gSound.streamedMusic && volumeOf(VOL_BGM) == 0);
-  return settingVar(95) != 0 || settingVar(53) != 0 || (!gSound.streamedMusic && volumeOf(VOL_BGM) == 0);
+  if (slotScheme()) return slotMuted(VOL_BGM) || (!streamedMusic() && volumeOf(VOL_BGM) == 0);
+  return settingVar(95) != 0 || settingVar(53) != 0 || (!streamedMusic() && volumeOf(VOL_BGM) == 0);
 }
 bool voiceMuted() {
   if (slotScheme()) return slotMuted(VOL_CV) || volumeOf(VOL_CV) == 0;
@@ -72,7 +73,7 @@ void reportMissing(const char* prefix, const std::string& name) {
 // Effects, loops, system sounds: the third, second and first effect archives in turn.
 int loadEffect(const std::string& name) {
   platSetSoundRateFactor(1.0);
-  if (!soundNameSafe(name)) return -1;
+  if (!platResourceNameSafe(name)) return -1;
   std::string file = upperCaseText(name).find(".MP3") != std::string::npos ? name : name + ".ogg";
   static const char* const kFolders[3] = {"zl_se3", "zl_se2", "zl_se"};
   for (const char* folder : kFolders) {
@@ -146,6 +147,8 @@ int volumeOf(int kind) {
 
 bool soundPanicSilence() { return gEngine.systemScreen == 7; }
 
+bool streamedMusic() { return gArchives.musicSource == 1; }
+
 int masterScaled(int v) {
   if (!gSound.soundEnabled || soundPanicSilence()) return 0;
   return v * volumeOf(VOL_MASTER) / 256;
@@ -168,9 +171,6 @@ void soundReset() {
   if (sum == 0)
     for (int n = 0; n < 32; ++n) setSettingVar(10 + n, gConfig.values[214 + n]);
   setSysVar(808, 0);
-  // The music source: "zl_ogm.zlt" wins when both archives are there.
-  gSound.streamedMusic = platFileExists("zl_bgm.zlt") && !platFileExists("zl_ogm.zlt");
-  noteVoiceArchives();
   createStreamDevice();
 }
 
@@ -204,7 +204,7 @@ void playMusic(int number) {
     return;
   }
   if (number == sysVar(808)) return;
-  if (gSound.streamedMusic) {
+  if (streamedMusic()) {
     streamStop();
     setSysVar(808, number);
     if (!musicMuted()) playMusicTrack(number);
@@ -220,7 +220,7 @@ void playMusic(int number) {
 
 void fadeMusic(int step) {
   setSysVar(808, 0);
-  if (gSound.streamedMusic) {
+  if (streamedMusic()) {
     streamFade(step);
     return;
   }
@@ -498,7 +498,7 @@ void applyVolumes() {
 
 void applyMutes() {
   // The stream object is the streaming device of the music archive; Ogg music has none.
-  const bool streamObject = gSound.streamedMusic && gSound.soundReady;
+  const bool streamObject = streamedMusic() && gSound.soundReady;
   auto pauseIfPlaying = [] {
     if (gMusic.state == 1) streamPause();
   };
@@ -556,7 +556,7 @@ void applyMutes() {
 }
 
 void pauseSound() {
-  if (!gSound.streamedMusic) return;
+  if (!streamedMusic()) return;
   if (gMusic.state == 1) streamPause();
   stopLoopsKeepingName();
 }

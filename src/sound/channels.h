@@ -11,7 +11,6 @@ enum SoundKind { VOL_MASTER = 0, VOL_BGM, VOL_CV, VOL_SE, VOL_LPSE, VOL_SYS, VOL
 struct SoundState {
   int soundReady = 0;      // the streaming device is there
   int soundEnabled = 0;    // the window is active (or G57); 0 plays everything at volume 0
-  bool streamedMusic = false;  // the music comes from "zl_bgm.zlt" (else Ogg tracks)
   int volumeSlots[7] = {0, 1, 2, 3, 4, 5, 6};  // slot of each kind ("VOL_MASTER" ... "VOL_BGCV")
 
   int music = -1;          // Ogg music handle
@@ -46,6 +45,8 @@ int volumeOf(int kind);
 int masterScaled(int v);
 // True while the panic screen silences everything.
 bool soundPanicSilence();
+// True when music is streamed from "zl_bgm.zlt" (else Ogg tracks of "zl_ogm.zlt").
+bool streamedMusic();
 
 // Start-up: clears every channel, fills unset volumes with defaults, creates the streaming device.
 void soundReset();

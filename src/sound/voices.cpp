@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/archives.h"
 #include "archive/resource_lookup.h"
 #include "core/config.h"
 #include "platform/platform.h"
@@ -9,18 +10,6 @@
 #include "script/variables.h"
 
 VoiceLookup gVoices;
-
-std::string voiceArchiveFolder(int k) {
-  if (k <= 0) return "zl_cv";
-  return "zl_cv" + std::to_string(k + 1);
-}
-
-void noteVoiceArchives() {
-  for (int k = 0; k < 10; ++k) {
-    std::string folder = voiceArchiveFolder(k);
-    gVoices.archives[k] = platFileExists(folder + ".zlt") || platFolderExists(folder);
-  }
-}
 
 std::string voiceCharacterName(int k) {
   if (k < 0 || k >= 16) return "";
@@ -64,37 +53,15 @@ double voiceRateFactor(int setting) {
   return (255 - setting / 2) / 255.0;
 }
 
-bool soundNameSafe(const std::string& name) {
-  if (name.empty() || name.find('\0') != std::string::npos) return false;
-  if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) return false;
-  // Split on both separators, stepping over double-byte characters whose second byte is 0x5C.
-  std::string part;
-  for (size_t i = 0; i <= name.size(); ++i) {
-    unsigned char c = i < name.size() ? (unsigned char)name[i] : '/';
-    if (isSjisLeadByte(c) && i + 1 < name.size()) {
-      part += name.substr(i, 2);
-      ++i;
-      continue;
-    }
-    if (c == '/' || c == '\\') {
-      if (part == "..") return false;
-      part.clear();
-    } else {
-      part += (char)c;
-    }
-  }
-  return true;
-}
-
 int loadVoice(const std::string& name) {
   gVoices.skipped = false;
   std::string extracted = extractAdditionMedia(name, 0);
   platSetSoundRateFactor(voiceRateFactor(settingVar(43)));
   if (!extracted.empty()) return platSoundLoad(extracted);
-  if (!soundNameSafe(name)) return -1;
+  if (!platResourceNameSafe(name)) return -1;
   for (int k = 9; k >= 0; --k) {
-    if (!gVoices.archives[k]) continue;
-    int handle = platSoundLoad(voiceArchiveFolder(k) + "\\" + name + ".ogg");
+    if (!gArchives.voiceExists[k]) continue;
+    int handle = platSoundLoad(gArchives.voiceFolders[k] + name + ".ogg");
     if (handle < 0) continue;
     if (k == 1 && settingVar(59) != 0) {
       platSoundRelease(handle);

@@ -15,16 +15,11 @@ struct VoiceFilter {
 struct VoiceLookup {
   VoiceFilter filters[32];
   int filterMatch = 0;          // non-zero: filter names match only at the start of a voice name
-  bool archives[10] = {};       // "zl_cv.zlt", "zl_cv2.zlt" ... present (as a ZIP or a folder)
   bool skipped = false;         // the last voice was dropped (second archive switched off)
 };
 
 extern VoiceLookup gVoices;
 
-// Notes which voice archives the game folder holds.
-void noteVoiceArchives();
-// Folder name of voice archive k (0-based): "zl_cv", "zl_cv2" ... "zl_cv10".
-std::string voiceArchiveFolder(int k);
 // Character name k (0..15) of the configuration ("" past the list).
 std::string voiceCharacterName(int k);
 // True when a switched-off filter row matches the name.
@@ -33,8 +28,7 @@ bool voiceFiltered(const std::string& name);
 int voiceFactor(const std::string& name);
 // The playback-rate factor of the voice rate setting (G43): 1.0 for 0, else (255 - G43/2)/255.
 double voiceRateFactor(int setting);
-// Loads a voice (additions first, then the voice archives from the highest number down);
-// a platform sound handle or -1. Sets gVoices.skipped when the second archive is switched off.
+// Loads a voice (additions first, then the voice archives present at start-up from the highest
+// number down); a platform sound handle or -1. Sets gVoices.skipped when the second archive is
+// switched off.
 int loadVoice(const std::string& name);
-// Whether a name from a script may become part of a resource path (no "..", not absolute).
-bool soundNameSafe(const std::string& name);

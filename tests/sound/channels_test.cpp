@@ -1,6 +1,7 @@
 // Sound channels heard through the headless capture: voices, ducking, loop fades, focus and
 // panic silence, Ogg music with its loop start; and the channel state of the loop, multi and
 // background-voice operations.
+#include "archive/archive_format.h"
 #include "sound_rig.h"
 
 namespace {
@@ -114,11 +115,17 @@ TEST_F(Channels, OggMusicLoopsFromItsLoopStartAndTracksAbove32FromTheBeginning) 
     TearDown();
     finished = false;
     SetUp();
-    copyFixture("music_gap.ogg", "music.ogg");  // 1 s of silence, then 1 s of 500 Hz
+    // 1 s of silence, then 1 s of 500 Hz, as tracks 1 and 33 of the Ogg music archive.
+    std::string gap = readFile(kSoundFixtures + "music_gap.ogg"), bytes, error;
+    ASSERT_EQ(writeArchive(ARCHIVE_OGG_MUSIC, {{"BGM01", 0, 0, gap}, {"BGM33", 0, 0, gap}}, bytes, error), 0);
+    writeFile(game + "/zl_ogm.zlt", bytes);
+    reset();
+    EXPECT_FALSE(streamedMusic());
     gConfig.musicLoopMs[0] = 1000;
     frames(1);
     int t0 = nowMs();
-    startOggMusic("music.ogg", track);
+    playMusic(track);
+    EXPECT_EQ(sysVar(808), track);
     ASSERT_GE(gSound.music, 0);
     frames(200);  // 3.2 s
     std::vector<int16_t> s = finish();

@@ -44,10 +44,11 @@ struct Stream : SoundRig {
     offset = table.entries[0].offset;
     writeFile(game + "/zl_bgm.zlt", bytes);
     reset();
-    EXPECT_TRUE(gSound.streamedMusic);
+    EXPECT_TRUE(streamedMusic());
     frames(1);  // sound enabled (the ramp happens here, before the music)
   }
-  void start() { startMusicStream("zl_bgm.zlt", (long)offset); }
+  // MUSIC 1: the lookup finds M01 and hands its offset to the stream.
+  void start() { playMusic(1); }
 };
 
 // The reference: the entry decoded straight, wrapping with the loop predictors.
@@ -244,8 +245,9 @@ TEST_F(Stream, PauseKeepsThePlaceAndMusicNumbersFollowS808) {
 
 TEST_F(Stream, TheSameNumberKeepsPlayingAndTheMuteSettingsPauseAndResume) {
   writeMusic(encode(makeSound(48000, 1, 5.0), 1.0, 5.0));
-  setSysVar(808, 1);
   start();
+  EXPECT_EQ(sysVar(808), 1);
+  EXPECT_EQ(gMusic.readPos, (int64_t)offset + 48 + 4 * 48000);
   playMusic(1);
   EXPECT_EQ(musicState(), 1) << "already playing: not restarted";
   EXPECT_EQ(sysVar(851), 1);

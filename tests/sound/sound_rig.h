@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archives.h"
 #include "core/config.h"
 #include "core/engine_state.h"
 #include "core/options.h"
@@ -72,6 +73,9 @@ struct SoundRig : ::testing::Test {
     copyFixture("tone_mono_48k.ogg", "zl_se/WIND.ogg");
     copyFixture("tone_mono_48k.ogg", "zl_se/SSE01.ogg");
     copyFixture("voice_1k.ogg", "zl_cv/V001.ogg");
+    // Empty archive files mark the disk folders as present; a script archive must exist.
+    writeFile(game + "/zl_cv.zlt", "");
+    writeFile(game + "/zl_scr.zlt", "");
     PlatformOptions o;
     o.headless = true;
     o.audioOut = out;
@@ -91,13 +95,15 @@ struct SoundRig : ::testing::Test {
     gEngine.systemScreen = 0;
     reset();
   }
-  // soundReset again, for a test that changed the folder or the configuration.
+  // Opens the archives and resets the sound again, for a test that changed the folder.
   void reset() {
+    ASSERT_EQ(openArchives(), 0);
     soundReset();
     ASSERT_EQ(gSound.soundReady, 1);
   }
   void TearDown() override {
     if (!finished) platShutdown();
+    closeArchives();
     platSetGameFolder(".");
     gOptions.logScriptErrors = false;
   }

@@ -56,18 +56,18 @@ TEST(VoiceLookup, FactorsComeFromCharactersThenFilterRows) {
   EXPECT_EQ(voiceFactor("MIO_001"), 256) << "the character list ends at the first empty name";
 }
 
-TEST(VoiceLookup, RateFactorAndNameSafety) {
+TEST(VoiceLookup, RateFactor) {
   EXPECT_EQ(voiceRateFactor(0), 1.0);
   EXPECT_EQ(voiceRateFactor(255), 128 / 255.0);
   EXPECT_EQ(voiceRateFactor(100), 205 / 255.0);
-  for (const char* bad : {"..\\x", "a/../b", "/etc/passwd", "\\x", "C:x", ""}) EXPECT_FALSE(soundNameSafe(bad)) << bad;
-  for (const char* good : {"V001", "sub\\V001", "a..b", "\x83\x5c..x"}) EXPECT_TRUE(soundNameSafe(good)) << good;
 }
 
 TEST_F(Voices, TheHighestArchiveWinsAndTheSecondIsDroppedWithG59) {
   copyFixture("tone_stereo_22k.ogg", "zl_cv3/V9.ogg");  // 1 s
   copyFixture("voice_1k.ogg", "zl_cv/V9.ogg");          // 0.5 s
   copyFixture("voice_1k.ogg", "zl_cv2/ONLY2.ogg");
+  writeFile(game + "/zl_cv2.zlt", "");
+  writeFile(game + "/zl_cv3.zlt", "");
   reset();
   frames(1);
   ASSERT_EQ(playVoice("V9"), 0);
