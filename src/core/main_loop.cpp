@@ -4,7 +4,12 @@
 
 #include "core/config.h"
 #include "core/engine_state.h"
+#include "core/data_folder.h"
 #include "core/frame_driver.h"
+#include "core/set_definitions.h"
+#include "archive/archives.h"
+#include "script/script_slots.h"
+#include "text/glyph_atlas.h"
 #include "core/run_logs.h"
 #include "core/startup.h"
 #include "core/state_dump.h"
@@ -109,6 +114,11 @@ static void resetForNextRun() {
   resetEngineState();
   resetInterpreter();
   resetImageCaches();
+  resetSetDefinitions();
+  resetDataFolder();
+  closeArchives();
+  clearAllSlots();
+  freeGlyphAtlas();
   clearAllVariables();
   gConfig = GameConfig();
   gRunLogs = RunLogs();

@@ -1,6 +1,7 @@
 #include "core/run_logs.h"
 
 #include "core/config.h"
+#include "core/data_folder.h"
 #include "platform/platform.h"
 
 RunLogs gRunLogs;
@@ -19,7 +20,7 @@ void addLogLine(int channel, const std::string& text) {
 static void writeLog(const char* name, const std::vector<std::string>& lines) {
   std::string data;
   for (const std::string& l : lines) data += l + "\r\n";
-  platWriteFileAtomic(name, data);
+  platWriteFileAtomic(dataFilePath(name), data);
 }
 
 void writeRunLogs() {

@@ -1,19 +1,68 @@
 #include "core/startup.h"
 
 #include <cstring>
+#include <vector>
 
 #include "archive/archives.h"
+#include "archive/resource_lookup.h"
 #include "core/config.h"
+#include "core/data_folder.h"
 #include "core/engine_state.h"
 #include "core/main_loop.h"
 #include "core/options.h"
 #include "core/run_logs.h"
+#include "core/set_definitions.h"
+#include "extras/viewer.h"
+#include "graphics/image_cache.h"
+#include "graphics/layers.h"
+#include "graphics/objects.h"
+#include "graphics/sprites.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
+#include "script/script_slots.h"
 #include "script/variables.h"
 #include "sound/channels.h"
+#include "system/backlog.h"
+#include "system/message_box.h"
+#include "system/panels.h"
+#include "system/save_data.h"
+#include "system/screen_mode.h"
+#include "system/system_definitions.h"
+#include "text/glyph_atlas.h"
+#include "text/system_font.h"
+#include "text/text_window.h"
 
-void logStartStep(const std::string&) {}
+namespace {
+
+bool startLogOn = false;
+std::vector<std::string> startLog;
+
+std::string sjis(const char* utf8) { return platUtf8ToCp932(utf8); }
+
+// Ends start-up with a message: the program then ends.
+void fail(const char* messageUtf8) {
+  showMessageBox(sjis(messageUtf8));
+  gEngine.quitRequested = 1;
+}
+
+// Loads a set definition text into slot 1 and expands it (kind 0 sprites, 1 backgrounds).
+void readSets(const char* name, int kind) {
+  if (loadScript(name, 1) != 0) return;
+  expandSetDefinitions(gSlots[1].strings, kind);
+  if (kind == 0) gSets.spriteNames = collectSetNames(gSets.spriteSets, 0);
+  else gSets.backgroundNames = collectSetNames(gSets.backgroundSets, 1);
+}
+
+}  // namespace
+
+void logStartStep(const std::string& text) {
+  if (!startLogOn) return;
+  startLog.push_back(text);
+  // The whole log is written again after every line, so it is complete up to the step reached.
+  std::string data;
+  for (const std::string& l : startLog) data += l + "\r\n";
+  platWriteFileAtomic(dataFilePath(sjis("起動ログ.txt")), data);
+}
 
 void resetGameState() {
   // E, G and B20000 onwards live in the common data and survive a new game.
@@ -24,28 +73,135 @@ void resetGameState() {
   std::memset(gVars.D, 0, sizeof gVars.D);
   std::memset(gVars.R, 0, sizeof gVars.R);
   std::memset(gVars.L, 0, sizeof gVars.L);
+  setNameSlot(9, "");
+  setSysVar(6, gConfig.namesChanged ? 1 : 0);
+  for (int n = 1; n <= 9; ++n) setSysVar(40 + n, gArchives.additions[n].opened && gArchives.additions[n].valid);
+  setSysVar(40, 0);
+  if ((gConfig.textColours[0] & 0xFFFFFF) == 0) {
+    static const uint32_t defaults[8] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFFFFFFFF, 0xFFFFFF00,
+                                         0xFFFFFFFF, 0xFFFFFF00, 0xFFFFFFFF, 0xFFFFFF00};
+    for (int n = 0; n < 8; ++n) setSysVar(30 + n, (int32_t)defaults[n]);
+  } else {
+    for (int n = 0; n < 8; ++n) setSysVar(30 + n, (int32_t)(gConfig.textColours[n] | 0xFF000000u));
+  }
   setSysVar(7, 1);
+  resetSpritePositions();
+  // The window layout values of the configuration.
+  static const int layout[12][2] = {{184, 23}, {185, 24}, {186, 27}, {187, 28}, {188, 25}, {189, 26},
+                                    {190, 19}, {191, 20}, {192, 17}, {193, 18}, {194, 45}, {195, 46}};
+  for (const auto& l : layout) setSysVar(l[0], gConfig.values[l[1]]);
+  // The configuration screen's radio groups mirror their choice into script variables.
+  for (int i = 0; i < 4; ++i) {
+    int ref = (uint16_t)(gConfig.raw[1216 + 34 * i] | (gConfig.raw[1217 + 34 * i] << 8));
+    if (ref != 0) writeVariable((uint32_t)ref, settingVar(86 + i));
+  }
+  clearBacklog();
 }
 
 void startUp() {
+  startLog.clear();
   PlatDateTime t = platLocalTime();
   uint32_t seed = (uint32_t)(t.day * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
   platSeedRandom(gOptions.hasSeed ? gOptions.seed : seed);
-  startRunLogs();
 
+  std::string key = userSettingsKey(), section = gConfig.registrySection;
+  startLogOn = platSettingsGetInt(key, section, "INIT_LOG", 0) != 0 ||
+               platSettingsGetInt(kDeveloperKey, kDeveloperSection, "ZL_LOG_INIT", 0) != 0;
+  startRunLogs();
+  chooseDataFolder(gConfig.gameName);
+
+  logStartStep(sjis("初期化開始"));
+  platSetLogFile(startLogOn);
   if (platStart() != 0) return;  // the main loop finds the platform closed
+  logStartStep(sjis("DXLIB初期化成功"));
   chooseTimingMode();
 
-  if (!platFolderExists("save")) platMakeFolder("save");
-  if (platSoundStart() != 0) {
-    // No audio device: the game goes on without sound.
+  logStartStep(sjis("共通データ読み込み開始"));
+  setSettingVar(58, -1);  // text and auto speed: -1 until the system file or the definitions set them
+  setSettingVar(69, -1);
+  loadSystemFile();
+
+  uint8_t keys[256];
+  platKeyState(keys);
+  if (keys[KEY_LSHIFT]) {
+    // The rescue from a full-screen mode that does not work on this machine.
+    gConfig.screenModeSetting = 0;
+    platSettingsSetInt(key, section, "CFG_SCR", 0);
+    fail("全画面モードを解除しました。\n全画面で問題が生じる環境では最大化をご利用ください。");
+    return;
   }
+
+  logStartStep(sjis("スクリーンモード変更"));
+  if (gConfig.screenModeSetting != 0) {
+    int mode = gConfig.screenModeSetting;
+    gConfig.screenModeSetting = 0;
+    setScreenMode(mode);
+  }
+
+  logStartStep(sjis("DXサウンド初期化開始"));
+  if (platSoundStart() != 0) logStartStep(sjis("DXサウンド初期化失敗"));  // no sound, the game goes on
   soundReset();
 
-  // The story starts from "_start". Without the script archive or that script the run goes on
-  // with nothing to play, until start-up gains its message box and ends the run there.
-  if (openArchives() == 0) openScript("_start", 0);
+  logStartStep(sjis("FAT読み込み開始"));
+  if (openArchives() != 0) {
+    fail("起動に必要なファイルがみつかりません。");
+    return;
+  }
+  logStartStep(sjis("FAT読み込み終了"));
 
+  logStartStep(sjis("バッファ作成開始"));
+  clearAllSlots();
+
+  loadSystemMessages();
+  loadSystemDefinitions();
+  if (gSystemDefinitions.menuDisabled) platMenuReset();
+  if (settingVar(69) == -1) setSettingVar(69, gSystemDefinitions.autoSpeed);
+  if (settingVar(58) == -1) setSettingVar(58, gSystemDefinitions.textSpeed);
+
+  logStartStep(sjis("初期スクリプト"));
+  if (openScript("_start", 0) != 0) {
+    fail("起動に必要なファイルがみつかりません。");
+    return;
+  }
+
+  logStartStep(sjis("フォント1"));
+  clearScene();
+  clearObjects();
+
+  logStartStep(sjis("ウィンドウ関係"));
+  loadWindowParts();
+
+  // The message font: the installed Japanese fonts decide the default name.
+  std::vector<std::string> installed = platListJapaneseFonts();
+  std::string defaultName = defaultFontName(gConfig.fontChoice, gConfig.allowMeiryo != 0, installed);
+  FontSettings font = readFontSettings(key, section, gConfig.fontSizeBase, defaultName);
+  logStartStep(sjis("フォント2"));
+  setGlyphFont(font);
+  gGlyphs.heartPicture = gConfig.heartPicture;
+  loadGlyphAtlas(key, section);
+  makeKanaTextures();
+
+  logStartStep(sjis("鑑賞データ"));
+  readViewerDefinition();
+  clearPictureCache();
+  clearScene();
   gEngine.gameMode = 1;
+  for (int n = 0; n < 4; ++n) setNameSlot(n, gConfig.names[n]);
   resetGameState();
+
+  logStartStep(sjis("フォント3"));
+  buildSystemFont();
+
+  logStartStep(sjis("タイトル初期化"));
+  resetSetDefinitions();
+  logStartStep(sjis(" _SPRSET"));
+  readSets("_sprset", 0);
+  logStartStep(sjis(" _BGSET"));
+  readSets("_bgset", 1);
+  // The sprite prefixes are the variant groups of graphic names; their bodies the alternatives.
+  gVariantGroups.keys = gSets.prefixes;
+  gVariantGroups.alternatives = gSets.prefixBodies;
+
+  platSetLogFile(false);
+  logStartStep(sjis("初期化完了"));
 }

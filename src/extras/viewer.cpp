@@ -11,3 +11,4 @@ void openViewer(int) {}
 void reportPictureSeen(const std::string&) {}
 void openAllEntries() {}
 int galleryPictureIndex(const std::string&) { return -1; }
+void readViewerDefinition() {}

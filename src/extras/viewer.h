@@ -26,3 +26,5 @@ void reportPictureSeen(const std::string& name);
 void openAllEntries();
 // Index of a picture in the gallery picture list, -1 when absent.
 int galleryPictureIndex(const std::string& name);
+// Reads the viewer definition "_view".
+void readViewerDefinition();

@@ -9,3 +9,4 @@ void backlogWheel() {}
 void backlogWindowScroll() {}
 void openBacklog(int screen) {}
 void closeBacklog() {}
+void clearBacklog() {}

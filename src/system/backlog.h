@@ -20,3 +20,5 @@ void backlogWindowScroll();
 void openBacklog(int screen);
 // Closes the backlog.
 void closeBacklog();
+// Empties the backlog.
+void clearBacklog();

@@ -4,5 +4,14 @@ bool panelClick(int bits) { return false; }
 void panelHover() {}
 void askConfirmation(int kind) {}
 bool windowMenuDisabled() { return false; }
-void setNameSlot(int, const std::string&) {}
+static std::string nameTable[10];
+
+void setNameSlot(int n, const std::string& name) {
+  if (n >= 0 && n < 10) nameTable[n] = name;
+}
+
+const std::string& nameSlot(int n) {
+  static const std::string none;
+  return n >= 0 && n < 10 ? nameTable[n] : none;
+}
 void openNameEntry(const std::string&, int) {}

@@ -13,6 +13,9 @@ void askConfirmation(int kind);
 // The system definition disables the window menu.
 bool windowMenuDisabled();
 // Sets name n of the name table (0..3 player names, 9 the save title).
+// The name table: entries 0..3 the renameable character names, 9 the save title.
 void setNameSlot(int n, const std::string& name);
+// Entry n of the name table; "" out of range.
+const std::string& nameSlot(int n);
 // Opens the name-entry panel for name slot n with a default name ("" the configured one).
 void openNameEntry(const std::string& defaultName, int slot);

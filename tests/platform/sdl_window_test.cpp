@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/test_support.h"
 #include "platform/sdl/menu_strip.h"
 #include "platform/x11_client.h"
 
@@ -234,6 +235,7 @@ class SdlWindow : public ::testing::Test {
     std::memcpy(&config[64], title.data(), std::min<size_t>(title.size(), 63));
     config[520] = 0;  // 640 x 480
     std::ofstream(game / "_CONFIG.ZLT", std::ios::binary) << config;
+    writeStartArchive(game.string());
   }
 
   void TearDown() override {

@@ -44,7 +44,7 @@ TEST_F(Run, FolderWithoutConfigurationEndsSilently) {
 }
 
 TEST_F(Run, SecondCopyEndsAtOnceAndLeavesTheFirstUntouched) {
-  writeFile(game + "/_CONFIG.ZLT", makeConfig());
+  makeMinimalGame(game);
   int first = platAcquireNamedLock("ZOLT_EXEC");  // this process stands for the running copy
   ASSERT_GE(first, 0);
   std::string out;
@@ -59,7 +59,7 @@ TEST_F(Run, SecondCopyEndsAtOnceAndLeavesTheFirstUntouched) {
 }
 
 TEST_F(Run, HeadlessRunCountsFramesAndSavesShots) {
-  writeFile(game + "/_CONFIG.ZLT", makeConfig(3));
+  makeMinimalGame(game, "=\n@END\n", 3);
   std::string out;
   int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "30", "--shot",
                            "5:" + dir.file("f5.png"), "--dump-state", dir.file("state.json"), game},
@@ -78,7 +78,7 @@ TEST_F(Run, HeadlessRunCountsFramesAndSavesShots) {
 }
 
 TEST_F(Run, InProcessRunsFollowEachOtherAndReleaseTheLock) {
-  writeFile(game + "/_CONFIG.ZLT", makeConfig());
+  makeMinimalGame(game);
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(runEngine(headless(5)), 0);
     std::string state = readFile(dir.file("state.json"));
@@ -90,7 +90,7 @@ TEST_F(Run, InProcessRunsFollowEachOtherAndReleaseTheLock) {
 }
 
 TEST_F(Run, ClosingTheWindowMidRunStillWritesTheLogs) {
-  writeFile(game + "/_CONFIG.ZLT", makeConfig());
+  makeMinimalGame(game);
   platSettingsSetInt(kDeveloperKey, kDeveloperSection, "ZL_LOG_ERR", 1);
   platSettingsSetInt(kDeveloperKey, kDeveloperSection, "ZL_LOG_SEQ", 1);
   writeFile(dir.file("events.txt"), "7 close\n");
@@ -105,7 +105,7 @@ TEST_F(Run, ClosingTheWindowMidRunStillWritesTheLogs) {
 }
 
 TEST_F(Run, LogsAreLeftAloneWhenSwitchedOff) {
-  writeFile(game + "/_CONFIG.ZLT", makeConfig());
+  makeMinimalGame(game);
   writeFile(game + "/_LOG_ERR.TXT", "older run\r\n");
   EXPECT_EQ(runEngine(headless(3)), 0);
   EXPECT_EQ(readFile(game + "/_LOG_ERR.TXT"), "older run\r\n");

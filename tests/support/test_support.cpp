@@ -14,7 +14,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "archive/archive_format.h"
 #include "platform/platform.h"
+#include "script_compiler.h"
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -111,3 +113,19 @@ int runProgram(const std::vector<std::string>& argv, const std::vector<std::stri
 }
 
 std::string builtProgram(const std::string& name) { return std::string(ZOLT_BINARY_DIR) + "/" + name; }
+
+void makeMinimalGame(const std::string& folder, const std::string& startSource, int sizeCode) {
+  writeFile(folder + "/_CONFIG.ZLT", makeConfig(sizeCode));
+  writeStartArchive(folder, startSource);
+}
+
+void writeStartArchive(const std::string& folder, const std::string& startSource) {
+  ScriptCompileOutput compiled;
+  compileScriptSource(startSource, compiled);
+  ArchiveInput start;
+  start.name = "_START";
+  start.data = compiled.bytes;
+  std::string bytes, error;
+  writeArchive(ARCHIVE_SCRIPT, {start}, bytes, error);
+  writeFile(folder + "/zl_scr.zlt", bytes);
+}

@@ -18,6 +18,11 @@ struct TempDir {
 std::string makeConfig(int sizeCode = 0, const std::string& titleUtf8 = "ZOLT test");
 // Writes a file, making its folders first.
 void writeFile(const std::string& path, const std::string& data);
+// A game folder that starts: the configuration and a script archive whose "_start" is the
+// given source (UTF-8), compiled by the kit.
+void makeMinimalGame(const std::string& folder, const std::string& startSource = "=\n@END\n", int sizeCode = 0);
+// Only the script archive of such a game.
+void writeStartArchive(const std::string& folder, const std::string& startSource = "=\n@END\n");
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 

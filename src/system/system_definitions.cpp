@@ -1,0 +1,6 @@
+#include "system/system_definitions.h"
+
+SystemDefinitions gSystemDefinitions;
+
+void loadSystemMessages() {}
+void loadSystemDefinitions() { gSystemDefinitions = SystemDefinitions(); }
