@@ -102,8 +102,10 @@ void freeHandle(int handle) {
 bool refillOgg(Sound& s) {
   if (s.whole) {
     if (!s.loop || s.decoded.empty()) return false;
-    s.decodedPos = (size_t)std::min<int64_t>(s.loopStartFrame, (int64_t)(s.decoded.size() / s.channels)) * s.channels;
-    return s.decodedPos < s.decoded.size();
+    // A loop start past the end loops the whole sound.
+    int64_t frames = (int64_t)(s.decoded.size() / s.channels);
+    s.decodedPos = (size_t)(s.loopStartFrame < frames ? s.loopStartFrame : 0) * s.channels;
+    return true;
   }
   for (int attempts = 0; attempts < 3; ++attempts) {
     char buf[8192];
@@ -116,7 +118,8 @@ bool refillOgg(Sound& s) {
     }
     if (n < 0 && n != OV_HOLE) return false;  // corrupt data ends the sound
     if (n == OV_HOLE) continue;
-    if (!s.loop || ov_pcm_seek(&s.vf, s.loopStartFrame) != 0) return false;
+    if (!s.loop) return false;
+    if (ov_pcm_seek(&s.vf, s.loopStartFrame) != 0 && ov_pcm_seek(&s.vf, 0) != 0) return false;
   }
   return false;
 }
@@ -185,7 +188,9 @@ void restart(Sound& s) {
 }  // namespace
 
 void mixAudio(int16_t* out, int frames) {
-  std::vector<float> acc((size_t)frames * 2, 0.0f);
+  // Kept between calls: the device thread must not allocate on every buffer.
+  static thread_local std::vector<float> acc;
+  acc.assign((size_t)frames * 2, 0.0f);
   {
     std::lock_guard<std::recursive_mutex> lock(mixLock);
     for (auto& s : sounds)

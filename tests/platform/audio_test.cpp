@@ -180,3 +180,13 @@ TEST(AudioDevice, PlaysThroughSdlDiskDriver) {
   }
   EXPECT_GT(peak, 10000.0);
 }
+
+TEST_F(Audio, ALoopStartPastTheEndLoopsTheWholeSound) {
+  int s = platSoundLoad("tone_mono_48k.ogg");
+  platSoundSetLoopStartMs(s, 5000);  // the tone is 500 ms long
+  platSoundPlay(s, true);
+  frames(60);
+  EXPECT_TRUE(platSoundPlaying(s));
+  std::vector<int16_t> left = finish();
+  EXPECT_GT(rms(left, 520, 900), 8000.0);
+}
