@@ -1,7 +1,12 @@
-; The demo's start script.
-@TITLE 灯台の夜
->ナナ
-「ようこそ。ここは灯台の見える港町。」
-「今夜は、少しだけ不思議な話をしましょう。」
-=
-@END
+; The title: title mode 1 (no keys, wheel or backlog), the title picture, music and the menu.
+@TITLEMODE 1
+@BG bg_title,1000
+@MUSIC 1
+@SELECT
+{
+<物語をはじめる
+!V1=0
+<おわる
+@EXITGAME
+}
+@JMP story1

@@ -1,0 +1,4 @@
+#RULE_ETC
+; System screens: sliders filled in steps of 4 pixels, a dark list backlog.
+VOLUME_KNOB,4
+BLOG_DARK,0,0,32,200

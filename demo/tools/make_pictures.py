@@ -1,0 +1,512 @@
+#!/usr/bin/env python3
+"""Renders the demo's pictures into demo/pictures/ (Python 3 standard library only).
+
+Every picture is drawn from shapes: gradients, polygons and soft-edged ellipses. The PNGs are
+committed, so the game builds without Python; run this again after changing a drawing:
+    python3 demo/tools/make_pictures.py
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pictures")
+W, H = 1280, 720
+
+
+class Canvas:
+    def __init__(self, w, h, rgba=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = bytearray(bytes(rgba) * (w * h))
+
+    def blend(self, x, y, r, g, b, a):
+        """Source-over of one pixel; a is 0..255."""
+        if a <= 0 or x < 0 or y < 0 or x >= self.w or y >= self.h:
+            return
+        i = (y * self.w + x) * 4
+        p = self.px
+        if a >= 255:
+            p[i], p[i + 1], p[i + 2], p[i + 3] = r, g, b, 255
+            return
+        da = p[i + 3]
+        oa = a + da * (255 - a) // 255
+        if oa == 0:
+            return
+        k = da * (255 - a) // 255
+        p[i] = (r * a + p[i] * k) // oa
+        p[i + 1] = (g * a + p[i + 1] * k) // oa
+        p[i + 2] = (b * a + p[i + 2] * k) // oa
+        p[i + 3] = oa
+
+    def vgradient(self, y0, y1, stops):
+        """Opaque vertical gradient between colour stops [(t, (r, g, b)), ...] over rows y0..y1."""
+        for y in range(max(0, y0), min(self.h, y1)):
+            t = (y - y0) / max(1, y1 - y0 - 1)
+            c = lerp_stops(stops, t)
+            row = bytes((c[0], c[1], c[2], 255)) * self.w
+            self.px[y * self.w * 4:(y + 1) * self.w * 4] = row
+
+    def rect(self, x0, y0, x1, y1, col, a=255):
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                self.blend(x, y, col[0], col[1], col[2], a)
+
+    def ellipse(self, cx, cy, rx, ry, col, a=255, soft=1.5):
+        """Filled ellipse with an anti-aliased edge `soft` pixels wide."""
+        x0, x1 = int(cx - rx - soft - 1), int(cx + rx + soft + 2)
+        y0, y1 = int(cy - ry - soft - 1), int(cy + ry + soft + 2)
+        for y in range(max(0, y0), min(self.h, y1)):
+            dy = (y + 0.5 - cy) / ry
+            for x in range(max(0, x0), min(self.w, x1)):
+                dx = (x + 0.5 - cx) / rx
+                d = math.sqrt(dx * dx + dy * dy)
+                # distance from the edge in pixels, roughly
+                e = (1.0 - d) * min(rx, ry)
+                if e <= -soft:
+                    continue
+                cov = 1.0 if e >= soft else (e + soft) / (2 * soft)
+                self.blend(x, y, col[0], col[1], col[2], int(a * cov))
+
+    def glow(self, cx, cy, r, col, a=255):
+        """Radial glow: opacity falls off with the square of the distance."""
+        for y in range(max(0, int(cy - r)), min(self.h, int(cy + r) + 1)):
+            for x in range(max(0, int(cx - r)), min(self.w, int(cx + r) + 1)):
+                d = math.hypot(x - cx, y - cy) / r
+                if d < 1:
+                    self.blend(x, y, col[0], col[1], col[2], int(a * (1 - d) ** 2))
+
+    def polygon(self, pts, col, a=255):
+        """Scan-line fill with a fractional edge coverage along each row."""
+        ys = [p[1] for p in pts]
+        n = len(pts)
+        for y in range(max(0, int(min(ys))), min(self.h, int(max(ys)) + 1)):
+            yc = y + 0.5
+            xs = []
+            for i in range(n):
+                (xa, ya), (xb, yb) = pts[i], pts[(i + 1) % n]
+                if (ya <= yc < yb) or (yb <= yc < ya):
+                    xs.append(xa + (yc - ya) * (xb - xa) / (yb - ya))
+            xs.sort()
+            for k in range(0, len(xs) - 1, 2):
+                l, r = xs[k], xs[k + 1]
+                for x in range(max(0, int(l)), min(self.w, int(r) + 1)):
+                    cov = min(x + 1, r) - max(x, l)
+                    if cov > 0:
+                        self.blend(x, y, col[0], col[1], col[2], int(a * min(1.0, cov)))
+
+    def paste(self, other, ox, oy):
+        for y in range(other.h):
+            for x in range(other.w):
+                i = (y * other.w + x) * 4
+                q = other.px
+                self.blend(ox + x, oy + y, q[i], q[i + 1], q[i + 2], q[i + 3])
+
+    def soften_alpha(self, passes=1):
+        """Box-blurs the alpha channel so cut-out edges fade over a pixel or two."""
+        w, h = self.w, self.h
+        for _ in range(passes):
+            a = [self.px[i * 4 + 3] for i in range(w * h)]
+            out = a[:]
+            for y in range(1, h - 1):
+                base = y * w
+                for x in range(1, w - 1):
+                    i = base + x
+                    c = a[i]
+                    if c == 0 and a[i - 1] == 0 and a[i + 1] == 0 and a[i - w] == 0 and a[i + w] == 0:
+                        continue
+                    if c == 255 and a[i - 1] == 255 and a[i + 1] == 255 and a[i - w] == 255 and a[i + w] == 255:
+                        continue
+                    out[i] = (a[i - w - 1] + a[i - w] + a[i - w + 1] + a[i - 1] + c + a[i + 1] +
+                              a[i + w - 1] + a[i + w] + a[i + w + 1]) // 9
+            for i in range(w * h):
+                self.px[i * 4 + 3] = out[i]
+        # Fully transparent pixels carry no colour: smaller entries in the game.
+        for i in range(w * h):
+            if self.px[i * 4 + 3] == 0:
+                self.px[i * 4:i * 4 + 3] = b"\0\0\0"
+
+    def save(self, name):
+        raw = bytearray()
+        stride = self.w * 4
+        for y in range(self.h):
+            raw.append(0)
+            raw += self.px[y * stride:(y + 1) * stride]
+
+        def chunk(kind, data):
+            c = kind + data
+            return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
+
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+        with open(os.path.join(OUT, name + ".png"), "wb") as f:
+            f.write(png)
+        print(name, self.w, "x", self.h, len(png), "bytes")
+
+
+def lerp(a, b, t):
+    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(len(a)))
+
+
+def lerp_stops(stops, t):
+    for k in range(len(stops) - 1):
+        t0, c0 = stops[k]
+        t1, c1 = stops[k + 1]
+        if t <= t1:
+            return lerp(c0, c1, (t - t0) / max(1e-9, t1 - t0))
+    return stops[-1][1]
+
+
+def stars(c, count, ymax, seed):
+    s = seed
+    for _ in range(count):
+        s = (s * 214013 + 2531011) & 0xFFFFFFFF
+        x = (s >> 16) % c.w
+        s = (s * 214013 + 2531011) & 0xFFFFFFFF
+        y = (s >> 16) % ymax
+        b = 150 + (s >> 8) % 100
+        c.blend(x, y, 255, 255, 230, b)
+
+
+def sea(c, y0, top, bottom, shimmer=None):
+    c.vgradient(y0, c.h, [(0, top), (1, bottom)])
+    # horizontal wave lines
+    for k in range(28):
+        y = y0 + 6 + int((k / 28) ** 1.6 * (c.h - y0 - 8))
+        length = 40 + (k * 37) % 120
+        x = (k * 211) % c.w
+        c.rect(x, y, x + length, y + 2, (255, 255, 255), 22)
+    if shimmer:
+        sx, col = shimmer
+        for k in range(18):
+            y = y0 + 4 + k * (c.h - y0) // 18
+            half = 8 + k * 3
+            c.rect(sx - half, y, sx + half, y + 3, col, 90 - k * 4)
+
+
+def lighthouse(c, x, base, height, col, lamp=None):
+    """Tapered tower with a gallery and a lantern room; lamp = colour of the light, or None."""
+    top_w, bot_w = height * 0.09, height * 0.16
+    top = base - height
+    c.polygon([(x - bot_w, base), (x + bot_w, base), (x + top_w, top), (x - top_w, top)], col)
+    c.rect(int(x - top_w * 1.5), int(top - 10), int(x + top_w * 1.5), int(top), col)
+    if lamp:
+        c.glow(x, top - 30, height * 0.45, lamp, 120)
+        c.rect(int(x - top_w * 0.9), int(top - 50), int(x + top_w * 0.9), int(top - 10), lamp)
+    else:
+        c.rect(int(x - top_w * 0.9), int(top - 50), int(x + top_w * 0.9), int(top - 10), col)
+    c.polygon([(x - top_w * 1.2, top - 50), (x + top_w * 1.2, top - 50), (x, top - 80)], col)
+
+
+def beam(c, x, y, direction, length, col):
+    spread = 70
+    tip = x + direction * length
+    c.polygon([(x, y - 6), (tip, y - spread), (tip, y + spread), (x, y + 6)], col, 40)
+    c.polygon([(x, y - 3), (tip, y - spread / 2), (tip, y + spread / 2), (x, y + 3)], col, 35)
+
+
+# ---- backgrounds --------------------------------------------------------------------------
+
+def bg_title():
+    c = Canvas(W, H)
+    c.vgradient(0, 470, [(0, (8, 12, 40)), (0.6, (30, 40, 95)), (1, (80, 70, 130))])
+    stars(c, 260, 420, 7)
+    c.ellipse(1050, 120, 42, 42, (250, 245, 215))
+    sea(c, 470, (20, 30, 70), (4, 8, 24), (1050, (250, 240, 200)))
+    c.polygon([(0, 520), (180, 470), (420, 455), (560, 500), (560, 720), (0, 720)], (10, 12, 22))
+    lighthouse(c, 300, 470, 330, (12, 14, 26), (255, 235, 160))
+    beam(c, 300, 110, 1, 900, (255, 240, 190))
+    c.save("bg_title")
+
+
+def bg_dusk():
+    c = Canvas(W, H)
+    c.vgradient(0, 430, [(0, (60, 70, 140)), (0.5, (200, 120, 140)), (1, (255, 190, 120))])
+    c.ellipse(860, 420, 70, 70, (255, 220, 150), 230)
+    sea(c, 430, (200, 130, 110), (40, 40, 90), (860, (255, 220, 160)))
+    c.polygon([(0, 560), (300, 520), (520, 540), (700, 600), (700, 720), (0, 720)], (40, 30, 50))
+    lighthouse(c, 250, 540, 360, (60, 45, 70))
+    c.save("bg_dusk")
+
+
+def bg_harbor():
+    c = Canvas(W, H)
+    c.vgradient(0, 400, [(0, (4, 6, 22)), (1, (30, 36, 80))])
+    stars(c, 180, 360, 11)
+    sea(c, 400, (16, 24, 60), (2, 4, 14))
+    # houses along the quay
+    x = 0
+    k = 0
+    while x < W:
+        w = 80 + (k * 53) % 70
+        h = 70 + (k * 37) % 90
+        c.rect(x, 400 - h, x + w, 400, (18 + k % 3 * 4, 20, 36))
+        c.polygon([(x - 6, 400 - h), (x + w + 6, 400 - h), (x + w // 2, 400 - h - 30)], (24, 22, 40))
+        if k % 2 == 0:
+            c.rect(x + 20, 400 - h + 24, x + 40, 400 - h + 44, (255, 200, 110))
+            c.glow(x + 30, 400 - h + 34, 40, (255, 200, 110), 60)
+        x += w + 8
+        k += 1
+    # the quay and a pier
+    c.rect(0, 400, W, 430, (34, 30, 40))
+    c.rect(700, 430, 760, 720, (40, 34, 44))
+    # boats
+    for bx, by in ((260, 520), (980, 470), (1150, 600)):
+        c.polygon([(bx - 90, by), (bx + 90, by), (bx + 60, by + 34), (bx - 60, by + 34)], (12, 12, 20))
+        c.rect(bx - 3, by - 120, bx + 3, by, (20, 20, 28))
+        c.polygon([(bx + 4, by - 110), (bx + 70, by - 10), (bx + 4, by - 10)], (40, 40, 60))
+    # lamps on the quay and their reflections
+    for lx in (120, 520, 900, 1220):
+        c.rect(lx - 3, 330, lx + 3, 400, (30, 28, 34))
+        c.glow(lx, 326, 60, (255, 210, 130), 170)
+        c.ellipse(lx, 326, 8, 8, (255, 235, 180))
+        for k in range(8):
+            c.rect(lx - 10 + k, 440 + k * 26, lx + 10 - k, 446 + k * 26, (255, 210, 130), 80 - k * 9)
+    # the lighthouse far off on the point
+    lighthouse(c, 1180, 300, 120, (14, 14, 30), (255, 235, 160))
+    c.save("bg_harbor")
+
+
+def bg_lighthouse():
+    c = Canvas(W, H)
+    c.vgradient(0, H, [(0, (10, 14, 44)), (0.7, (40, 50, 100)), (1, (60, 60, 90))])
+    stars(c, 200, 500, 23)
+    c.polygon([(0, 620), (400, 580), (900, 590), (1280, 640), (1280, 720), (0, 720)], (16, 18, 26))
+    # a tall white tower with red bands
+    x, base, top = 640, 610, 120
+    c.polygon([(x - 120, base), (x + 120, base), (x + 70, top), (x - 70, top)], (200, 200, 210))
+    for k in range(3):
+        y0 = top + 80 + k * 150
+        f0 = (y0 - top) / (base - top)
+        f1 = (y0 + 50 - top) / (base - top)
+        w0, w1 = 70 + 50 * f0, 70 + 50 * f1
+        c.polygon([(x - w0, y0), (x + w0, y0), (x + w1, y0 + 50), (x - w1, y0 + 50)], (170, 50, 50))
+    # shade on the right side
+    c.polygon([(x + 40, base), (x + 120, base), (x + 70, top), (x + 25, top)], (20, 20, 60), 70)
+    c.rect(x - 26, base - 90, x + 26, base, (60, 40, 30))
+    c.rect(x - 100, top - 16, x + 100, top, (40, 40, 50))
+    c.glow(x, top - 60, 260, (255, 230, 150), 110)
+    c.rect(x - 60, top - 100, x + 60, top - 16, (255, 236, 170))
+    c.polygon([(x - 76, top - 100), (x + 76, top - 100), (x, top - 160)], (40, 40, 50))
+    beam(c, x, top - 58, -1, 640, (255, 240, 190))
+    c.save("bg_lighthouse")
+
+
+def room(lit):
+    """The keeper's room; lit = the lamp on (also the click map's highlight picture)."""
+    c = Canvas(W, H)
+    wall = (70, 60, 70) if not lit else (120, 100, 90)
+    c.vgradient(0, 520, [(0, lerp(wall, (0, 0, 0), 0.3)), (1, wall)])
+    c.vgradient(520, H, [(0, (60, 40, 34)), (1, (30, 20, 18))])
+    # the window with the night sea
+    c.rect(120, 90, 460, 390, (40, 30, 30))
+    c.rect(136, 106, 444, 374, (14, 20, 56))
+    c.ellipse(360, 170, 26, 26, (250, 245, 215))
+    c.rect(136, 300, 444, 374, (10, 16, 40))
+    c.rect(286, 106, 294, 374, (40, 30, 30))
+    c.rect(136, 236, 444, 244, (40, 30, 30))
+    # a table with a letter and a lamp
+    c.rect(640, 440, 1100, 470, (90, 60, 40))
+    c.rect(660, 470, 680, 620, (70, 46, 30))
+    c.rect(1060, 470, 1080, 620, (70, 46, 30))
+    c.polygon([(760, 432), (880, 424), (890, 440), (770, 446)], (230, 225, 200))
+    c.rect(980, 380, 1000, 440, (50, 50, 56))
+    c.polygon([(950, 330), (1030, 330), (1010, 384), (970, 384)], (230, 200, 120) if lit else (120, 110, 90))
+    if lit:
+        c.glow(990, 360, 300, (255, 210, 130), 90)
+    # a shelf with a key hook
+    c.rect(540, 160, 600, 168, (90, 60, 40))
+    c.ellipse(570, 200, 10, 14, (200, 170, 80))
+    c.rect(566, 210, 574, 250, (200, 170, 80))
+    return c
+
+
+def bg_room():
+    room(False).save("room_base")
+    room(True).save("room_lit")
+
+
+def room_parts():
+    """Parts of the "#" background set: moonlight through the window, the lamp's glow."""
+    moon = Canvas(420, 320)
+    moon.polygon([(0, 0), (340, 0), (420, 320), (60, 320)], (200, 210, 255), 40)
+    moon.save("room_moon")
+    glow = Canvas(400, 400)
+    glow.glow(200, 200, 200, (255, 210, 130), 120)
+    glow.save("room_glow")
+
+
+def rule():
+    """Rule picture of the rule fade: a diagonal sweep with a ripple."""
+    c = Canvas(W, H)
+    for y in range(H):
+        row = bytearray()
+        for x in range(W):
+            v = (x / W * 0.7 + y / H * 0.3) * 230 + 12 * math.sin(x / 40.0 + y / 25.0)
+            v = max(0, min(255, int(v)))
+            row += bytes((v, v, v, 255))
+        c.px[y * W * 4:(y + 1) * W * 4] = row
+    c.save("rule_sweep")
+
+
+# ---- characters ---------------------------------------------------------------------------
+
+SPR_W, SPR_H = 420, 640
+
+
+def figure(hair, dress, skin, old=False):
+    """Stylised standing figure; returns the body canvas (face drawn separately)."""
+    c = Canvas(SPR_W, SPR_H)
+    cx = SPR_W // 2
+    # back hair
+    if not old:
+        c.ellipse(cx, 170, 104, 120, hair)
+        c.polygon([(cx - 100, 170), (cx + 100, 170), (cx + 110, 330), (cx - 110, 330)], hair)
+    # neck and dress
+    c.rect(cx - 22, 230, cx + 22, 290, skin)
+    c.polygon([(cx - 70, 280), (cx + 70, 280), (cx + 150, SPR_H), (cx - 150, SPR_H)], dress)
+    c.polygon([(cx - 70, 282), (cx - 110, 300), (cx - 150, 520), (cx - 110, 520)], dress)
+    c.polygon([(cx + 70, 282), (cx + 110, 300), (cx + 150, 520), (cx + 110, 520)], dress)
+    c.ellipse(cx - 128, 530, 20, 22, skin)
+    c.ellipse(cx + 128, 530, 20, 22, skin)
+    # collar
+    c.polygon([(cx - 40, 280), (cx + 40, 280), (cx, 320)], (240, 240, 240))
+    # head
+    c.ellipse(cx, 170, 84, 96, skin)
+    if old:
+        c.ellipse(cx, 96, 70, 30, (220, 220, 225))  # cap of white hair
+        c.polygon([(cx - 60, 220), (cx + 60, 220), (cx + 40, 290), (cx - 40, 290)], (230, 230, 235))
+        c.rect(cx - 95, 70, cx + 95, 92, (40, 50, 90))  # a keeper's cap
+        c.ellipse(cx, 70, 80, 34, (40, 50, 90))
+    else:
+        c.ellipse(cx, 110, 92, 50, hair)  # fringe
+        c.polygon([(cx - 92, 110), (cx - 60, 110), (cx - 80, 200)], hair)
+        c.polygon([(cx + 92, 110), (cx + 60, 110), (cx + 80, 200)], hair)
+    c.soften_alpha(1)
+    return c
+
+
+FACE_W, FACE_H = 140, 80
+FACE_X, FACE_Y = SPR_W // 2 - FACE_W // 2, 140
+
+
+def face_part(kind, eye=(40, 30, 40)):
+    """Eyes and mouth on a transparent picture, laid over the body at (FACE_X, FACE_Y)."""
+    c = Canvas(FACE_W, FACE_H)
+    lx, rx, ey = 38, 102, 24
+    if kind == "smile":
+        for x in (lx, rx):
+            c.polygon([(x - 14, ey + 4), (x, ey - 6), (x + 14, ey + 4), (x, ey - 1)], eye)
+        c.polygon([(50, 52), (90, 52), (70, 66)], (190, 70, 80))
+    elif kind == "sad":
+        for x in (lx, rx):
+            c.ellipse(x, ey + 2, 8, 9, eye)
+        c.polygon([(lx - 14, ey - 14), (lx + 10, ey - 8), (lx + 10, ey - 5), (lx - 14, ey - 11)], eye)
+        c.polygon([(rx + 14, ey - 14), (rx - 10, ey - 8), (rx - 10, ey - 5), (rx + 14, ey - 11)], eye)
+        c.rect(58, 58, 82, 61, (160, 70, 80))
+    else:
+        for x in (lx, rx):
+            c.ellipse(x, ey, 9, 12, eye)
+            c.ellipse(x + 3, ey - 4, 3, 3, (255, 255, 255))
+        c.rect(60, 56, 80, 60, (170, 70, 80))
+    return c
+
+
+def characters():
+    nana = figure((70, 40, 30), (60, 90, 150), (250, 225, 205))
+    nana.save("nana_body")
+    for n, kind in ((1, "normal"), (2, "smile"), (3, "sad")):
+        face_part(kind).save("nana_f%d" % n)
+    gen = figure((220, 220, 225), (40, 50, 90), (230, 200, 175), old=True)
+    gen.save("gen_body")
+    for n, kind in ((1, "normal"), (2, "smile")):
+        face_part(kind, (30, 30, 30)).save("gen_f%d" % n)
+    # the cat: a small sitting figure in the same canvas size, so the slots line up
+    cat = Canvas(SPR_W, SPR_H)
+    col = (230, 150, 70)
+    cat.ellipse(210, 560, 90, 80, col)
+    cat.ellipse(210, 440, 66, 58, col)
+    cat.polygon([(150, 420), (170, 360), (196, 404)], col)
+    cat.polygon([(270, 420), (250, 360), (224, 404)], col)
+    cat.polygon([(290, 600), (380, 520), (390, 540), (300, 630)], col)
+    cat.ellipse(186, 440, 7, 10, (40, 60, 30))
+    cat.ellipse(234, 440, 7, 10, (40, 60, 30))
+    cat.polygon([(204, 462), (216, 462), (210, 470)], (200, 90, 90))
+    cat.soften_alpha(1)
+    cat.save("cat_body")
+
+
+def faces():
+    """Window faces: a head-and-shoulders cut of each figure, 200 x 200."""
+    for name, body, part in (("face_nana1", "nana", face_part("normal")),
+                             ("face_nana2", "nana", face_part("smile")),
+                             ("face_nana3", "nana", face_part("sad")),
+                             ("face_gen1", "gen", face_part("normal", (30, 30, 30)))):
+        src = figure((70, 40, 30), (60, 90, 150), (250, 225, 205)) if body == "nana" else \
+            figure((220, 220, 225), (40, 50, 90), (230, 200, 175), old=True)
+        src.paste(part, FACE_X, FACE_Y)
+        c = Canvas(200, 200)
+        for y in range(200):
+            for x in range(200):
+                sx, sy = SPR_W // 2 - 130 + x * 260 // 200, 50 + y * 260 // 200
+                i = (sy * SPR_W + sx) * 4
+                q = src.px
+                c.blend(x, y, q[i], q[i + 1], q[i + 2], q[i + 3])
+        c.save(name)
+
+
+# ---- window parts -------------------------------------------------------------------------
+
+def rounded(c, x0, y0, x1, y1, r, col, a):
+    c.rect(x0 + r, y0, x1 - r, y1, col, a)
+    c.rect(x0, y0 + r, x0 + r, y1 - r, col, a)
+    c.rect(x1 - r, y0 + r, x1, y1 - r, col, a)
+    for cx, cy in ((x0 + r, y0 + r), (x1 - r, y0 + r), (x0 + r, y1 - r), (x1 - r, y1 - r)):
+        for y in range(cy - r, cy + r):
+            for x in range(cx - r, cx + r):
+                inside_corner = (x < x0 + r or x >= x1 - r) and (y < y0 + r or y >= y1 - r)
+                if inside_corner:
+                    d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+                    cov = max(0.0, min(1.0, r - d + 0.5))
+                    c.blend(x, y, col[0], col[1], col[2], int(a * cov))
+
+
+def window_parts():
+    tw = Canvas(1160, 200)
+    rounded(tw, 0, 0, 1160, 200, 18, (160, 190, 230), 230)
+    rounded(tw, 3, 3, 1157, 197, 15, (10, 20, 48), 235)
+    tw.save("sys_tw")
+    np_ = Canvas(240, 40)
+    rounded(np_, 0, 0, 240, 40, 12, (160, 190, 230), 240)
+    rounded(np_, 2, 2, 238, 38, 10, (30, 50, 100), 245)
+    np_.save("sys_np")
+    for name, edge, fill in (("sys_sel", (150, 170, 210), (20, 30, 60)), ("sys_sel2", (255, 230, 150), (60, 60, 110))):
+        s = Canvas(560, 52)
+        rounded(s, 0, 0, 560, 52, 14, edge, 240)
+        rounded(s, 2, 2, 558, 50, 12, fill, 230)
+        s.save(name)
+    wp = Canvas(48, 48)
+    rounded(wp, 0, 0, 48, 48, 12, (160, 190, 230), 230)
+    rounded(wp, 2, 2, 46, 46, 10, (10, 20, 48), 230)
+    wp.save("win_parts")
+    # click-wait icon: four frames of a small lighthouse light turning
+    clk = Canvas(4 * 32, 32)
+    for k in range(4):
+        a = 90 + 55 * k
+        clk.ellipse(k * 32 + 16, 16, 7, 7, (255, 230, 150), a)
+        clk.glow(k * 32 + 16, 16, 15, (255, 230, 150), a // 2)
+    clk.save("sys_clickw")
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    todo = [bg_title, bg_dusk, bg_harbor, bg_lighthouse, bg_room, room_parts, rule, characters, faces,
+            window_parts]
+    only = set(sys.argv[1:])
+    for f in todo:
+        if not only or f.__name__ in only:
+            f()
+
+
+if __name__ == "__main__":
+    main()
