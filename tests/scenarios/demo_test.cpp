@@ -1,0 +1,105 @@
+// The demo game played headless from its title to each of its two endings with scripted clicks
+// and choices; each ending leaves its own E flag, which survives the return to the title.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/kit_test_util.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Value of entry n of a bank object in the dump ("E": {"1": 1, ...}); 0 when absent.
+long bankValue(const std::string& json, const std::string& bank, int n) {
+  size_t at = json.find("\"" + bank + "\": {");
+  if (at == std::string::npos) return -999999;
+  size_t end = json.find('}', at);
+  std::string key = "\"" + std::to_string(n) + "\": ";
+  size_t k = json.find(key, at);
+  if (k == std::string::npos || k > end) return 0;
+  return std::stol(json.substr(k + key.size()));
+}
+
+std::string field(const std::string& json, const std::string& name) {
+  size_t at = json.find("\"" + name + "\": ");
+  if (at == std::string::npos) return "";
+  at += name.size() + 4;
+  return json.substr(at, json.find(',', at) - at);
+}
+
+// Clicks on the waits of the story, away from every choice and map region.
+std::string pages(int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s += "wait click 640 620\n";
+  return s;
+}
+
+// Choice buttons are 52 high, 20 apart, centred on y = 300 (game.ini): with two options the
+// first spans 228..280; a single option spans 264..316.
+const char kFirstOfTwo[] = "wait click 640 254\n";
+const char kOnlyOne[] = "wait click 640 290\n";
+
+struct Ending {
+  const char* name;
+  std::string events;
+  int flag;       // the E flag the ending sets
+  int otherFlag;  // the one it must leave alone
+};
+
+std::vector<Ending> endings() {
+  // The title's menu, then 29 waits of part one and the start of part two up to the room.
+  std::string toRoom = std::string(kFirstOfTwo) + pages(29);
+  // The room's click map: the key (570, 200), the window (290, 240), the letter (820, 430),
+  // which ends the search; then three waits up to the choice.
+  std::string keyThenLetter = "wait click 570 200\n" + pages(2) + "wait click 820 430\n" + pages(1) + pages(3);
+  std::string windowThenLetter = "wait click 290 240\n" + pages(2) + "wait click 820 430\n" + pages(1) + pages(3);
+  return {
+      // With the key the lantern room is offered first; its ending has seven waits.
+      {"light", toRoom + keyThenLetter + kFirstOfTwo + pages(7), 1, 2},
+      // Without it only "back to the inn" is listed; a right click first takes the CANCEL case,
+      // which asks again after one wait.
+      {"home", toRoom + windowThenLetter + "wait rclick 640 290\n" + pages(1) + kOnlyOne + pages(6), 2, 1},
+  };
+}
+
+}  // namespace
+
+TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
+  TempDir dir;
+  isolateProcess(dir);
+  // The build made build/demo-game from demo/; a copy with its cache brings it up to date with
+  // the sources cheaply and keeps the save files of these runs out of it.
+  std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
+  ASSERT_TRUE(fileExists(built + "/_CONFIG.ZLT")) << "the build makes the demo game";
+
+  for (const Ending& e : endings()) {
+    SCOPED_TRACE(e.name);
+    std::string game = dir.file(std::string("game-") + e.name);
+    fs::create_directories(game);
+    for (const auto& entry : fs::directory_iterator(built)) {
+      std::string name = entry.path().filename().string();
+      if (name == "save") continue;
+      fs::copy(entry.path(), game + "/" + name, fs::copy_options::recursive);
+    }
+    KitRun kit = runKit({"build", std::string(ZOLT_SOURCE_DIR) + "/demo", game});
+    ASSERT_EQ(kit.status, 0) << kit.err;
+
+    writeFile(dir.file("events.txt"), e.events);
+    std::string state = dir.file(std::string("state-") + e.name + ".json"), out;
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.file("run"), "ZOLT_SETTINGS_DIR=" + dir.file("settings")};
+    int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "6000", "--log-script-errors",
+                             "--seed", "1", "--input", dir.file("events.txt"), "--dump-state", state, game},
+                            env, &out, 120000);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "") << "no script message on the whole way";
+    std::string dump = readFile(state);
+    EXPECT_EQ(bankValue(dump, "E", e.flag), 1) << dump;
+    EXPECT_EQ(bankValue(dump, "E", e.otherFlag), 0);
+    EXPECT_EQ(field(dump, "script"), "\"_START\"") << "the ending returns to the title";
+    EXPECT_EQ(field(dump, "gameMode"), "2") << "the title's menu waits";
+  }
+}
