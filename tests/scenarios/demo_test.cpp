@@ -51,18 +51,18 @@ struct Ending {
 };
 
 std::vector<Ending> endings() {
-  // The title's menu, then 29 waits of part one and the start of part two up to the room.
-  std::string toRoom = std::string(kFirstOfTwo) + pages(29);
+  // The title's menu, then 44 waits of part one and the start of part two up to the room.
+  std::string toRoom = std::string(kFirstOfTwo) + pages(44);
   // The room's click map: the key (570, 200), the window (290, 240), the letter (820, 430),
   // which ends the search; then three waits up to the choice.
   std::string keyThenLetter = "wait click 570 200\n" + pages(2) + "wait click 820 430\n" + pages(1) + pages(3);
   std::string windowThenLetter = "wait click 290 240\n" + pages(2) + "wait click 820 430\n" + pages(1) + pages(3);
   return {
-      // With the key the lantern room is offered first; its ending has seven waits.
-      {"light", toRoom + keyThenLetter + kFirstOfTwo + pages(7), 1, 2},
+      // With the key the lantern room is offered first; its ending has eight waits.
+      {"light", toRoom + keyThenLetter + kFirstOfTwo + pages(8), 1, 2},
       // Without it only "back to the inn" is listed; a right click first takes the CANCEL case,
       // which asks again after one wait.
-      {"home", toRoom + windowThenLetter + "wait rclick 640 290\n" + pages(1) + kOnlyOne + pages(6), 2, 1},
+      {"home", toRoom + windowThenLetter + "wait rclick 640 290\n" + pages(1) + kOnlyOne + pages(8), 2, 1},
   };
 }
 
@@ -91,7 +91,7 @@ TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
     writeFile(dir.file("events.txt"), e.events);
     std::string state = dir.file(std::string("state-") + e.name + ".json"), out;
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.file("run"), "ZOLT_SETTINGS_DIR=" + dir.file("settings")};
-    int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "6000", "--log-script-errors",
+    int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "5000", "--log-script-errors",
                              "--seed", "1", "--input", dir.file("events.txt"), "--dump-state", state, game},
                             env, &out, 120000);
     ASSERT_EQ(status, 0) << out;
