@@ -5,7 +5,7 @@
 @SELECT
 {
 <物語をはじめる
-!V1=0
+@SE bell
 <おわる
 @EXITGAME
 }

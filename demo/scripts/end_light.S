@@ -1,6 +1,5 @@
 ; Ending one: the light, lit together.
 @SE steps
-@CLRS 1
 @BG #ROOMNIGHTLAMP,0
 @MFADE 1200,rule_sweep
 >$0

@@ -1,6 +1,7 @@
 ; Part one: the harbour at dusk and at night. Nana, the keeper's granddaughter.
 @TITLEMODE 0
 @TITLE 第一話　港の灯
+@MUSIC -30
 @BG bg_dusk,1500
 @SELOOP waves,1
 @WIN_OPEN 300
@@ -36,15 +37,13 @@
 =
 >
 ナナは岬の方を指さした。[W 300]日が沈みかけて、空が少しずつ[C 9BF]群青色[C FFF]に変わっていく。
-@MUSIC -30
 @BG bg_harbor,5
 @SPR 1,#NANAA1
 夜になった港には、ぽつぽつと明かりがともりはじめた。
 魚市場の屋根の向こうで、一定の間をおいて、白い光がすっと空をなでていく。
 @MUSIC 1
-@CV nana02
 >ナナ
-「ねえ、あの光、見える？」
+[cv nana02]「ねえ、あの光、見える？」
 >$0
 「岬の先の……灯台の光？」
 @FACE #FNANA2
