@@ -14,6 +14,7 @@
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "system/save_data.h"
+#include "text/text_window.h"
 
 int timingModeForRate(int rate) {
   if (rate >= 120) return 0;
@@ -109,6 +110,7 @@ static void resetForNextRun() {
   resetEngineState();
   resetInterpreter();
   resetImageCaches();
+  resetTextState();
   clearAllVariables();
   gConfig = GameConfig();
   gRunLogs = RunLogs();
