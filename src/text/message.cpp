@@ -195,7 +195,10 @@ void tag(const std::string& body) {
     static const int kCodes[] = {kEvVoice, kEvSe, kEvManpu, kEvBackground, kEvFace, kEvSprite, kEvFlash, kEvShake, kEvName};
     for (int k = 0; k < 9; ++k) {
       if (name != kParamTags[k]) continue;
-      int p = addParam(k + 1, fieldText(arg, 0), fieldNumber(arg, 1), fieldNumber(arg, 2));
+      // FLASH and SHAKE carry two numbers; the others a name and the numbers after it.
+      const bool numbers = name == "FLASH" || name == "SHAKE";
+      int p = numbers ? addParam(k + 1, "", fieldNumber(arg, 0), fieldNumber(arg, 1))
+                      : addParam(k + 1, fieldText(arg, 0), fieldNumber(arg, 1), fieldNumber(arg, 2));
       if (p == 0) return;
       if (name == "NAME" || name == "CV" || name == "SE") gPage.params[p].name = arg;
       addEvent(kCodes[k], p, 1);
@@ -243,8 +246,21 @@ std::string autoWrap(const std::string& text) {
         }
       }
       out.insert(at, "\\n");
-      starts.clear();
+      // The characters moved down keep their width: a byte is a half-width column.
+      std::vector<size_t> moved;
       w = start + (len == 2 ? 2 : 1);
+      for (size_t k : starts)
+        if (k >= at) moved.push_back(k + 2);
+      for (size_t k = at + 2; k < out.size();) {
+        if (out[k] == '[') {
+          size_t close = out.find(']', k);
+          k = close == std::string::npos ? out.size() : close + 1;
+          continue;
+        }
+        ++w;
+        ++k;
+      }
+      starts = moved;
     }
     if (len == 2) starts.push_back(out.size());
     out.append(text, i, len);
