@@ -6,9 +6,13 @@
 #include "archive/resource_lookup.h"
 #include "core/config.h"
 #include "core/engine_state.h"
+#include "core/set_definitions.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
+#include "script/field_rules.h"
+#include "script/messages.h"
+#include "script/text_case.h"
 #include "script/variables.h"
 #include "sound/channels.h"
 #include "system/backlog.h"
@@ -344,19 +348,41 @@ void showFace(const std::string& rawName, int effect) {
   const std::string name = rewriteGraphicName(rawName);
   hideFace();
   if (name.empty()) return;
-  if (name[0] == '#') {
-    // Faces from the sprite sets come with the set lookup; until then they are not shown.
-    return;
-  }
-  int w = 0, h = 0;
-  int picture = loadPicture(name, &w, &h);
-  if (picture < 0) return;
-  gWindow.faceTexture = platTextureFromPicture(picture);
   const int bx = gConfig.faceBaseX, by = gConfig.faceBaseY;
-  gWindow.faceX = gConfig.faceXMode == 0 ? bx : gConfig.faceXMode == 1 ? bx - w / 2 : bx - w;
   const int wy = sysVar(185), wh = gWindow.height;
-  if (gConfig.faceYMode == 0) gWindow.faceY = wy + wh + by - h;
-  else if (gConfig.faceYMode == 1) gWindow.faceY = wy + wh + by;
+  int w = 0, h = 0;
+  if (name[0] == '#') {
+    const std::vector<std::string>& list = gSets.spriteSets;
+    size_t at = 0;
+    while (at < list.size() && !sameTextIgnoringCase(list[at], name)) ++at;
+    if (at + 1 >= list.size() || list[at + 1].empty() || list[at + 1][0] == '#') {
+      reportScriptError("GRA:" + name + " \x82\xaa\x82\xc8\x82\xa2");  // " がない"
+      return;
+    }
+    const std::string& faceLine = list[at + 1];
+    int picture = loadPicture(fieldText(faceLine, 0), &w, &h);
+    if (picture < 0) return;
+    gWindow.faceTexture = platTextureFromPicture(picture);
+    const int dx = fieldNumber(faceLine, 1), dy = fieldNumber(faceLine, 2);
+    gWindow.faceX = gConfig.faceXMode == 0 ? bx + dx : gConfig.faceXMode == 1 ? bx + dx - w / 2 : bx + dx - w;
+    if (gConfig.faceYMode == 0) gWindow.faceY = wy + wh + by + dy - h;
+    else if (gConfig.faceYMode == 1) gWindow.faceY = wy + by + dy - h / 2;
+    else gWindow.faceY = wy + wh + dy - by;
+    if (at + 2 < list.size() && !list[at + 2].empty() && list[at + 2][0] != '#') {
+      const std::string& partLine = list[at + 2];
+      int part = loadPicture(fieldText(partLine, 0));
+      if (part >= 0) gWindow.facePartTexture = platTextureFromPicture(part);
+      gWindow.facePartX = fieldNumber(partLine, 1);
+      gWindow.facePartY = fieldNumber(partLine, 2);
+    }
+  } else {
+    int picture = loadPicture(name, &w, &h);
+    if (picture < 0) return;
+    gWindow.faceTexture = platTextureFromPicture(picture);
+    gWindow.faceX = gConfig.faceXMode == 0 ? bx : gConfig.faceXMode == 1 ? bx - w / 2 : bx - w;
+    if (gConfig.faceYMode == 0) gWindow.faceY = wy + wh + by - h;
+    else if (gConfig.faceYMode == 1) gWindow.faceY = wy + wh + by;
+  }
   gWindow.faceWidth = w;
   if (gConfig.faceTextShift != 0 && cfg(17) > 0) {
     gWindow.faceIndent = w;

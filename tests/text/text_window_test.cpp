@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "archive/archives.h"
+#include "core/set_definitions.h"
 #include "graphics/image_cache.h"
 #include "support/test_support.h"
 #include "text_fixture.h"
@@ -187,6 +188,21 @@ TEST_F(Window, FaceWithTextShiftNarrowsTheLines) {
   showFace("NOSUCH", -1);  // a missing face stays hidden
   EXPECT_FALSE(gWindow.faceShown);
   EXPECT_EQ(gWindow.faceIndent, 0);
+
+  // A "#" face: line 1 the face and its offset, line 2 its part.
+  picture("PART1", 10, 10, 0xFFFF0000);
+  gSets.spriteSets = {"#FA", "FACE1,5,6", "PART1,3,4", "#FB", "#END"};
+  showFace("#fa", -1);
+  EXPECT_TRUE(gWindow.faceShown);
+  EXPECT_EQ(gWindow.faceX, 4 + 5);
+  EXPECT_EQ(gWindow.faceY, 340 + 120 - 2 + 6 - 100);
+  EXPECT_GE(gWindow.facePartTexture, 0);
+  EXPECT_EQ(gWindow.facePartX, 3);
+  EXPECT_EQ(gWindow.facePartY, 4);
+  EXPECT_EQ(sysVar(190), (360 - 96) / 24 - 1);
+  showFace("#FB", -1);  // a set without lines
+  EXPECT_FALSE(gWindow.faceShown);
+  resetSetDefinitions();
 }
 
 TEST_F(Window, WindowModesFillTheLayoutVariables) {
