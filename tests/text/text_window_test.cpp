@@ -350,6 +350,64 @@ TEST_F(Window, AppearEffectsMidReveal) {
   platTextureFree(texture);
 }
 
+// Compares the back buffer with a golden PNG (small tolerance); ZOLT_UPDATE_GOLDEN=1 rewrites it.
+static void expectGolden(const std::string& name) {
+  const std::string golden = std::string(ZOLT_SOURCE_DIR) + "/tests/golden/text/" + name;
+  const std::string shot = std::string(ZOLT_BINARY_DIR) + "/" + name;
+  ASSERT_EQ(platPictureSavePng(platBackBuffer(), shot), 0);
+  const char* update = std::getenv("ZOLT_UPDATE_GOLDEN");
+  if (update && *update == '1') {
+    ASSERT_EQ(platPictureSavePng(platBackBuffer(), golden), 0);
+    return;
+  }
+  int want = platPictureLoadFile(golden);
+  ASSERT_GE(want, 0) << "missing " << golden << " (ZOLT_UPDATE_GOLDEN=1 writes it)";
+  int w = 0, h = 0;
+  platPictureSize(want, &w, &h);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  int off = 0;
+  const uint8_t* a = platPicturePixels(want);
+  const uint8_t* b = platPicturePixels(platBackBuffer());
+  for (size_t i = 0; i < (size_t)w * h * 4; ++i)
+    if (std::abs(a[i] - b[i]) > 8) ++off;
+  EXPECT_LT(off, 200) << "frame differs from " << golden << "; see " << shot;
+  platPictureFree(want);
+}
+
+TEST_F(Window, GoldenFrameOfRubyColoursLargeGlyphsAndEffectsMidReveal) {
+  FontSettings f;
+  f.name = kFontGothic;
+  f.size = 18;
+  ASSERT_EQ(setGlyphFont(f), 0);
+  gConfig.values[19] = 14, gConfig.values[20] = 4;
+  gConfig.values[22] = 140, gConfig.values[24] = 330, gConfig.values[26] = 130;
+  gConfig.rubySize = 16;
+  picture("sys_tw", 400, 140, 0xC0102040);
+  const std::string lines[] = {
+      sj("[~かんじ]漢字に[C F80]色[C FFF]をつけ、"),
+      sj("[F 1]大[F 0]きな[F 3]字[F 0]も書く。"),
+      sj("[E 1]ゆれる[E 2]はば[E 3]ふわっ[E 5]どん"),
+  };
+  for (const std::string& l : lines) renderText(l);
+  loadWindowParts();
+  setSettingVar(58, 160);
+  clearPage();
+  setTextColour(0xFFFFFF);
+  for (const std::string& l : lines) addMessageLine(l);
+  // Reveal until the first glyph of the last line is half shown: its neighbours are mid-effect.
+  size_t lastLine = 0;
+  while (lastLine < gPage.items.size() && gPage.items[lastLine].line != 2) ++lastLine;
+  ASSERT_LT(lastLine, gPage.items.size());
+  platSetDrawTarget(-1);
+  for (int k = 0; k < 500 && gPage.items[lastLine].countdown > 60; ++k) {
+    platPictureFill(platBackBuffer(), 0xFF406080);
+    drawWindow();
+  }
+  EXPECT_TRUE(messageTyping());
+  expectGolden("ruby_colour_large_effects.png");
+}
+
 TEST_F(Window, GoldenFrameOfAWindowWithTwoLinesOfJapanese) {
   FontSettings f;
   f.name = kFontGothic;
@@ -382,25 +440,5 @@ TEST_F(Window, GoldenFrameOfAWindowWithTwoLinesOfJapanese) {
   gEngine.waitState = 1;
   drawClickIcon();
 
-  const std::string golden = std::string(ZOLT_SOURCE_DIR) + "/tests/golden/text/window_two_lines.png";
-  const std::string shot = std::string(ZOLT_BINARY_DIR) + "/window_two_lines.png";
-  ASSERT_EQ(platPictureSavePng(platBackBuffer(), shot), 0);
-  const char* update = std::getenv("ZOLT_UPDATE_GOLDEN");
-  if (update && *update == '1') {
-    ASSERT_EQ(platPictureSavePng(platBackBuffer(), golden), 0);
-    return;
-  }
-  int want = platPictureLoadFile(golden);
-  ASSERT_GE(want, 0) << "missing " << golden << " (ZOLT_UPDATE_GOLDEN=1 writes it)";
-  int w = 0, h = 0;
-  platPictureSize(want, &w, &h);
-  ASSERT_EQ(w, 640);
-  ASSERT_EQ(h, 480);
-  int off = 0;
-  const uint8_t* a = platPicturePixels(want);
-  const uint8_t* b = platPicturePixels(platBackBuffer());
-  for (size_t i = 0; i < (size_t)w * h * 4; ++i)
-    if (std::abs(a[i] - b[i]) > 8) ++off;
-  EXPECT_LT(off, 200) << "frame differs from " << golden << "; see " << shot;
-  platPictureFree(want);
+  expectGolden("window_two_lines.png");
 }
