@@ -23,6 +23,10 @@
 #include "text/string_drawing.h"
 
 TextWindow gWindow;
+const char* const kBacklogParts[11] = {"sys_bl_bar", "sys_bl_cur", "sys_bl_up1", "sys_bl_up2",
+                                       "sys_bl_down1", "sys_bl_down2", "sys_bl_vr1", "sys_bl_vr2",
+                                       "sys_bl_end1", "sys_bl_end2", "sys_bl_line"};
+const char* const kSideMenuParts[5] = {"SIDEM_BASE", "SIDEM_CLICK", "SIDEM_NONE", "SIDEM_ON", "SIDEM_OFF"};
 
 namespace {
 
@@ -154,6 +158,18 @@ void loadWindowParts() {
     name[8] = 'C';
     b.textures[2] = quietTexture(name);
   }
+  gWindow.selTexture = quietTexture("sys_sel", &gWindow.selWidth, &gWindow.selHeight);
+  if (gWindow.selTexture < 0) {
+    // No size is given for the built button: half the screen wide, two text lines high.
+    gWindow.selWidth = std::max(48, gEngine.screenWidth / 2);
+    gWindow.selHeight = 40;
+    int panel = makePanel(gWindow.selWidth, gWindow.selHeight);
+    gWindow.selTexture = platTextureFromPicture(panel);
+    platPictureFree(panel);
+  }
+  gWindow.selOverTexture = quietTexture("sys_sel2");
+  for (int k = 0; k < 11; ++k) gWindow.backlogTextures[k] = quietTexture(kBacklogParts[k]);
+  for (int k = 0; k < 5; ++k) gWindow.sideMenuTextures[k] = quietTexture(kSideMenuParts[k]);
   gWindow.mode = -1;
   setWindowMode(0);
   clearPage();
@@ -166,6 +182,10 @@ void freeWindowParts() {
     freeTexture(*t);
   for (QuickButton& b : gWindow.buttons)
     for (int& t : b.textures) freeTexture(t);
+  freeTexture(gWindow.selTexture);
+  freeTexture(gWindow.selOverTexture);
+  for (int& t : gWindow.backlogTextures) freeTexture(t);
+  for (int& t : gWindow.sideMenuTextures) freeTexture(t);
   freePicture(gWindow.picture);
   freePicture(gWindow.partsPicture);
   freePicture(gWindow.namePicture);

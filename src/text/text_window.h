@@ -5,6 +5,8 @@
 #include <string>
 
 constexpr int kQuickButtons = 16;
+extern const char* const kBacklogParts[11];   // "sys_bl_bar" ... "sys_bl_line"
+extern const char* const kSideMenuParts[5];   // "SIDEM_BASE" ... "SIDEM_OFF"
 
 struct QuickButton {
   int textures[3] = {-1, -1, -1};  // "A", "B", "C"
@@ -33,6 +35,11 @@ struct TextWindow {
   QuickButton buttons[kQuickButtons + 1];  // 1..16
   int hoveredButton = 0;
   int panicTexture = -1;
+  // Pictures of other screens, loaded with the window: the choice buttons ("sys_sel", built from
+  // "win_parts" when missing, and "sys_sel2"), the backlog parts and the side menu.
+  int selTexture = -1, selOverTexture = -1, selWidth = 0, selHeight = 0;
+  int backlogTextures[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int sideMenuTextures[5] = {-1, -1, -1, -1, -1};
   int windowType = -1;
 };
 

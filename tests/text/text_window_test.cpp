@@ -442,3 +442,40 @@ TEST_F(Window, GoldenFrameOfAWindowWithTwoLinesOfJapanese) {
 
   expectGolden("window_two_lines.png");
 }
+
+TEST_F(Window, ChoiceButtonIsBuiltFromTheSkinWhenMissing) {
+  loadWindowParts();
+  EXPECT_GE(gWindow.selTexture, 0);
+  int w = 0, h = 0;
+  platTextureSize(gWindow.selTexture, &w, &h);
+  EXPECT_EQ(w, gWindow.selWidth);
+  EXPECT_EQ(h, gWindow.selHeight);
+  EXPECT_EQ(gWindow.selOverTexture, -1);
+  EXPECT_EQ(gWindow.backlogTextures[0], -1);
+}
+
+TEST_F(Window, QuickButtonsHoverAndRunTheirAction) {
+  picture("SYS_QB04A", 30, 20, 0xFFFFFFFF);
+  picture("SYS_QB04C", 30, 20, 0xFF808080);
+  picture("SYS_QB02A", 30, 20, 0xFFFFFFFF);  // at (0, 0): never shown
+  gConfig.values[52 + 4] = 300, gConfig.values[68 + 4] = 10;
+  loadWindowParts();
+  showWindowNow();
+  setSysVar(1, 1);
+  EXPECT_EQ(gWindow.buttons[4].state, 0);
+  EXPECT_EQ(gWindow.buttons[2].state, 0);
+  EXPECT_EQ(gWindow.buttons[3].state, -1);
+  gEngine.mouseX = 20 + 310, gEngine.mouseY = 340 + 15;  // relative to the window
+  windowButtonHover();
+  EXPECT_EQ(gWindow.hoveredButton, 4);
+  EXPECT_EQ(gWindow.buttons[4].state, 1);
+  ASSERT_TRUE(windowButtonUnderPointer());
+  runWindowButton();
+  EXPECT_EQ(gEngine.autoMode, 1);
+  EXPECT_EQ(gWindow.buttons[4].state, 2);
+  EXPECT_TRUE(windowButtonRelease());
+  gEngine.mouseX = 20, gEngine.mouseY = 340;  // over button 2's (0, 0) place
+  EXPECT_FALSE(windowButtonUnderPointer());
+  windowButtonHover();
+  EXPECT_EQ(gWindow.buttons[4].state, 2);  // auto keeps its button pressed
+}
