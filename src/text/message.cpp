@@ -207,6 +207,15 @@ void tag(const std::string& body) {
   }
 }
 
+// Skips to the "]" of a tag starting at i, double-byte aware; npos when there is none.
+size_t tagEnd(const std::string& t, size_t i) {
+  for (size_t k = i + 1; k < t.size();) {
+    if (t[k] == ']') return k;
+    k += isSjisLeadByte((unsigned char)t[k]) && k + 1 < t.size() ? 2 : 1;
+  }
+  return std::string::npos;
+}
+
 // Inserts "\n" where the auto-wrap width is passed, before the nearest character that may
 // start a line.
 std::string autoWrap(const std::string& text) {
@@ -218,10 +227,11 @@ std::string autoWrap(const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '[') {
-      size_t close = text.find(']', i);
-      if (close == std::string::npos) close = text.size() - 1;
-      out.append(text, i, close + 1 - i);
-      i = close + 1;
+      // A tag takes no width; an unclosed "[" goes with the byte after it, as in the layout.
+      size_t close = tagEnd(text, i);
+      size_t n = close == std::string::npos ? std::min<size_t>(2, text.size() - i) : close + 1 - i;
+      out.append(text, i, n);
+      i += n;
       continue;
     }
     if (isLineBreak(text, i)) {
@@ -253,8 +263,8 @@ std::string autoWrap(const std::string& text) {
         if (k >= at) moved.push_back(k + 2);
       for (size_t k = at + 2; k < out.size();) {
         if (out[k] == '[') {
-          size_t close = out.find(']', k);
-          k = close == std::string::npos ? out.size() : close + 1;
+          size_t close = tagEnd(out, k);
+          k = close == std::string::npos ? k + 2 : close + 1;
           continue;
         }
         ++w;
@@ -273,9 +283,8 @@ std::string autoWrap(const std::string& text) {
 int followingCode(const std::string& t, size_t i) {
   while (i < t.size()) {
     if (t[i] == '[') {
-      size_t close = t.find(']', i);
-      if (close == std::string::npos) return 0;
-      i = close + 1;
+      size_t close = tagEnd(t, i);
+      i = close == std::string::npos ? i + 2 : close + 1;
       continue;
     }
     if (isLineBreak(t, i)) return 0;
@@ -284,15 +293,6 @@ int followingCode(const std::string& t, size_t i) {
     return code;
   }
   return 0;
-}
-
-// Skips to the "]" of a tag starting at i, double-byte aware; npos when there is none.
-size_t tagEnd(const std::string& t, size_t i) {
-  for (size_t k = i + 1; k < t.size();) {
-    if (t[k] == ']') return k;
-    k += isSjisLeadByte((unsigned char)t[k]) && k + 1 < t.size() ? 2 : 1;
-  }
-  return std::string::npos;
 }
 
 bool waitEvent(int code) {

@@ -44,6 +44,7 @@ TEST_F(Message, TagsBecomeEventsOrChangeTheLayout) {
       {"[P]", kEvPageBreak, "", 0, 0, 1},
       {"[=]", kEvClick, "", 0, 0, 1},
       {"[|]", kEvStop, "", 0, 0, 1},
+      {"[name " + sj("ゾ") + "]", kEvName, "\x83]", 0, 0, 1},  // a "]" trail byte does not end the tag
   };
   for (const Case& c : cases) {
     clearPage();
