@@ -109,16 +109,37 @@ int buttonUnderPointer() {
 }
 
 void drawButtons(int ox, int oy) {
+  const int maxGrow = gConfig.windowButtonValue;
   for (int k = 1; k <= kQuickButtons; ++k) {
-    const QuickButton& b = gWindow.buttons[k];
+    QuickButton& b = gWindow.buttons[k];
     if (b.state < 0 || !buttonPlaced(k)) continue;
     if (k == 11 && sysVar(1) == 1) continue;
+    // In recollection play the save and load buttons follow the configured style.
+    int opacity = 255;
+    if (sysVar(1) == 2 && k >= 5 && k <= 8) {
+      if (gConfig.windowValue == 1) continue;
+      if (gConfig.windowValue == 2) opacity = 128;
+    }
     int x, y;
     buttonPosition(k, &x, &y);
+    x += ox + buttonOrigin(true);
+    y += oy + buttonOrigin(false);
     int texture = b.textures[std::clamp(b.state, 0, 2)];
     if (texture < 0) texture = b.textures[0];
-    platDrawTexture(ox + buttonOrigin(true) + x, oy + buttonOrigin(false) + y, texture, true);
+    platSetBlendAlpha(opacity);
+    if (maxGrow > 0) {
+      b.grow = k == gWindow.hoveredButton ? std::min(maxGrow, b.grow + 10) : std::max(0, b.grow - 5);
+    }
+    if (maxGrow > 0 && b.grow > 0) {
+      // (g + 100) / 200 of twice the size, centred on the button.
+      int hw = (b.grow + 100) * b.width / 200, hh = (b.grow + 100) * b.height / 200;
+      int cx = x + b.width / 2, cy = y + b.height / 2;
+      platDrawStretched(cx - hw, cy - hh, cx + hw, cy + hh, texture, true);
+    } else {
+      platDrawTexture(x, y, texture, true);
+    }
   }
+  platSetBlendAlpha(255);
 }
 
 void hideFace() {

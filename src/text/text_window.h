@@ -12,6 +12,7 @@ struct QuickButton {
   int textures[3] = {-1, -1, -1};  // "A", "B", "C"
   int width = 0, height = 0;
   int state = -1;                  // -1 absent, 0 normal, 1 hover, 2 pressed
+  int grow = 0;                    // 0 .. the configured maximum
 };
 
 struct TextWindow {

@@ -478,4 +478,18 @@ TEST_F(Window, QuickButtonsHoverAndRunTheirAction) {
   EXPECT_FALSE(windowButtonUnderPointer());
   windowButtonHover();
   EXPECT_EQ(gWindow.buttons[4].state, 2);  // auto keeps its button pressed
+
+  // Growing: +10 a frame while hovered up to the maximum, -5 a frame after.
+  gConfig.windowButtonValue = 25;
+  gEngine.mouseX = 20 + 310, gEngine.mouseY = 340 + 15;
+  windowButtonHover();
+  std::vector<int> grow;
+  for (int k = 0; k < 4; ++k) {
+    drawWindow();
+    grow.push_back(gWindow.buttons[4].grow);
+  }
+  clearHoveredWindowButton();
+  drawWindow();
+  grow.push_back(gWindow.buttons[4].grow);
+  EXPECT_EQ(grow, std::vector<int>({10, 20, 25, 25, 20}));
 }
