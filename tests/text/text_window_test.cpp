@@ -493,3 +493,31 @@ TEST_F(Window, QuickButtonsHoverAndRunTheirAction) {
   grow.push_back(gWindow.buttons[4].grow);
   EXPECT_EQ(grow, std::vector<int>({10, 20, 25, 25, 20}));
 }
+
+TEST_F(Window, GoldenFrameOfAFaceShiftingTheText) {
+  FontSettings f;
+  f.name = kFontGothic;
+  f.size = 18;
+  ASSERT_EQ(setGlyphFont(f), 0);
+  gConfig.faceTextShift = 1;
+  gConfig.faceXMode = 0, gConfig.faceBaseX = 28;
+  gConfig.faceYMode = 0, gConfig.faceBaseY = -10;
+  picture("sys_tw", 400, 120, 0xC0102040);
+  // A face: a light square with a darker frame.
+  int face = platPictureCreate(96, 96);
+  platPictureFill(face, 0xFF804020);
+  platSetDrawTarget(face);
+  platDrawBox(6, 6, 90, 90, 0xF0C090, true);
+  platSetDrawTarget(-1);
+  platPictureSavePng(face, game.file("zl_pg/FACE1.png"));
+  platPictureFree(face);
+  const std::string line = sj("顔が出ると、文字はその右から始まる。");
+  renderText(line);
+  loadWindowParts();
+  showFace("FACE1", -1);
+  EXPECT_EQ(sysVar(190), (360 - 96) / 24 - 1);
+  addMessageLine(line);
+  platPictureFill(platBackBuffer(), 0xFF406080);
+  drawWindow();
+  expectGolden("face_text_shift.png");
+}
