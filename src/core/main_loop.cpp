@@ -19,6 +19,7 @@
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "system/save_data.h"
+#include "text/text_window.h"
 
 int timingModeForRate(int rate) {
   if (rate >= 120) return 0;
@@ -119,6 +120,7 @@ static void resetForNextRun() {
   closeArchives();
   clearAllSlots();
   freeGlyphAtlas();
+  resetTextState();
   clearAllVariables();
   gConfig = GameConfig();
   gRunLogs = RunLogs();

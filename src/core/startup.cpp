@@ -29,6 +29,7 @@
 #include "system/screen_mode.h"
 #include "system/system_definitions.h"
 #include "text/glyph_atlas.h"
+#include "text/message.h"
 #include "text/system_font.h"
 #include "text/text_window.h"
 
@@ -179,7 +180,7 @@ void startUp() {
   setGlyphFont(font);
   gGlyphs.heartPicture = gConfig.heartPicture;
   loadGlyphAtlas(key, section);
-  makeKanaTextures();
+  prepareMessageText();
 
   logStartStep(sjis("鑑賞データ"));
   readViewerDefinition();

@@ -1,8 +1,17 @@
 #include "graphics/composition.h"
 
+#include "core/engine_state.h"
 #include "platform/platform.h"
+#include "text/text_window.h"
 
-void composeFrame() { platClearBackBuffer(); }
+void composeFrame() {
+  platClearBackBuffer();
+  if (gEngine.systemScreen != 2) {
+    drawWindow();
+    drawClickIcon();
+  }
+  drawPanicPicture();
+}
 bool fullScreenStillShown() { return false; }
 bool fullScreenMovieHeld() { return false; }
 void freeFullScreenStill() {}

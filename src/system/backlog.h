@@ -20,5 +20,18 @@ void backlogWindowScroll();
 void openBacklog(int screen);
 // Closes the backlog.
 void closeBacklog();
-// Empties the backlog.
+
+#include <string>
+#include <vector>
+
+// The recorded pages: their texts, background states, sprite states and "speaker,voices".
+struct BacklogLists {
+  std::vector<std::string> texts, backgrounds, sprites, speakers;
+};
+extern BacklogLists gBacklog;
+
+// Appends one page to the four lists; past 300 pages the 50 oldest leave all four.
+void recordMessage(const std::string& text, const std::string& background, const std::string& sprites,
+                   const std::string& speaker);
+// Empties the four lists.
 void clearBacklog();

@@ -1,24 +1,582 @@
 #include "text/text_window.h"
 
-void restoreMessageWindow() {}
-void fadeWindowIn(int ms) {}
-bool windowButtonUnderPointer() { return false; }
-void runWindowButton() {}
-void runSystemCommand(int command) {}
-void windowButtonHover() {}
-bool windowButtonRelease() { return false; }
-void clearHoveredWindowButton() {}
-void selectWindowType(int type) {}
-void forgetWindowType() {}
-bool windowShown() { return false; }
-void freePanicPicture() {}
-void loadWindowParts() {}
-void showName(const std::string&, int) {}
-int namePlateState() { return 0; }
-void showWindow(int) {}
-void hideWindow(int) {}
-bool windowFading() { return false; }
-void setWindowMode(int) {}
-void setWindowPicture(const std::string&) {}
-void showFace(const std::string&, int) {}
+#include <algorithm>
+#include <cstdio>
+
+#include "archive/resource_lookup.h"
+#include "core/config.h"
+#include "core/engine_state.h"
+#include "core/set_definitions.h"
+#include "graphics/composition.h"
+#include "graphics/image_cache.h"
+#include "platform/platform.h"
+#include "script/field_rules.h"
+#include "script/messages.h"
+#include "script/text_case.h"
+#include "script/variables.h"
+#include "sound/channels.h"
+#include "system/backlog.h"
+#include "system/config_screen.h"
+#include "system/panels.h"
+#include "system/save_screens.h"
+#include "text/message.h"
+#include "text/string_drawing.h"
+
+TextWindow gWindow;
+const char* const kBacklogParts[11] = {"sys_bl_bar", "sys_bl_cur", "sys_bl_up1", "sys_bl_up2",
+                                       "sys_bl_down1", "sys_bl_down2", "sys_bl_vr1", "sys_bl_vr2",
+                                       "sys_bl_end1", "sys_bl_end2", "sys_bl_line"};
+const char* const kSideMenuParts[5] = {"SIDEM_BASE", "SIDEM_CLICK", "SIDEM_NONE", "SIDEM_ON", "SIDEM_OFF"};
+
+namespace {
+
+int cfg(int n) { return gConfig.values[n]; }
+
+// An optional system picture as a texture of our own; -1 without a message when it is missing.
+int quietTexture(const std::string& name, int* width = nullptr, int* height = nullptr) {
+  if (!pictureExists(name)) return -1;
+  int picture = readPicture(name);
+  if (picture < 0) return -1;
+  platPictureSize(picture, width, height);
+  int texture = platTextureFromPicture(picture);
+  platPictureFree(picture);
+  return texture;
+}
+
+void freeTexture(int& texture) {
+  platTextureFree(texture);
+  texture = -1;
+}
+
+void freePicture(int& picture) {
+  platPictureFree(picture);
+  picture = -1;
+}
+
+// The window picture as our own copy, tinted by G46..G48 when G49 is set.
+void loadWindowPicture(const std::string& name) {
+  freePicture(gWindow.picture);
+  freeTexture(gWindow.texture);
+  if (name.empty() || !pictureExists(name)) return;
+  gWindow.picture = readPicture(name);
+  int w = 0, h = 0;
+  if (platPictureSize(gWindow.picture, &w, &h) != 0 || platPictureDepth(gWindow.picture) != 32) {
+    freePicture(gWindow.picture);
+    return;
+  }
+  if (settingVar(49) != 0) {
+    uint8_t* p = platPicturePixels(gWindow.picture);
+    for (size_t i = 0; i < (size_t)w * h; ++i) {
+      p[i * 4 + 0] = (uint8_t)settingVar(46);
+      p[i * 4 + 1] = (uint8_t)settingVar(47);
+      p[i * 4 + 2] = (uint8_t)settingVar(48);
+    }
+  }
+  gWindow.width = w;
+  gWindow.height = h;
+  gWindow.texture = platTextureFromPicture(gWindow.picture);
+}
+
+bool inside(int x, int y, int w, int h) {
+  return gEngine.mouseX >= x && gEngine.mouseX < x + w && gEngine.mouseY >= y && gEngine.mouseY < y + h;
+}
+
+void buttonPosition(int k, int* x, int* y) {
+  *x = cfg(52 + k);
+  *y = cfg(68 + k);
+}
+
+bool buttonPlaced(int k) { return cfg(52 + k) != 0 || cfg(68 + k) != 0; }
+
+int buttonOrigin(bool xAxis) { return cfg(52) != 0 ? 0 : sysVar(xAxis ? 184 : 185); }
+
+// The button the pointer is over, by the hover rules; 0 none.
+int buttonUnderPointer() {
+  if (sysVar(20) != 0 || gEngine.movieState != 0) return 0;
+  if (gEngine.gameMode < 1 || gEngine.gameMode > 3) return 0;
+  for (int k = 1; k <= kQuickButtons; ++k) {
+    const QuickButton& b = gWindow.buttons[k];
+    if (b.state < 0 || !buttonPlaced(k)) continue;
+    if (sysVar(1) == 2 && k >= 5 && k <= 8) continue;
+    if (k == 1 && sysVar(809) != 1 && settingVar(65) == 0) continue;
+    if ((k == 5 || k == 7) && (sysVar(0) == 2 || sysVar(1) != 1)) continue;
+    if ((k == 6 || k == 8) && (sysVar(0) > 0 || sysVar(1) != 1)) continue;
+    int x, y;
+    buttonPosition(k, &x, &y);
+    if (inside(buttonOrigin(true) + x, buttonOrigin(false) + y, b.width, b.height)) return k;
+  }
+  return 0;
+}
+
+void drawButtons(int ox, int oy) {
+  const int maxGrow = gConfig.windowButtonValue;
+  for (int k = 1; k <= kQuickButtons; ++k) {
+    QuickButton& b = gWindow.buttons[k];
+    if (b.state < 0 || !buttonPlaced(k)) continue;
+    if (k == 11 && sysVar(1) == 1) continue;
+    // In recollection play the save and load buttons follow the configured style.
+    int opacity = 255;
+    if (sysVar(1) == 2 && k >= 5 && k <= 8) {
+      if (gConfig.windowValue == 1) continue;
+      if (gConfig.windowValue == 2) opacity = 128;
+    }
+    int x, y;
+    buttonPosition(k, &x, &y);
+    x += ox + buttonOrigin(true);
+    y += oy + buttonOrigin(false);
+    int texture = b.textures[std::clamp(b.state, 0, 2)];
+    if (texture < 0) texture = b.textures[0];
+    platSetBlendAlpha(opacity);
+    if (maxGrow > 0) {
+      b.grow = k == gWindow.hoveredButton ? std::min(maxGrow, b.grow + 10) : std::max(0, b.grow - 5);
+    }
+    if (maxGrow > 0 && b.grow > 0) {
+      // (g + 100) / 200 of twice the size, centred on the button.
+      int hw = (b.grow + 100) * b.width / 200, hh = (b.grow + 100) * b.height / 200;
+      int cx = x + b.width / 2, cy = y + b.height / 2;
+      platDrawStretched(cx - hw, cy - hh, cx + hw, cy + hh, texture, true);
+    } else {
+      platDrawTexture(x, y, texture, true);
+    }
+  }
+  platSetBlendAlpha(255);
+}
+
+void hideFace() {
+  freeTexture(gWindow.faceTexture);
+  freeTexture(gWindow.facePartTexture);
+  gWindow.faceShown = false;
+  if (gWindow.faceIndent != 0 && cfg(17) > 0) setSysVar(190, cfg(25) / cfg(17) - 1);
+  gWindow.faceIndent = 0;
+}
+
+}  // namespace
+
+void loadWindowParts() {
+  freeWindowParts();
+  gWindow.partsPicture = pictureExists("win_parts") ? readPicture("win_parts") : -1;
+  if (gWindow.partsPicture < 0) {
+    gWindow.partsPicture = platPictureCreate(48, 48);
+    platPictureFill(gWindow.partsPicture, 0x80404040u);
+  }
+  gWindow.plateTexture = quietTexture("sys_np");
+  gWindow.namePicture = platPictureCreate(std::max(1, cfg(47)), std::max(1, cfg(48)));
+  if (cfg(86) > 0) {
+    int w = 0, h = 0;
+    gWindow.clickTexture = quietTexture("sys_clickw", &w, &h);
+    gWindow.clickFrameWidth = w / cfg(86);
+    gWindow.clickFrameHeight = h;
+  }
+  for (int k = 1; k <= kQuickButtons; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SYS_QB%02dA", k);
+    QuickButton& b = gWindow.buttons[k];
+    b.textures[0] = quietTexture(name, &b.width, &b.height);
+    if (b.textures[0] < 0) continue;
+    b.state = 0;
+    name[8] = 'B';
+    b.textures[1] = quietTexture(name);
+    name[8] = 'C';
+    b.textures[2] = quietTexture(name);
+  }
+  gWindow.selTexture = quietTexture("sys_sel", &gWindow.selWidth, &gWindow.selHeight);
+  if (gWindow.selTexture < 0) {
+    // No size is given for the built button: half the screen wide, two text lines high.
+    gWindow.selWidth = std::max(48, gEngine.screenWidth / 2);
+    gWindow.selHeight = 40;
+    int panel = makePanel(gWindow.selWidth, gWindow.selHeight);
+    gWindow.selTexture = platTextureFromPicture(panel);
+    platPictureFree(panel);
+  }
+  gWindow.selOverTexture = quietTexture("sys_sel2");
+  for (int k = 0; k < 11; ++k) gWindow.backlogTextures[k] = quietTexture(kBacklogParts[k]);
+  for (int k = 0; k < 5; ++k) gWindow.sideMenuTextures[k] = quietTexture(kSideMenuParts[k]);
+  gWindow.mode = -1;
+  setWindowMode(0);
+  clearPage();
+}
+
+void freeWindowParts() {
+  for (int* t : {&gWindow.texture, &gWindow.overTexture, &gWindow.faceOverTexture, &gWindow.plateTexture,
+                 &gWindow.nameTexture, &gWindow.clickTexture, &gWindow.faceTexture, &gWindow.facePartTexture,
+                 &gWindow.panicTexture})
+    freeTexture(*t);
+  for (QuickButton& b : gWindow.buttons)
+    for (int& t : b.textures) freeTexture(t);
+  freeTexture(gWindow.selTexture);
+  freeTexture(gWindow.selOverTexture);
+  for (int& t : gWindow.backlogTextures) freeTexture(t);
+  for (int& t : gWindow.sideMenuTextures) freeTexture(t);
+  freePicture(gWindow.picture);
+  freePicture(gWindow.partsPicture);
+  freePicture(gWindow.namePicture);
+  gWindow = TextWindow{};
+}
+
+void setWindowMode(int mode) {
+  if (mode == gWindow.mode || mode < 0 || mode > 2) return;
+  int* v = gConfig.values;
+  if (v[92] != 0) {
+    if (v[17] > 0) v[19] = v[25] / v[17] - 1;
+    if (v[18] > 0) v[20] = (v[26] - 10) / v[18];
+    if (v[29] > 0) v[31] = v[37] / v[29] - 1;
+    if (v[30] > 0) v[32] = (v[38] - 10) / v[30];
+  }
+  gWindow.mode = mode;
+  static const int kTargets[12] = {184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195};
+  if (mode == 0) {
+    static const int kSources[12] = {23, 24, 27, 28, 25, 26, 19, 20, 17, 18, 45, 46};
+    for (int k = 0; k < 12; ++k) setSysVar(kTargets[k], v[kSources[k]]);
+    gWindow.width = v[21];
+    gWindow.height = v[22];
+    loadWindowPicture("sys_tw");
+    freeTexture(gWindow.overTexture);
+    freeTexture(gWindow.faceOverTexture);
+    gWindow.overTexture = quietTexture("sys_tw2");
+    gWindow.faceOverTexture = quietTexture("sys_tw_face");
+  } else if (mode == 1) {
+    static const int kSources[10] = {-1, -1, 39, 40, 37, 38, 31, 32, 29, 30};
+    for (int k = 0; k < 10; ++k) setSysVar(kTargets[k], kSources[k] < 0 ? 0 : v[kSources[k]]);
+  } else {
+    setSysVar(192, v[17]);
+    setSysVar(193, v[18]);
+    loadWindowPicture(gWindow.customName);
+  }
+}
+
+void setWindowPicture(const std::string& name) { gWindow.customName = name; }
+
+void showWindow(int time) {
+  if (sysVar(14) != 0) return;
+  int frames = time / 60;
+  if (frames < 2 || gEngine.skipMode) {
+    showWindowNow();
+    return;
+  }
+  gWindow.fadeStep = (0xFFFF - gWindow.fadeValue) / frames;
+  gWindow.fadeFrames = frames;
+  gWindow.fadeTarget = 0xFFFF;
+}
+
+void hideWindow(int time) {
+  if (sysVar(14) == 0 && gWindow.fadeFrames == 0) return;
+  setSysVar(14, 0);
+  int frames = time / 60;
+  if (frames < 2 || gEngine.skipMode) {
+    gWindow.fadeValue = 0;
+    gWindow.fadeFrames = 0;
+    return;
+  }
+  gWindow.fadeStep = -gWindow.fadeValue / frames;
+  gWindow.fadeFrames = frames;
+  gWindow.fadeTarget = 0;
+}
+
+void showWindowNow() {
+  setSysVar(14, 1);
+  gWindow.fadeValue = 0xFFFF;
+  gWindow.fadeFrames = 0;
+}
+
+bool windowFading() { return gWindow.fadeFrames > 0; }
+bool windowShown() { return sysVar(14) != 0; }
+
+void restoreMessageWindow() {
+  if (sysVar(14) == 0 && gWindow.fadeFrames == 0 && !gPage.lines.empty()) showWindowNow();
+}
+
+void fadeWindowIn(int ms) { showWindow(ms); }
+
+void drawWindow(int ox, int oy) {
+  const bool fading = gWindow.fadeFrames > 0;
+  if (fading) {
+    gWindow.fadeValue += gWindow.fadeStep;
+    if (--gWindow.fadeFrames == 0) {
+      gWindow.fadeValue = gWindow.fadeTarget;
+      if (gWindow.fadeTarget == 0xFFFF) setSysVar(14, 1);
+    }
+    gWindow.fadeValue = std::clamp(gWindow.fadeValue, 0, 0xFFFF);
+  }
+  if (sysVar(14) == 0 && !fading) return;
+  const int g67 = std::clamp((int)settingVar(67), 0, 255);
+  const int windowOpacity = fading ? gWindow.fadeValue * g67 >> 16 : g67;
+  const int textOpacity = fading ? gWindow.fadeValue >> 8 : 255;
+  const int wx = ox + sysVar(184), wy = oy + sysVar(185);
+  const bool framed = gWindow.mode != 1;
+  platSetDrawBrightness(255, 255, 255);
+  if (framed && gWindow.texture >= 0) {
+    platSetBlendAlpha(windowOpacity);
+    platDrawTexture(wx, wy, gWindow.texture, true);
+  }
+  runPageItems(textOpacity);
+  platSetBlendAlpha(textOpacity);
+  if (gWindow.faceShown) {
+    platDrawTexture(ox + gWindow.faceX, oy + gWindow.faceY, gWindow.faceTexture, true);
+    platDrawTexture(ox + gWindow.faceX + gWindow.facePartX, oy + gWindow.faceY + gWindow.facePartY,
+                    gWindow.facePartTexture, true);
+    if (framed) platDrawTexture(wx, wy, gWindow.faceOverTexture, true);
+  }
+  if (framed && windowOpacity != 0) platDrawTexture(wx, wy, gWindow.overTexture, true);
+  if (gWindow.plateState != 0) {
+    const int px = wx + sysVar(194), py = wy + sysVar(195);
+    if (cfg(41) == 0) {
+      platSetBlendAlpha(g67);
+      platDrawTexture(px, py, gWindow.plateTexture, true);
+      platSetBlendAlpha(textOpacity);
+      platDrawTexture(px + cfg(49), py + cfg(50), gWindow.nameTexture, true);
+    } else {
+      platSetBlendAlpha(textOpacity);
+      platDrawTexture(wx + cfg(49), wy + cfg(50), gWindow.nameTexture, true);
+    }
+  }
+  platSetBlendAlpha(255);
+  drawButtons(ox, oy);
+}
+
+int clickIconFrame(int index, int count, bool pingPong) {
+  if (count <= 0) return 0;
+  if (!pingPong || index < count) return index;
+  return 2 * count - 2 - index;
+}
+
+void drawClickIcon(int ox, int oy) {
+  if (gEngine.gameMode != 1 || gEngine.systemScreen != 0 || gEngine.waitState != 1) return;
+  if (gEngine.skipMode || messageTyping() || gWindow.clickTexture < 0) return;
+  const int count = cfg(86);
+  const bool pingPong = cfg(85) != 0;
+  if (count <= 0) return;
+  if (++gWindow.clickTick >= std::max(1, cfg(87))) {
+    gWindow.clickTick = 0;
+    int period = pingPong ? std::max(1, 2 * count - 2) : count;
+    gWindow.clickIndex = (gWindow.clickIndex + 1) % period;
+  }
+  int frame = clickIconFrame(gWindow.clickIndex, count, pingPong);
+  int x = ox + sysVar(184), y = oy + sysVar(185);
+  if (gWindow.mode == 0) {
+    x += cfg(88);
+    y += cfg(89);
+  } else {
+    x += sysVar(186) + sysVar(182);
+    y += sysVar(187) + sysVar(183);
+  }
+  platSetBlendAlpha(255);
+  platDrawSub(x, y, frame * gWindow.clickFrameWidth, 0, gWindow.clickFrameWidth, gWindow.clickFrameHeight,
+              gWindow.clickTexture, true);
+}
+
+void showName(const std::string& name, int colour) {
+  if (name.empty()) {
+    gWindow.plateState = 0;
+    gPage.speaker.clear();
+    return;
+  }
+  int w = 0, h = 0;
+  if (platPictureSize(gWindow.namePicture, &w, &h) == 0) {
+    platPictureFill(gWindow.namePicture, 0);
+    const int cw = sysVar(192);
+    int x = cfg(42) != 0 ? cfg(47) / 2 - (int)name.size() * cw / 4 - cw / 2 : 0;
+    drawStringToPicture(name, x, 0, (uint32_t)colour & 0xFFFFFF, cw, gWindow.namePicture);
+    freeTexture(gWindow.nameTexture);
+    gWindow.nameTexture = platTextureFromPicture(gWindow.namePicture);
+  }
+  gWindow.plateState = 1;
+  gPage.speaker = name;
+}
+
+int namePlateState() { return gWindow.plateState; }
+
+void showFace(const std::string& rawName, int effect) {
+  const std::string name = rewriteGraphicName(rawName);
+  hideFace();
+  if (name.empty()) return;
+  const int bx = gConfig.faceBaseX, by = gConfig.faceBaseY;
+  const int wy = sysVar(185), wh = gWindow.height;
+  int w = 0, h = 0;
+  if (name[0] == '#') {
+    const std::vector<std::string>& list = gSets.spriteSets;
+    size_t at = 0;
+    while (at < list.size() && !sameTextIgnoringCase(list[at], name)) ++at;
+    if (at + 1 >= list.size() || list[at + 1].empty() || list[at + 1][0] == '#') {
+      reportScriptError("GRA:" + name + " \x82\xaa\x82\xc8\x82\xa2");  // " がない"
+      return;
+    }
+    const std::string& faceLine = list[at + 1];
+    int picture = loadPicture(fieldText(faceLine, 0), &w, &h);
+    if (picture < 0) return;
+    gWindow.faceTexture = platTextureFromPicture(picture);
+    const int dx = fieldNumber(faceLine, 1), dy = fieldNumber(faceLine, 2);
+    gWindow.faceX = gConfig.faceXMode == 0 ? bx + dx : gConfig.faceXMode == 1 ? bx + dx - w / 2 : bx + dx - w;
+    if (gConfig.faceYMode == 0) gWindow.faceY = wy + wh + by + dy - h;
+    else if (gConfig.faceYMode == 1) gWindow.faceY = wy + by + dy - h / 2;
+    else gWindow.faceY = wy + wh + dy - by;
+    if (at + 2 < list.size() && !list[at + 2].empty() && list[at + 2][0] != '#') {
+      const std::string& partLine = list[at + 2];
+      int part = loadPicture(fieldText(partLine, 0));
+      if (part >= 0) gWindow.facePartTexture = platTextureFromPicture(part);
+      gWindow.facePartX = fieldNumber(partLine, 1);
+      gWindow.facePartY = fieldNumber(partLine, 2);
+    }
+  } else {
+    int picture = loadPicture(name, &w, &h);
+    if (picture < 0) return;
+    gWindow.faceTexture = platTextureFromPicture(picture);
+    gWindow.faceX = gConfig.faceXMode == 0 ? bx : gConfig.faceXMode == 1 ? bx - w / 2 : bx - w;
+    if (gConfig.faceYMode == 0) gWindow.faceY = wy + wh + by - h;
+    else if (gConfig.faceYMode == 1) gWindow.faceY = wy + wh + by;
+  }
+  gWindow.faceWidth = w;
+  if (gConfig.faceTextShift != 0 && cfg(17) > 0) {
+    gWindow.faceIndent = w;
+    setSysVar(190, (cfg(25) - w) / cfg(17) - 1);
+  }
+  gWindow.faceShown = true;
+  gWindow.faceOpacity = 255;
+  if (effect >= 0) startTransition(effect);
+}
+
+int makePanel(int width, int height) {
+  int sw = 0, sh = 0;
+  if (width <= 0 || height <= 0 || platPictureSize(gWindow.partsPicture, &sw, &sh) != 0) return -1;
+  const int cw = sw / 3, ch = sh / 3;
+  int panel = platPictureCreate(width, height);
+  if (panel < 0 || cw <= 0 || ch <= 0) return panel;
+  const int src = gWindow.partsPicture;
+  auto copy = [&](int cx, int cy, int x, int y, int w, int h) {
+    w = std::min(w, width - x);
+    h = std::min(h, height - y);
+    if (w > 0 && h > 0) platPictureCopyRect(src, cx * cw, cy * ch, w, h, panel, x, y);
+  };
+  for (int y = ch; y < height - ch; y += ch)
+    for (int x = cw; x < width - cw; x += cw) copy(1, 1, x, y, std::min(cw, width - cw - x), std::min(ch, height - ch - y));
+  for (int x = cw; x < width - cw; x += cw) {
+    copy(1, 0, x, 0, std::min(cw, width - cw - x), ch);
+    copy(1, 2, x, height - ch, std::min(cw, width - cw - x), ch);
+  }
+  for (int y = ch; y < height - ch; y += ch) {
+    copy(0, 1, 0, y, cw, std::min(ch, height - ch - y));
+    copy(2, 1, width - cw, y, cw, std::min(ch, height - ch - y));
+  }
+  copy(0, 0, 0, 0, cw, ch);
+  copy(2, 0, width - cw, 0, cw, ch);
+  copy(0, 2, 0, height - ch, cw, ch);
+  copy(2, 2, width - cw, height - ch, cw, ch);
+  return panel;
+}
+
+bool windowButtonUnderPointer() {
+  if (sysVar(14) == 0) return false;
+  gWindow.hoveredButton = buttonUnderPointer();
+  return gWindow.hoveredButton != 0;
+}
+
+void runWindowButton() {
+  int k = gWindow.hoveredButton;
+  if (k < 1 || k > kQuickButtons) return;
+  if (gWindow.buttons[k].textures[2] >= 0) gWindow.buttons[k].state = 2;
+  runQuickAction(k);
+}
+
+void runSystemCommand(int command) { runQuickAction(command); }
+
+void runQuickAction(int k) {
+  if (gEngine.systemScreen != 0 || gEngine.gameMode == 0 || gEngine.gameMode > 4) return;
+  if (gEngine.sideMenuState == 3) return;
+  switch (k) {
+    case 1: {
+      if (settingVar(65) == 0 && sysVar(809) != 1 && !gEngine.skipMode) return;
+      int on = gEngine.skipMode ? 0 : 1;
+      gEngine.skipMode = on;
+      gEngine.skipRequest = on;
+      setSysVar(8, on);
+      if (on) stopVoice();
+      break;
+    }
+    case 2:
+      if (sysVar(14) == 0) return;
+      hideWindow(1000);
+      gEngine.systemScreen = 1;
+      break;
+    case 3: openBacklog(2); break;
+    case 4:
+      gEngine.skipMode = 0;
+      setSysVar(8, 0);
+      if (gEngine.autoMode) {
+        gEngine.autoMode = 0;
+        if (messageTyping()) finishMessage();
+      } else {
+        gEngine.autoMode = 1;
+        gPage.autoSpeed = std::clamp((int)settingVar(69), 0, 255) / 16 + 1;
+        if (gEngine.waitState == 1 || gEngine.waitState == 2) startAutoDelay(10);
+      }
+      break;
+    case 7:
+      if (sysVar(0) == 0) openSaveScreen(0);
+      break;
+    case 8:
+      if (sysVar(0) <= 1) openSaveScreen(1);
+      break;
+    case 9:
+      if (sysVar(0) <= 2) openConfig();
+      break;
+    case 10:
+      if (!gPage.lastVoice.empty()) playVoice(gPage.lastVoice);
+      break;
+    case 11:
+    case 14:
+    case 15: askConfirmation(sysVar(1) == 2 ? 8 : 2); break;
+    case 12:
+    case 13:
+      if (messageTyping()) endAppearEffects();
+      break;
+    case 16: {
+      if (!platFileExists("PANIC.BMP")) return;
+      int texture = platTextureLoadFile("PANIC.BMP");
+      if (texture < 0) return;
+      freeTexture(gWindow.panicTexture);
+      gWindow.panicTexture = texture;
+      pauseSound();
+      gEngine.systemScreen = 7;
+      break;
+    }
+    default: break;  // 5 and 6 (quick save and load) come with the save screens
+  }
+}
+
+void drawPanicPicture() {
+  if (gEngine.systemScreen != 7 || gWindow.panicTexture < 0) return;
+  int w = 0, h = 0;
+  platTextureSize(gWindow.panicTexture, &w, &h);
+  platSetBlendAlpha(255);
+  platDrawStretched(0, 0, gEngine.screenWidth, gEngine.screenHeight, gWindow.panicTexture, false);
+}
+
+void windowButtonHover() {
+  if (gEngine.systemScreen >= 3 || sysVar(14) == 0) return;
+  for (int k = 1; k <= kQuickButtons; ++k)
+    if (gWindow.buttons[k].state > 0) gWindow.buttons[k].state = 0;
+  if (gEngine.skipMode && gWindow.buttons[1].state == 0) gWindow.buttons[1].state = 2;
+  if (gEngine.autoMode && gWindow.buttons[4].state == 0) gWindow.buttons[4].state = 2;
+  gWindow.hoveredButton = buttonUnderPointer();
+  if (gWindow.hoveredButton != 0) gWindow.buttons[gWindow.hoveredButton].state = 1;
+}
+
+bool windowButtonRelease() {
+  int k = gWindow.hoveredButton;
+  if (k < 1 || k > kQuickButtons || gWindow.buttons[k].state != 2) return false;
+  gWindow.buttons[k].state = 1;
+  return true;
+}
+
+void clearHoveredWindowButton() { gWindow.hoveredButton = 0; }
+
+void selectWindowType(int type) { gWindow.windowType = type; }
+void forgetWindowType() { gWindow.windowType = -1; }
+
+void freePanicPicture() { freeTexture(gWindow.panicTexture); }
+
 void refreshSkipIndicator() {}
+
+void resetTextState() {
+  freeWindowParts();
+  resetMessagePage();
+}

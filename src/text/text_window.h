@@ -1,22 +1,66 @@
-// The message window, its buttons and its states.
-// Not built yet: these operations do nothing until their subsystem lands.
+// The message window: its parts, modes, fades, name plate, face, click-wait icon, the window
+// buttons with their system commands, skip and auto mode, the hidden window and the panic picture.
 #pragma once
 
 #include <string>
 
-// Draws the message window again after a system screen closed.
+constexpr int kQuickButtons = 16;
+extern const char* const kBacklogParts[11];   // "sys_bl_bar" ... "sys_bl_line"
+extern const char* const kSideMenuParts[5];   // "SIDEM_BASE" ... "SIDEM_OFF"
+
+struct QuickButton {
+  int textures[3] = {-1, -1, -1};  // "A", "B", "C"
+  int width = 0, height = 0;
+  int state = -1;                  // -1 absent, 0 normal, 1 hover, 2 pressed
+  int grow = 0;                    // 0 .. the configured maximum
+};
+
+struct TextWindow {
+  int mode = -1;                   // 0 normal, 1 full-screen text, 2 custom picture
+  int width = 0, height = 0;
+  int picture = -1, texture = -1;  // the window picture (ours, tinted)
+  int overTexture = -1;            // "sys_tw2"
+  int faceOverTexture = -1;        // "sys_tw_face"
+  std::string customName;          // the CHG_TW picture
+  int partsPicture = -1;           // "win_parts"
+  int plateTexture = -1;           // "sys_np"
+  int namePicture = -1, nameTexture = -1;
+  int plateState = 0;              // 0 hidden, 1 shown on this page, 2 kept from the previous page
+  int clickTexture = -1, clickFrameWidth = 0, clickFrameHeight = 0;
+  int clickTick = 0, clickIndex = 0;
+  int fadeValue = 0, fadeStep = 0, fadeFrames = 0, fadeTarget = 0;
+  int faceTexture = -1, facePartTexture = -1;
+  bool faceShown = false;
+  int faceX = 0, faceY = 0, facePartX = 0, facePartY = 0, faceWidth = 0, faceIndent = 0;
+  int faceOpacity = 255;
+  QuickButton buttons[kQuickButtons + 1];  // 1..16
+  int hoveredButton = 0;
+  int panicTexture = -1;
+  // Pictures of other screens, loaded with the window: the choice buttons ("sys_sel", built from
+  // "win_parts" when missing, and "sys_sel2"), the backlog parts and the side menu.
+  int selTexture = -1, selOverTexture = -1, selWidth = 0, selHeight = 0;
+  int backlogTextures[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int sideMenuTextures[5] = {-1, -1, -1, -1, -1};
+  int windowType = -1;
+};
+
+extern TextWindow gWindow;
+
+// Draws the message window again after a system screen closed: the window is shown at once.
 void restoreMessageWindow();
-// Fades the hidden message window back in.
+// Fades the hidden message window back in over a time.
 void fadeWindowIn(int ms);
 // True when a window button is under the pointer.
 bool windowButtonUnderPointer();
-// Runs the system command of the button under the pointer.
+// Runs the action of the button under the pointer.
 void runWindowButton();
-// Runs a window system command (2 hide, 3 backlog, 4 auto, 5 quick save, 6 quick load, 10 replay voice).
+// Runs a window system command (the quick action numbers 1..16).
 void runSystemCommand(int command);
+// The quick action k (skip, hide, backlog, auto, saves, config, voice, title, effects, panic).
+void runQuickAction(int k);
 // Pointer moved over the window buttons.
 void windowButtonHover();
-// Button released over the window buttons.
+// Button released over the window buttons; true when consumed.
 bool windowButtonRelease();
 // Forgets the hovered window button.
 void clearHoveredWindowButton();
@@ -26,24 +70,40 @@ void selectWindowType(int type);
 void forgetWindowType();
 // True when the message window is shown (S14).
 bool windowShown();
+// Draws the emergency picture full screen while it is shown (composeFrame, last).
+void drawPanicPicture();
 // Frees the emergency picture.
 void freePanicPicture();
-// Loads the window parts and system buttons.
+// Loads the window parts and system buttons, then window mode 0 and an empty page.
 void loadWindowParts();
-// Shows a speaker name in the name plate in a colour ("" hides the plate).
+// Shows a speaker name in the name plate drawn in a colour 0xRRGGBB ("" hides the plate).
 void showName(const std::string& name, int colour);
-// State of the name plate (0 hidden, 2 shown by a speaker line).
+// State of the name plate (0 hidden, 1 shown on this page, 2 kept from the previous page).
 int namePlateState();
-// Fades the message window in or out over a time (WIN_OPEN, WIN_CLOSE).
+// Fades the message window in or out over a time in ms (WIN_OPEN, WIN_CLOSE).
 void showWindow(int time);
 void hideWindow(int time);
+// Shows the window at once (the first line of a page).
+void showWindowNow();
 // True while the message window fades in or out.
 bool windowFading();
-// Selects the window mode (TW_MODE, CHG_TW, TITLEMODE).
+// Selects the window mode (TW_MODE, CHG_TW, TITLEMODE); nothing when unchanged.
 void setWindowMode(int mode);
-// The message window picture (CHG_TW).
+// The message window picture of mode 2 (CHG_TW).
 void setWindowPicture(const std::string& name);
-// The face picture beside the message (FACE, SYNC).
+// The face picture beside the message (FACE, SYNC, the "FACE" tag); "" hides it.
 void showFace(const std::string& name, int effect);
 // Redraws the skip indicator after the read state of the shown line changed.
 void refreshSkipIndicator();
+// Draws the window, its page, face, name plate and buttons at a screen offset (composeFrame).
+void drawWindow(int offsetX = 0, int offsetY = 0);
+// Draws the click-wait icon while a message click is awaited (composeFrame, after the window).
+void drawClickIcon(int offsetX = 0, int offsetY = 0);
+// The icon frame shown for an animation index: ping-pong folds the index back.
+int clickIconFrame(int index, int count, bool pingPong);
+// A nine-slice panel picture of the size from "win_parts"; -1 on failure.
+int makePanel(int width, int height);
+// Frees every window picture and texture (between in-process runs).
+void freeWindowParts();
+// Forgets the window and the page with their pictures (between in-process runs).
+void resetTextState();

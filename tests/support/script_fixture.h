@@ -11,6 +11,7 @@
 #include "script/script_slots.h"
 #include "script/variables.h"
 #include "script_compiler.h"
+#include "text/text_window.h"
 
 // Compiles source (UTF-8 or CP932) and unpacks it into slot; false when it does not compile.
 inline bool loadSource(int slot, const std::string& name, const std::string& source, int lineBase = 0) {
@@ -30,6 +31,7 @@ struct ScriptFixture : ::testing::Test {
     platStart();
     resetEngineState();
     resetInterpreter();
+    resetTextState();
     clearAllVariables();
     gEngine.gameMode = 1;
   }
