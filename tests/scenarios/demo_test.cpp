@@ -31,7 +31,10 @@ std::string field(const std::string& json, const std::string& name) {
   return json.substr(at, json.find(',', at) - at);
 }
 
-// Clicks on the waits of the story, away from every choice and map region.
+// Clicks on the waits of the story, away from every choice button and map region: a click the
+// choice or map screen receives there changes nothing, so each run of them may be longer than the
+// waits it passes (the screen that follows takes the rest) and the test does not depend on how
+// many clicks a page with its in-text waits takes.
 std::string pages(int n) {
   std::string s;
   for (int k = 0; k < n; ++k) s += "wait click 640 620\n";
@@ -51,18 +54,18 @@ struct Ending {
 };
 
 std::vector<Ending> endings() {
-  // The title's menu, then 44 waits of part one and the start of part two up to the room.
-  std::string toRoom = std::string(kFirstOfTwo) + pages(44);
-  // The room's click map: the key (570, 200), the window (290, 240), the letter (820, 430),
-  // which ends the search; then three waits up to the choice.
-  std::string keyThenLetter = "wait click 570 200\n" + pages(2) + "wait click 820 430\n" + pages(1) + pages(3);
-  std::string windowThenLetter = "wait click 290 240\n" + pages(2) + "wait click 820 430\n" + pages(1) + pages(3);
+  // The title's menu, then part one and part two up to the room (44 waits).
+  std::string toRoom = std::string(kFirstOfTwo) + pages(70);
+  // The room's click map: the key (570, 200) or the window (290, 240), then the letter
+  // (820, 430), which ends the search and leads on to the choice (four waits).
+  std::string key = "wait click 570 200\n" + pages(8), window = "wait click 290 240\n" + pages(8);
+  std::string letter = "wait click 820 430\n" + pages(12);
   return {
       // With the key the lantern room is offered first; its ending has eight waits.
-      {"light", toRoom + keyThenLetter + kFirstOfTwo + pages(8), 1, 2},
+      {"light", toRoom + key + letter + kFirstOfTwo + pages(20), 1, 2},
       // Without it only "back to the inn" is listed; a right click first takes the CANCEL case,
       // which asks again after one wait.
-      {"home", toRoom + windowThenLetter + "wait rclick 640 290\n" + pages(1) + kOnlyOne + pages(8), 2, 1},
+      {"home", toRoom + window + letter + "wait rclick 640 290\n" + pages(6) + kOnlyOne + pages(20), 2, 1},
   };
 }
 
@@ -103,7 +106,7 @@ TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
     writeFile(dir.file("events.txt"), e.events);
     std::string state = dir.file(std::string("state-") + e.name + ".json"), out;
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.file("run"), "ZOLT_SETTINGS_DIR=" + dir.file("settings")};
-    int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "5000", "--log-script-errors",
+    int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "6000", "--log-script-errors",
                              "--seed", "1", "--input", dir.file("events.txt"), "--dump-state", state, game},
                             env, &out, 120000);
     ASSERT_EQ(status, 0) << out;
