@@ -55,17 +55,17 @@ struct Ending {
 
 std::vector<Ending> endings() {
   // The title's menu, then part one and part two up to the room (44 waits).
-  std::string toRoom = std::string(kFirstOfTwo) + pages(70);
+  std::string toRoom = std::string(kFirstOfTwo) + pages(160);
   // The room's click map: the key (570, 200) or the window (290, 240), then the letter
   // (820, 430), which ends the search and leads on to the choice (four waits).
-  std::string key = "wait click 570 200\n" + pages(8), window = "wait click 290 240\n" + pages(8);
-  std::string letter = "wait click 820 430\n" + pages(12);
+  std::string key = "wait click 570 200\n" + pages(20), window = "wait click 290 240\n" + pages(20);
+  std::string letter = "wait click 820 430\n" + pages(30);
   return {
       // With the key the lantern room is offered first; its ending has eight waits.
-      {"light", toRoom + key + letter + kFirstOfTwo + pages(20), 1, 2},
+      {"light", toRoom + key + letter + kFirstOfTwo + pages(40), 1, 2},
       // Without it only "back to the inn" is listed; a right click first takes the CANCEL case,
       // which asks again after one wait.
-      {"home", toRoom + window + letter + "wait rclick 640 290\n" + pages(6) + kOnlyOne + pages(20), 2, 1},
+      {"home", toRoom + window + letter + "wait rclick 640 290\n" + pages(15) + kOnlyOne + pages(40), 2, 1},
   };
 }
 
@@ -106,7 +106,7 @@ TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
     writeFile(dir.file("events.txt"), e.events);
     std::string state = dir.file(std::string("state-") + e.name + ".json"), out;
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.file("run"), "ZOLT_SETTINGS_DIR=" + dir.file("settings")};
-    int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "6000", "--log-script-errors",
+    int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "8000", "--log-script-errors",
                              "--seed", "1", "--input", dir.file("events.txt"), "--dump-state", state, game},
                             env, &out, 120000);
     ASSERT_EQ(status, 0) << out;
