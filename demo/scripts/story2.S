@@ -1,5 +1,13 @@
 ; Part two: the lighthouse, the keeper Gen and his room (a click map), then the choice.
 @TITLE 第二話　灯台の部屋
+@SPR 1000,#NANAA1
+>
+岬への道は、思っていたより急だった。[W 300]振り返ると、港の明かりがずいぶん小さく見える。
+ナナは慣れた足取りで、暗い坂道をすいすい上っていく。
+>ナナ
+「もうすぐだよ。ほら、灯台の下に明かりがついてる。」
+=
+@CLS
 @BG bg_lighthouse,2
 @SE steps
 @SPR 1,#NANAA1,#GENA1
@@ -78,7 +86,14 @@
 @CLS
 }
 }
+>
+手紙を開くと、見覚えのある祖父の字が並んでいた。
+[C DEF]『ゲンへ。約束の晩に行けそうにない。すまん。』[C FFF]
+[C DEF]『いつか孫がそっちへ行ったら、灯りのことを頼む。あいつはきっと、海が好きになる。』[C FFF]
+=
+@CLS
 @BG #ROOMNIGHTMOON,1500
+顔を上げると、ゲンさんが湯のみを二つ持って、入り口に立っていた。
 @SPR 1000,#GENA1
 @CV gen01
 >ゲン
