@@ -285,7 +285,9 @@ void startChoice() {
   if (values[194] == 0) values[194] = (gEngine.screenWidth - w) / 2;
   if (values[195] == 0) values[195] = 20;
   const int left = values[194], gap = values[195];
-  const int column = gGlyphs.cellWidth + 4;
+  // The atlas cell carries 12 pixels of halo padding; a column of cell + 4 would leave a
+  // character's width between characters, so the column follows the font size instead.
+  const int column = gGlyphs.font.size + 4;
   const uint32_t colours[2] = {(uint32_t)sysVar(32), (uint32_t)sysVar(33)};
 
   const int d = gScript.blockDepth;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "archive/archive_format.h"
 #include "archive/archives.h"
@@ -36,6 +37,9 @@ uint32_t backPixel(int x, int y) {
 }
 
 struct Choices : ScriptFixture {
+  int code = 0;
+  const std::string japanese[3] = {platUtf8ToCp932("森へ行く"), platUtf8ToCp932("町に戻る"),
+                                   platUtf8ToCp932("ここで待つ")};
   void SetUp() override {
     ScriptFixture::SetUp();
     platSetGraphicsMode(kW, kH);
@@ -48,9 +52,11 @@ struct Choices : ScriptFixture {
     setSysVar(33, (int32_t)0xFFFFFF00);
     FontSettings f;
     f.name = kFontGothic;
-    f.size = 12;
+    f.size = 18;
     setGlyphFont(f);
     for (int code : {(int)'A', (int)'B', (int)'C'}) renderGlyph(code, 0);
+    for (const std::string& text : japanese)
+      for (size_t i = 0, n; (n = nextCharacter(text, i, &code)) != 0; i += n) renderGlyph(code, 0);
     seedPicture("SYS_SEL", 200, 40, 0xFF202020);
   }
   void TearDown() override {
@@ -86,6 +92,7 @@ struct Choices : ScriptFixture {
 
 TEST_F(Choices, ThreeButtonsAroundTheCentreLine) {
   offer({"A", "B", "C"});
+  for (int i = 0; i < 3; ++i) gScript.choiceText[1][i] = japanese[i];
   startChoice();
   ASSERT_EQ(gEngine.gameMode, 2);
   ASSERT_EQ(gChoice.count, 3);
@@ -128,6 +135,11 @@ TEST_F(Choices, ThreeButtonsAroundTheCentreLine) {
     }
   EXPECT_TRUE(white);
   EXPECT_TRUE(yellow);
+  // After a texture loss the same screen comes back.
+  std::vector<uint8_t> before(platPicturePixels(platBackBuffer()), platPicturePixels(platBackBuffer()) + kW * kH * 4);
+  remakeClickMapTextures();
+  frame();
+  EXPECT_EQ(std::memcmp(before.data(), platPicturePixels(platBackBuffer()), before.size()), 0);
   platPictureSavePng(platBackBuffer(), std::string(ZOLT_BINARY_DIR) + "/choices_three.png");
 }
 
