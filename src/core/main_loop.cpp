@@ -19,6 +19,7 @@
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "system/save_data.h"
+#include "text/choices.h"
 
 int timingModeForRate(int rate) {
   if (rate >= 120) return 0;
@@ -113,6 +114,7 @@ static void runLoop() {
 static void resetForNextRun() {
   resetEngineState();
   resetInterpreter();
+  resetChoices();
   resetImageCaches();
   resetSetDefinitions();
   resetDataFolder();
