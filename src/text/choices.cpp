@@ -131,13 +131,31 @@ void finishScreen() {
   gEngine.gameMode = 1;
 }
 
+// A picture already in the cache or findable: optional pictures raise no message.
+bool pictureAvailable(const std::string& name) {
+  for (int i = 0; i < gPictureCache.count; ++i)
+    if (gPictureCache.slots[i].picture >= 0 && gPictureCache.slots[i].name == name) return true;
+  return pictureExists(name);
+}
+
 void makeChoiceTextures() {
   int w = 0, h = 0;
-  int button = loadPicture("SYS_SEL", &w, &h);
-  gChoice.buttonTexture = platTextureFromPicture(button);
-  gChoice.buttonWidth = button < 0 ? 0 : w;
-  gChoice.buttonHeight = button < 0 ? 0 : h;
-  if (pictureExists("SYS_SEL2")) gChoice.buttonHoverTexture = platTextureFromPicture(loadPicture("SYS_SEL2"));
+  int button = pictureAvailable("SYS_SEL") ? loadPicture("SYS_SEL", &w, &h) : -1;
+  if (button >= 0) {
+    gChoice.buttonTexture = platTextureFromPicture(button);
+  } else {
+    // Without "sys_sel" the buttons are [25] wide (W / 2 when 0) and a glyph cell + 16 high, so
+    // the choice can still be taken; the panel skin of the window parts is not drawn into it.
+    w = gConfig.values[25] > 0 ? gConfig.values[25] : gEngine.screenWidth / 2;
+    h = gGlyphs.cellHeight + 16;
+    int panel = platPictureCreate(w, h);
+    platPictureFill(panel, 0x80404040);
+    gChoice.buttonTexture = platTextureFromPicture(panel);
+    platPictureFree(panel);
+  }
+  gChoice.buttonWidth = w;
+  gChoice.buttonHeight = h;
+  if (pictureAvailable("SYS_SEL2")) gChoice.buttonHoverTexture = platTextureFromPicture(loadPicture("SYS_SEL2"));
 }
 
 // ---- Click map definition -------------------------------------------------------------------

@@ -157,6 +157,21 @@ TEST_F(Choices, AClickOnAButtonContinuesAtItsCase) {
   EXPECT_EQ(gChoice.count, 0);
 }
 
+TEST_F(Choices, WithoutSysSelTheButtonsKeepAUsableSize) {
+  resetImageCaches();
+  gConfig.values[25] = 0;
+  offer({"A"});
+  startChoice();
+  EXPECT_EQ(gChoice.buttonWidth, kW / 2);
+  EXPECT_EQ(gChoice.buttonHeight, gGlyphs.cellHeight + 16);
+  EXPECT_EQ(gChoice.options[0].x1, kW / 4);
+  gConfig.values[25] = 400;
+  gConfig.values[194] = 0;
+  startChoice();
+  EXPECT_EQ(gChoice.buttonWidth, 400);
+  EXPECT_EQ(gChoice.options[0].x1, 120);
+}
+
 // With S22 = 2 the countdown of 40 runs down by one per drawn button; the texts are hidden while
 // the decreased countdown has bit 2 set.
 TEST_F(Choices, DecisionBlinkRunsDownPerDrawnButton) {
@@ -287,6 +302,10 @@ const char* kMaps =
     "10,10,1,0,0,3\n"
     "100,100,2,0,0,3\n"
     "200,200,1,0,0,3\n"
+    ":COPIES\n"
+    "TYPE:2\n"
+    "GRA:BASE,HOVER,THIRD,F\n"
+    "20,20,40,40\n"
     ":BUTTONS\n"
     "TYPE:3\n"
     "GRA:,1\n"
@@ -391,6 +410,50 @@ TEST_F(ClickMaps, TypeThreeKeepsDisabledRegionsUnhoverable) {
   frame();
   EXPECT_EQ(backPixel(101, 101), 0xFF333333u) << "the chosen picture while deciding";
   EXPECT_EQ(takeClickMapBackground(), -1);
+}
+
+TEST_F(ClickMaps, GraLinesByMapType) {
+  struct Case {
+    const char* lines;
+    int type, effect;
+    const char* third;
+    bool fade;
+  } cases[] = {
+      {"TYPE:0\nGRA:BASE,HOVER\n", 0, 1, "", false},
+      {"TYPE:0\nGRA:BASE,HOVER,5\n", 0, 5, "", false},
+      {"TYPE:1\nGRA:BASE,HOVER,THIRD,3\n", 1, 3, "THIRD", false},
+      {"TYPE:1\nGRA:BASE,HOVER,THIRD\n", 1, 1, "THIRD", false},
+      {"TYPE:2\nGRA:BASE,HOVER,THIRD,F,0\n", 2, 4, "THIRD", true},
+      {"TYPE:2\nGRA:BASE,HOVER,THIRD,,7\n", 2, 7, "THIRD", false},
+      {"TYPE:4\nGRA:BASE,6\n", 4, 6, "", false},
+      {"TYPE:3\nGRA:,0\n", 3, 0, "", false},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.lines;
+    std::vector<std::string> lines = {":M"};
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(text.substr(at, nl - at));
+    ASSERT_EQ(showClickMap(lines, "m"), 0);
+    EXPECT_EQ(gClickMap.type, c.type) << c.lines;
+    EXPECT_EQ(gClickMap.effect, c.effect) << c.lines;
+    EXPECT_EQ(gClickMap.thirdPictureName, c.third) << c.lines;
+    EXPECT_EQ(gClickMap.fade, c.fade) << c.lines;
+    endChoice();
+  }
+}
+
+TEST_F(ClickMaps, TypeTwoCopiesTheThirdPictureIntoTheBase) {
+  useMaps(kMaps);
+  offer({"A"});
+  startClickMap("COPIES");
+  ASSERT_EQ(gChoice.count, 1);
+  EXPECT_TRUE(gChoice.options[0].fade) << "the F flag marks every region";
+  frame();
+  EXPECT_EQ(backPixel(25, 25), 0xFFC00000u);
+  EXPECT_EQ(backPixel(45, 25), 0xFF000040u);
+  pointAt(25, 25);
+  frame();
+  EXPECT_EQ(backPixel(25, 25), 0xFF00C000u);
 }
 
 TEST_F(ClickMaps, MissingMapIsReported) {
