@@ -1,5 +1,6 @@
 #include "text/choices.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "archive/resource_lookup.h"
@@ -245,7 +246,8 @@ void readRegion(const std::string& line, int choice) {
       o.sy = o.y1;
       o.fade = m.fade;
       if (m.thirdPicture >= 0 && m.basePicture >= 0)
-        platPictureCopyRect(m.thirdPicture, o.x1, o.y1, o.x2 - o.x1, o.y2 - o.y1, m.basePicture, o.x1, o.y1);
+        platPictureCopyRect(m.thirdPicture, o.x1, o.y1, std::max(0, o.x2 - o.x1), std::max(0, o.y2 - o.y1),
+                            m.basePicture, o.x1, o.y1);
       break;
     case 3: {
       o.x1 = fieldNumber(line, 0);
@@ -259,6 +261,9 @@ void readRegion(const std::string& line, int choice) {
     }
     default: return;  // type 4 has no regions
   }
+  // A reversed rectangle is an empty one.
+  if (o.x2 < o.x1) o.x2 = o.x1;
+  if (o.y2 < o.y1) o.y2 = o.y1;
   gChoice.options[gChoice.count++] = o;
 }
 
