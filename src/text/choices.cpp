@@ -399,6 +399,14 @@ int decideChoice(int flags) {
     finishScreen();
     return (int)at;
   }
+  // A type-4 map has no regions: the whole picture stands for the first offered case.
+  if ((flags & 1) && gClickMap.active && gClickMap.type == 4 && offeredCount() > 0) {
+    playSystemSe(3);
+    uint32_t at = offeredPosition(0);
+    continueAt(at);
+    finishScreen();
+    return (int)at;
+  }
   if ((flags & 1) && gChoice.hovered > 0 && gChoice.hovered <= gChoice.count) {
     const ChoiceOption& o = gChoice.options[gChoice.hovered - 1];
     if (o.choice < 0) return 0;
@@ -428,7 +436,15 @@ void startClickMap(const std::string& name) {
     lines = gSlots[slot].strings;
     clearSlot(slot);
   }
-  if (showClickMap(lines, name) != 0) reportScriptError("CMAP " + name + platUtf8ToCp932("がない"));
+  if (showClickMap(lines, name) == 0) return;
+  reportScriptError("CMAP " + name + platUtf8ToCp932("がない"));
+  // Running on would enter the block's "{" a second time and its first case line would jump to
+  // a case end that was never set; the script goes on at the block's closing record instead.
+  int d = gScript.blockDepth;
+  if (d >= 1 && d < kBlockDepthLimit && gScript.caseEnd[d] > 0) {
+    gScript.position = (uint32_t)gScript.caseEnd[d];
+    continueAt(gScript.position);
+  }
 }
 
 int showClickMap(const std::vector<std::string>& lines, const std::string& name) {

@@ -467,6 +467,25 @@ TEST_F(ClickMaps, MissingMapIsReported) {
   EXPECT_NE(err.find("CMAP nothere"), std::string::npos) << err;
   EXPECT_EQ(gEngine.gameMode, 1);
   EXPECT_FALSE(clickMapActive());
+
+  // Through the interpreter the block then has no screen and the script goes on after it.
+  resetInterpreter();
+  ASSERT_TRUE(loadSource(0, "T", "@CLICKMAP nothere\n{\n<A\n!V1=1\n<B\n!V1=2\n}\n!V2=5\n!V9999=1\n"));
+  runToEnd();
+  EXPECT_EQ(gVars.V[1], 0);
+  EXPECT_EQ(gVars.V[2], 5);
+  EXPECT_EQ(sysVar(801), 0);
+}
+
+TEST_F(ClickMaps, TypeFourTakesTheFirstCaseOnAClick) {
+  std::vector<std::string> lines = {":WHOLE", "TYPE:4", "GRA:BASE,3"};
+  offer({"A", "B"});
+  ASSERT_EQ(showClickMap(lines, "whole"), 0);
+  EXPECT_EQ(gChoice.count, 0);
+  frame();
+  EXPECT_EQ(backPixel(5, 5), 0xFF000040u);
+  EXPECT_EQ(decideChoice(1), 100);
+  EXPECT_EQ(gEngine.gameMode, 1);
 }
 
 TEST_F(ClickMaps, ClickMapThroughTheInterpreter) {
