@@ -145,7 +145,12 @@ TEST_F(Choices, ThreeButtonsAroundTheCentreLine) {
 
 TEST_F(Choices, AClickOnAButtonContinuesAtItsCase) {
   offer({"A", "B"});
+  setSettingVar(60, 1);
   startChoice();
+  int px = 0, py = 0;
+  platPointer(&px, &py);
+  EXPECT_EQ(px, 221) << "G60 moves the pointer into the first button";
+  EXPECT_EQ(py, 241);
   EXPECT_EQ(decideChoice(1), 0) << "a click on no button decides nothing";
   pointAt(300, 300);
   ASSERT_EQ(gChoice.hovered, 2);
@@ -172,37 +177,42 @@ TEST_F(Choices, WithoutSysSelTheButtonsKeepAUsableSize) {
   EXPECT_EQ(gChoice.options[0].x1, 120);
 }
 
-// With S22 = 2 the countdown of 40 runs down by one per drawn button; the texts are hidden while
-// the decreased countdown has bit 2 set.
+// The countdown set by S22 runs down by one per drawn button; the texts are hidden while the
+// decreased countdown has bit 2 set (bit 3 when S22 > 2). With three buttons 40 lasts 14 frames.
 TEST_F(Choices, DecisionBlinkRunsDownPerDrawnButton) {
-  setSysVar(22, 2);
-  offer({"A", "B", "C"});
-  startChoice();
-  pointAt(300, 220);
-  ASSERT_EQ(decideChoice(1), 100);
-  EXPECT_EQ(gChoice.countdown, 40);
-  pointAt(300, 340);
-  EXPECT_EQ(gChoice.hovered, 1) << "hover stays put while the decision blinks";
-
+  struct Case {
+    int s22, countdown, bit, frames;
+  } cases[] = {{1, 20, 4, 7}, {2, 40, 4, 14}, {3, 30, 8, 10}, {4, 50, 8, 17}};
   auto textShown = [](int top) {
     for (int y = top; y < top + 40; ++y)
       for (int x = 220; x < 420; ++x)
         if (backPixel(x, y) != 0xFF202020u) return true;
     return false;
   };
-  int frames = 0;
-  while (gEngine.gameMode == 2 && frames < 100) {
-    int before = gChoice.countdown;
-    frame();
-    ++frames;
-    if (gEngine.gameMode != 2) break;
-    // The first button's text follows the countdown after its own decrement.
-    EXPECT_EQ(textShown(210), ((before - 1) & 4) == 0) << "frame " << frames;
-    EXPECT_EQ(textShown(330), ((before - 3) & 4) == 0) << "frame " << frames;
+  for (const Case& c : cases) {
+    setSysVar(22, c.s22);
+    offer({"A", "B", "C"});
+    startChoice();
+    pointAt(300, 220);
+    ASSERT_EQ(decideChoice(1), 100);
+    EXPECT_EQ(gChoice.countdown, c.countdown);
+    pointAt(300, 340);
+    EXPECT_EQ(gChoice.hovered, 1) << "hover stays put while the decision blinks";
+    int frames = 0;
+    while (gEngine.gameMode == 2 && frames < 100) {
+      int before = gChoice.countdown;
+      frame();
+      ++frames;
+      if (gEngine.gameMode != 2) break;
+      // Each button's text follows the countdown after its own decrement.
+      EXPECT_EQ(textShown(210), ((before - 1) & c.bit) == 0) << "S22 " << c.s22 << " frame " << frames;
+      EXPECT_EQ(textShown(330), ((before - 3) & c.bit) == 0) << "S22 " << c.s22 << " frame " << frames;
+    }
+    EXPECT_EQ(frames, c.frames) << "S22 " << c.s22;
+    EXPECT_EQ(gEngine.gameMode, 1);
+    EXPECT_EQ(gSlots[0].savedPosition, 100u);
+    gEngine.gameMode = 1;
   }
-  EXPECT_EQ(frames, 14) << "40 decrements at 3 a frame end in the 14th frame";
-  EXPECT_EQ(gEngine.gameMode, 1);
-  EXPECT_EQ(gSlots[0].savedPosition, 100u);
 }
 
 TEST_F(Choices, CancelDuringTheBlinkStopsItAndAClickEndsIt) {
