@@ -20,6 +20,7 @@
 #include "script/variables.h"
 #include "system/save_data.h"
 #include "text/text_window.h"
+#include "text/choices.h"
 
 int timingModeForRate(int rate) {
   if (rate >= 120) return 0;
@@ -114,6 +115,7 @@ static void runLoop() {
 static void resetForNextRun() {
   resetEngineState();
   resetInterpreter();
+  resetChoices();
   resetImageCaches();
   resetSetDefinitions();
   resetDataFolder();

@@ -2,6 +2,7 @@
 
 #include "core/engine_state.h"
 #include "platform/platform.h"
+#include "text/choices.h"
 #include "text/text_window.h"
 
 void composeFrame() {
@@ -10,6 +11,8 @@ void composeFrame() {
     drawWindow();
     drawClickIcon();
   }
+  if (gEngine.gameMode == 2 || gEngine.gameMode == 3) drawChoices();
+  drawClickMap();
   drawPanicPicture();
 }
 bool fullScreenStillShown() { return false; }

@@ -1,20 +1,93 @@
-// Choices and click maps.
-// Not built yet: these operations do nothing until their subsystem lands.
+// Choices and click maps: the column of choice buttons of a SELECT (game mode 2) and the picture
+// with clickable regions of a CLICKMAP (game mode 3), both fed by the interpreter's option list
+// and both handing the chosen option's script position back to it.
 #pragma once
 
 #include <string>
+#include <vector>
 
-// Press on the choice screen.
-bool choicePress(int bits);
-// Pointer moved over the choices.
-void updateChoiceHover();
-// Closes the choice.
-void endChoice();
-// The second-kind choice shows the message window.
-bool choiceShowsWindow();
-// A click map waits for the player.
-bool clickMapActive();
+constexpr int kChoiceLimit = 30;     // options of one block
+constexpr int kMapPartLimit = 29;    // "GPARTS" pictures of a type-1 map
+
+// One listed option: a choice button, or a click-map region.
+struct ChoiceOption {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // game-screen rectangle, x2 and y2 exclusive
+  int choice = -1;                      // index into the interpreter's list; -1 disabled
+  // Choice list: the text drawn normal (0) and hovered (1).
+  int textPicture[2] = {-1, -1};
+  int textTexture[2] = {-1, -1};
+  // Click map.
+  int sx = 0, sy = 0;                   // types 0 and 2: the highlight's place in the hover picture
+  int part = 0, hx = 0, hy = 0, hoverPart = 0;  // type 1: part numbers from 1, hover part place
+  int pictures[4] = {-1, -1, -1, -1};   // type 3: normal, hover, chosen, disabled (owned)
+  int textures[4] = {-1, -1, -1, -1};
+  bool fade = false;                    // the highlight fades over 16 frames
+  int highlight = 0;                    // 0..16
+};
+
+struct ChoiceState {
+  ChoiceOption options[kChoiceLimit];
+  int count = 0;
+  int hovered = 0;      // 1-based, 0 none
+  int chosen = 0;       // 1-based
+  int countdown = 0;    // decision blink, 0 not deciding
+  int buttonTexture = -1, buttonHoverTexture = -1;  // "sys_sel", "sys_sel2"
+  int buttonWidth = 0, buttonHeight = 0;
+};
+
+struct ClickMapState {
+  bool active = false;
+  int type = 0;         // 0..4
+  int effect = 1;
+  std::string basePictureName, hoverPictureName, thirdPictureName;
+  int basePicture = -1, hoverPicture = -1, thirdPicture = -1;  // owned copies
+  int baseTexture = -1, hoverTexture = -1;
+  int partPictures[kMapPartLimit];  // owned
+  int partTextures[kMapPartLimit];
+  int partWidth[kMapPartLimit] = {}, partHeight[kMapPartLimit] = {};
+  int partCount = 0;
+  bool fade = false;    // type 2: "F" in the flags field
+  ClickMapState() {
+    for (int k = 0; k < kMapPartLimit; ++k) partPictures[k] = partTextures[k] = -1;
+  }
+};
+
+extern ChoiceState gChoice;
+extern ClickMapState gClickMap;
+
 // Shows the choices the interpreter offered for a SELECT (game mode 2).
 void startChoice();
-// Shows the named click map for a CLICKMAP (game mode 3).
+// Shows the named map of "_MAP" for a CLICKMAP (game mode 3); a missing map reports
+// "CMAP " + name + "がない" and shows nothing.
 void startClickMap(const std::string& name);
+// The same from definition lines already read (upper case); 0 shown, 1 no such map.
+int showClickMap(const std::vector<std::string>& lines, const std::string& name);
+// Pointer moved: the option under it becomes hovered (not while a decision blinks).
+void updateChoiceHover();
+// flags bit 0 a click, bit 1 a cancel. Returns the script position the interpreter continues
+// at, 0 when nothing was decided.
+int decideChoice(int flags);
+// Press on the choice screen or click map (1 left, 2 right); always consumed.
+bool choicePress(int bits);
+// Draws the choice buttons and counts the decision blink down (composeFrame).
+void drawChoices();
+// Draws the click map and counts the decision blink down (composeFrame).
+void drawClickMap();
+// Closes the choice list or a click map without keeping its picture; game mode 1 afterwards is
+// the caller's business.
+void endChoice();
+// Closes the click map; types 0 to 2 leave their base picture as the background.
+void endClickMap();
+// Makes every choice and map texture again after the platform lost them.
+void remakeClickMapTextures();
+// A click map that leaves the scene and the message window visible (no base picture).
+bool choiceShowsWindow();
+// A click map is shown.
+bool clickMapActive();
+// The click map has a base picture (it then fills the screen alone).
+bool clickMapHasBasePicture();
+// The map's base picture kept by endClickMap for the background layer to take over; the
+// caller owns it afterwards. -1 when none.
+int takeClickMapBackground();
+// Forgets every choice and map (between in-process runs).
+void resetChoices();

@@ -166,3 +166,30 @@ TEST_F(ScriptRun, GameInitTellsWhetherAnySaveExists) {
   state = run(5);
   EXPECT_EQ(bankValue(state, "V", 2), 1) << "save200 exists: S24 = 0";
 }
+
+// A SELECT and a CLICKMAP played through input events: the pointer hovers, a click decides, a
+// right click takes the CANCEL case. Without "sys_sel" the single button lies across the centre.
+TEST_F(ScriptRun, ChoicesAndClickMapsTakeClicksAndCancels) {
+  const std::string select =
+      std::string("@SELECT\n{\n<A\n!V1=1\n<B(F1=1)\n!V1=2\n<CANCEL\n!V1=3\n}\n!V9=S801+1\n") + kIdle;
+  const std::string map =
+      std::string("@CLICKMAP whole\n{\n<A\n!V2=1\n<cancel\n!V2=3\n}\n!V9=S801+1\n") + kIdle;
+  const std::string maps = "#RULE_MAP_OLD\n:WHOLE\nTYPE:0\n0,0,0,640,480\n";
+  struct Case {
+    const std::string* source;
+    const char* events;
+    int bank, value;
+  } cases[] = {
+      {&select, "wait click 320 240\n", 1, 1},
+      {&select, "wait rclick 320 240\n", 1, 3},
+      {&map, "wait click 100 100\n", 2, 1},
+      {&map, "wait rclick 100 100\n", 2, 3},
+  };
+  for (const Case& c : cases) {
+    build({{"_start", *c.source}, {"_MAP", maps}});
+    std::string state = run(60, c.events);
+    EXPECT_EQ(bankValue(state, "V", c.bank), c.value) << c.events;
+    EXPECT_EQ(bankValue(state, "V", 9), 1) << "the block was left";
+    EXPECT_EQ(field(state, "gameMode"), "1");
+  }
+}

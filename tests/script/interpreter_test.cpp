@@ -172,6 +172,7 @@ TEST_F(Interpreter, SelectionOffersCasesByConditionAndTakesCancelApart) {
       ASSERT_NE(gScript.cancelPos, 0u);
       // The choice screen continues at the cancel case: the block is left through its "}".
       gSlots[0].savedPosition = gScript.cancelPos;
+      gEngine.gameMode = 1;  // as the choice screen hands the script back
       runToEnd();
       EXPECT_EQ(gVars.V[1], 3);
       EXPECT_EQ(sysVar(801), 0);
@@ -185,6 +186,7 @@ TEST_F(Interpreter, ChosenCaseRunsUntilTheNextCaseLine) {
   stepUntilYield();
   ASSERT_EQ(gScript.choiceCount[1], 3);
   gSlots[0].savedPosition = gScript.choicePos[1][1];
+  gEngine.gameMode = 1;  // as the choice screen hands the script back
   runToEnd();
   EXPECT_EQ(gVars.V[1], 2);
   EXPECT_EQ(gVars.V[2], 2);
@@ -204,7 +206,7 @@ TEST_F(Interpreter, CasesPastThirtyAreNotOffered) {
   ASSERT_TRUE(b.load());
   stepScript();
   EXPECT_EQ(gScript.choiceCount[1], 30);
-  EXPECT_EQ(gEngine.gameMode, 1);
+  EXPECT_EQ(gEngine.gameMode, 2) << "the choice screen shows the 30 offered";
 }
 
 TEST_F(Interpreter, FatalScriptErrorsStopTheGame) {

@@ -12,6 +12,7 @@
 #include "script/variables.h"
 #include "script_compiler.h"
 #include "text/text_window.h"
+#include "text/choices.h"
 
 // Compiles source (UTF-8 or CP932) and unpacks it into slot; false when it does not compile.
 inline bool loadSource(int slot, const std::string& name, const std::string& source, int lineBase = 0) {
@@ -36,6 +37,7 @@ struct ScriptFixture : ::testing::Test {
     gEngine.gameMode = 1;
   }
   void TearDown() override {
+    resetChoices();
     resetInterpreter();
     platShutdown();
   }
