@@ -69,17 +69,6 @@ std::vector<Ending> endings() {
   };
 }
 
-// Whether this engine shows a choice screen yet (the story cannot be played without one).
-bool choicesShown(const TempDir& dir) {
-  std::string game = dir.file("probe");
-  makeMinimalGame(game, "@SELECT\n{\n<a\n!V1=1\n}\n:L\n@VSYNC\n@GO L\n");
-  std::string out, state = dir.file("probe.json");
-  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.file("run"), "ZOLT_SETTINGS_DIR=" + dir.file("settings")};
-  if (runProgram({builtProgram("zolt"), "--headless", "--frames", "5", "--dump-state", state, game}, env, &out) != 0)
-    return false;
-  return field(readFile(state), "gameMode") == "2";
-}
-
 }  // namespace
 
 TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
@@ -89,7 +78,6 @@ TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
   // the sources cheaply and keeps the save files of these runs out of it.
   std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
   ASSERT_TRUE(fileExists(built + "/_CONFIG.ZLT")) << "the build makes the demo game";
-  if (!choicesShown(dir)) GTEST_SKIP() << "the choice screen is not built yet";
 
   for (const Ending& e : endings()) {
     SCOPED_TRACE(e.name);
