@@ -110,7 +110,7 @@ bool waitingForPlayer() {
     case 1:
       if (clickMapActive()) return true;
       return gEngine.waitTimer == 0 && gEngine.movieState == 0 &&
-             ((gEngine.waitState == 1 && !messageTyping()) || gEngine.waitState == 2);
+             (gEngine.waitState == 1 || gEngine.waitState == 2) && !messageTyping();
     case 2:
     case 3: return true;
     default: return false;
@@ -128,8 +128,9 @@ void runFrame() {
       modeWork();
     }
   }
-  platSetWaitingForPlayer(waitingForPlayer());
   composeFrame();
+  // After drawing: the reveal of the page moves on while the window is drawn.
+  platSetWaitingForPlayer(waitingForPlayer());
 }
 
 void resetToScriptMode() {
