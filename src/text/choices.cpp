@@ -7,3 +7,6 @@ bool choiceShowsWindow() { return false; }
 bool clickMapActive() { return false; }
 void startChoice() {}
 void startClickMap(const std::string&) {}
+void drawChoices() {}
+void drawClickMap() {}
+bool clickMapHasBasePicture() { return false; }

@@ -18,3 +18,9 @@ bool clickMapActive();
 void startChoice();
 // Shows the named click map for a CLICKMAP (game mode 3).
 void startClickMap(const std::string& name);
+// Draws the choice buttons.
+void drawChoices();
+// Draws the click map.
+void drawClickMap();
+// Whether the click map has a base picture (it then fills the screen alone).
+bool clickMapHasBasePicture();
