@@ -450,6 +450,28 @@ TEST_F(Scene, SlideRunsItsFramesAndCharactersReturnToStandard) {
   EXPECT_EQ(gSpriteLayer.records[7].entries[0], -1);
 }
 
+TEST_F(Scene, ScrollEndsOnTheCutViewAndObjectsMoveByFrames) {
+  start(800, 600);
+  int before = platFrameCount();
+  run("@SCROLL BIG,0,5\n");  // 600 pixels up at 32 a frame: 19 steps and the last one
+  EXPECT_EQ(platFrameCount() - before, 20);
+  frame();
+  // Direction 0 ends with the picture's top at the top: BIG row 2y is bg1 row y.
+  expectPixel(100, 100, bg1(100, 50, W, H));
+  run("@SCROLL NONE,0,5\n@SCROLL BG1,0,5\n");  // missing, and not larger than the screen
+  EXPECT_EQ(platFrameCount() - before, 21);
+
+  run("@OBJ_SET 3,OBJ,100,100,0\n");
+  before = platFrameCount();
+  run("@OBJ_OUT 3,320,300,100,0\n");
+  EXPECT_EQ(platFrameCount() - before, 20);
+  EXPECT_EQ(sysVar(200 + 8 * 3 + 1), 300);
+  EXPECT_EQ(sysVar(200 + 8 * 3 + 3), 0);  // faded out
+  run("@OBJ_IN 3,160,0,100,0\n");
+  EXPECT_EQ(sysVar(200 + 8 * 3 + 1), 300);  // in: from the given point back to where it was
+  EXPECT_EQ(sysVar(200 + 8 * 3 + 3), 255);
+}
+
 TEST_F(Scene, RulePatternsFillTheirPictures) {
   start(800, 600);
   for (int pattern = 0; pattern <= 10; ++pattern) {
