@@ -217,6 +217,13 @@ void zoomBackground(int zoom, int time, int x, int y) {
   }
   if (time != 0 || b.mode == 2) {
     bool keepCentre = x == 0 && y == 0 && b.mode == 2;
+    if (b.mode != 2 && b.mode != 1) {
+      // Not zoomed yet: the animation starts from the picture at actual size.
+      platPictureSize(b.picture, &b.pictureWidth, &b.pictureHeight);
+      b.centreX = b.pictureWidth / 2 * 256;
+      b.centreY = b.pictureHeight / 2 * 256;
+      b.zoom = 1000 * 256;
+    }
     if (b.framesLeft > 0) {
       b.centreX = b.targetX;
       b.centreY = b.targetY;

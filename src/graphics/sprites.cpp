@@ -91,8 +91,6 @@ void showSlot(int count, int i) {
   setSysVar(100 + i, 0);
   setSysVar(105 + i, 0);
   setSysVar(90 + i, 0);
-  int w = gEngine.screenHeight;
-  (void)w;
   if (sprite[0] == '#') {
     std::vector<std::string> lines;
     if (!spriteSetLines(sprite, &lines)) {
@@ -215,6 +213,11 @@ void setSpriteSlot(int slot, const std::string& name) {
 
 void showSprites(int effect) {
   SpriteLayer& l = gSpriteLayer;
+  // Textures made under another tone or negative would be found by name and shown untoned.
+  if (gPictureCache.tone != sysVar(15) || gPictureCache.negative != sysVar(26)) {
+    spriteTexture("");
+    partTexture("");
+  }
   int count = l.pendingCount;
   for (int i = 0; i < count; ++i)
     if (l.pending[i] != "-") l.records[i].name = l.pending[i];

@@ -229,6 +229,23 @@ TEST_F(Scene, ZoomedBackgroundDoublesAroundTheCentre) {
   expectPixel(400 - 100, 300 - 60, bg2(350, 270));
 }
 
+TEST_F(Scene, ZoomAnimatesToItsTargetAndEnds) {
+  start(800, 600);
+  run("@BG BG2,0\n@BGZOOM 2000,160,400,300\n");
+  EXPECT_EQ(gBackground.mode, 2);
+  EXPECT_EQ(gBackground.framesLeft, 10);
+  for (int k = 0; k < 5; ++k) frame();
+  EXPECT_EQ(gBackground.zoom / 256, 1500);
+  for (int k = 0; k < 5; ++k) frame();
+  EXPECT_EQ(gBackground.zoom, 2000 * 256);
+  expectPixel(400 + 20, 300 + 20, bg2(410, 310));
+  run("@BGZOOM 0,0,0,0\n@BG BG1,0\n");
+  EXPECT_EQ(gBackground.mode, 0);
+  EXPECT_EQ(gBackground.zoomTexture, -1);
+  frame();
+  expectPixel(420, 320, bg1(420, 320, W, H));
+}
+
 TEST_F(Scene, OverlayLevels) {
   start(800, 600);
   for (int level = 0; level < 3; ++level) {
@@ -470,6 +487,30 @@ TEST_F(Scene, ScrollEndsOnTheCutViewAndObjectsMoveByFrames) {
   run("@OBJ_IN 3,160,0,100,0\n");
   EXPECT_EQ(sysVar(200 + 8 * 3 + 1), 300);  // in: from the given point back to where it was
   EXPECT_EQ(sysVar(200 + 8 * 3 + 3), 255);
+}
+
+TEST_F(Scene, RebuildAfterLostTexturesGivesTheSameFrame) {
+  start(800, 600);
+  run("@BG #ROOM,0\n@SPR 0,CHA,#CHAF\n@OVR S0008,0\n@OBJ_SET 0,OBJ,10,10,0\n");
+  frame();
+  golden("rebuild");
+  rebuildScene(true);
+  frame();
+  golden("rebuild");
+}
+
+TEST_F(Scene, FreePlacementZoomAndOpacity) {
+  start(800, 600);
+  run("@BG S000,0\n@CHAR 0,CHA,200,0\n@CHAR 1,CHA,600,0\n@TRANS_SPR 0,128\n@ZOOM_SPR 1,50,0\n");
+  frame();
+  golden("characters");
+  expectPixel(200, 400, {blend(140, 0, 128), blend(180, 0, 128), blend(220, 0, 128), 255});
+  // Half size about the centre (600, 440): the body spans 80 x 160 around it.
+  expectPixel(600, 440 - 70, {140, 180, 220, 255});
+  expectPixel(600, 440 - 90, {0, 0, 0, 255});
+  run("@POS_SPR 0,300,10,0\n");
+  EXPECT_EQ(gSpriteLayer.records[0].left, 300 - 80);
+  EXPECT_EQ(gSpriteLayer.records[0].top, 600 - 320 + 10);
 }
 
 TEST_F(Scene, RulePatternsFillTheirPictures) {
