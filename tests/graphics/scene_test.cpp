@@ -513,6 +513,27 @@ TEST_F(Scene, FreePlacementZoomAndOpacity) {
   EXPECT_EQ(gSpriteLayer.records[0].top, 600 - 320 + 10);
 }
 
+// A texture lost under a drawn sprite part is looked up again and drawn in the same frame.
+TEST_F(Scene, FailedPartDrawIsRetriedFromThePicture) {
+  start(800, 600);
+  run("@BG S000,0\n@SPR 0,#CHAF\n");
+  const SpriteRecord& r = gSpriteLayer.records[0];
+  TextureSlot& face = gPartTextures.slots[r.entries[1]];
+  platTextureFree(face.texture);
+  face.texture = -1;
+  frame();
+  EXPECT_NE(face.texture, -1);
+  EXPECT_EQ(face.life, kRetryKeepAlive);
+  expectPixel(r.left + 60 + 5, r.top + 40 + 5, {0, 255, 255, 255});
+  // A lost body suppresses its parts for the frame once it cannot be made again.
+  TextureSlot& body = gSpriteTextures.slots[r.entries[0]];
+  platTextureFree(body.texture);
+  body.texture = -1;
+  body.name.clear();
+  frame();
+  expectPixel(r.left + 60 + 5, r.top + 40 + 5, {0, 0, 0, 255});
+}
+
 TEST_F(Scene, RulePatternsFillTheirPictures) {
   start(800, 600);
   for (int pattern = 0; pattern <= 10; ++pattern) {
