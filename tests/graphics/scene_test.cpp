@@ -394,6 +394,12 @@ TEST_F(Scene, TransitionEdgeCases) {
   cutTransitionShort();
   EXPECT_EQ(gTransition.type, 0);
   EXPECT_EQ(gTransition.oldScreen, -1);
+  // Waiting draws the frames itself: effect 1 takes 8 (255 / 32 rounded up).
+  int before = platFrameCount();
+  startTransition(1);
+  waitForTransition();
+  EXPECT_EQ(platFrameCount() - before, 8);
+  EXPECT_EQ(gEngine.movieState, 0);
   // MFADE with no time does not divide by zero.
   startRuleFade("RULE", 0);
   EXPECT_EQ(gTransition.type, 0);
