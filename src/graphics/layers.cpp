@@ -111,7 +111,7 @@ bool readBackground(const std::string& name) {
       ++line;
       if (line == 1) {
         std::string base = trimBlanks(fieldText(text, 0));
-        int picture = loadPicture(base);
+        int picture = base.empty() ? -1 : loadPicture(base);
         if (picture < 0) {
           reportMissing(text);
           return false;
@@ -124,7 +124,7 @@ bool readBackground(const std::string& name) {
         continue;
       }
       std::string part = trimBlanks(fieldText(text, 0));
-      int slot = backgroundPartTexture(part);
+      int slot = part.empty() ? -1 : backgroundPartTexture(part);
       if (slot < 0) {
         reportMissing(part);
         return false;
@@ -342,6 +342,7 @@ void showOverlay(const std::string& name, int effect) {
 void scrollBackground(const std::string& given, int direction, int speed) {
   int width = 0, height = 0;
   std::string name = rewriteGraphicName(given);
+  if (name.empty()) return;  // the empty name would flush the picture cache
   int picture = loadPicture(name, &width, &height);
   if (picture < 0) return;
   int w = gEngine.screenWidth, h = gEngine.screenHeight;

@@ -106,7 +106,8 @@ void showSlot(int count, int i) {
             dy = dx;
             dx = 0;
           }
-          int slot = spriteTexture(part);
+          // An empty name would clear the whole cache rather than look anything up.
+          int slot = part.empty() ? -1 : spriteTexture(part);
           if (slot < 0) {
             resetRecord(r);
             break;
@@ -129,7 +130,7 @@ void showSlot(int count, int i) {
           continue;
         }
         if (k >= 8) break;
-        int slot = partTexture(part);
+        int slot = part.empty() ? -1 : partTexture(part);
         r.entries[k] = slot;
         if (slot >= 0) {
           gPartTextures.slots[slot].x = line.find(',') == std::string::npos ? 0 : dx;
@@ -291,7 +292,7 @@ void slideSprite(int kind, int slot, int time, int x, int y) {
 }
 
 void placeCharacter(int index, const std::string& name, int x, int y) {
-  if (index < 0 || index >= 40) return;
+  if (index < 0 || index >= 40 || name.empty()) return;
   int slot = spriteTexture(rewriteGraphicName(name));
   if (slot < 0) return;
   const TextureSlot& s = gSpriteTextures.slots[slot];
@@ -437,7 +438,7 @@ void setObject(int index, const std::string& name, int x, int y) {
   SceneObject& o = gObjects[index];
   o.name = name;
   platTextureFree(o.texture);
-  o.picture = loadPicture(rewriteGraphicName(name));
+  o.picture = name.empty() ? -1 : loadPicture(rewriteGraphicName(name));
   o.texture = platTextureFromPicture(o.picture);
 }
 

@@ -154,6 +154,15 @@ TEST_F(Scene, BackgroundSetWithPartsAndAMissingPart) {
   expectPixel(10, 10, bg1(10, 10, W, H));
   run("@BG #BROKEN,0\n");
   EXPECT_EQ(gBackground.partCount, 0);  // stopped at the missing part
+  // Empty picture names in sets and commands look nothing up (the empty name flushes a cache).
+  gSets.spriteSets = {"#EMPTY", "", ",5,5", "#END"};
+  run("@SPR 0,CHA\n@OBJ_SET 1,OBJ,0,0,0\n");
+  int body = gSpriteLayer.records[0].entries[0];
+  run("@SPR 0,CHA,#EMPTY\n@CHAR 9,,0,0\n");
+  EXPECT_EQ(gSpriteLayer.records[1].images, 0);
+  EXPECT_EQ(gSpriteLayer.records[0].entries[0], body);
+  EXPECT_EQ(gSpriteTextures.slots[body].name, "CHA");
+  EXPECT_EQ(gSpriteLayer.count, 2);
 }
 
 TEST_F(Scene, SolidBackgroundAndEmptyName) {
