@@ -105,7 +105,8 @@ static void modeWork() {
 }
 
 bool waitingForPlayer() {
-  if (gEngine.systemScreen != 0 || gEngine.panelKind != 0) return false;
+  // A running transition or movie takes the click itself; the player waits for it to end.
+  if (gEngine.systemScreen != 0 || gEngine.panelKind != 0 || gEngine.movieState != 0) return false;
   switch (gEngine.gameMode) {
     case 1:
       if (clickMapActive()) return true;

@@ -14,7 +14,10 @@
 #include "core/startup.h"
 #include "core/state_dump.h"
 #include "core/window_menu.h"
+#include "graphics/composition.h"
 #include "graphics/image_cache.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
@@ -117,6 +120,9 @@ static void resetForNextRun() {
   resetInterpreter();
   resetChoices();
   resetImageCaches();
+  clearScene();
+  clearSprites();
+  resetComposition();
   resetSetDefinitions();
   resetDataFolder();
   closeArchives();

@@ -1,10 +1,406 @@
 #include "graphics/layers.h"
 
-void clearScene() {}
-void forgetSceneName() {}
-void showBackgroundNow(const std::string& name) {}
-void showBackground(const std::string&, int) {}
-void showOverlay(const std::string&, int) {}
-void rebuildScene(bool) {}
-void scrollBackground(const std::string&, int, int) {}
-void zoomBackground(int, int, int, int) {}
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/frame_driver.h"
+#include "core/set_definitions.h"
+#include "extras/viewer.h"
+#include "graphics/animations.h"
+#include "graphics/blending.h"
+#include "graphics/composition.h"
+#include "graphics/image_cache.h"
+#include "graphics/sprites.h"
+#include "platform/platform.h"
+#include "script/field_rules.h"
+#include "script/messages.h"
+#include "script/text_case.h"
+#include "script/variables.h"
+
+BackgroundLayer gBackground;
+OverlayLayer gOverlay;
+
+namespace {
+
+void reportMissing(const std::string& name) {
+  reportScriptError("GRA:" + name + platUtf8ToCp932(" がない"));
+}
+
+bool isSolidName(const std::string& name) {
+  return !name.empty() && name[0] == 'S' && (name.size() == 4 || name.size() == 5);
+}
+
+void replaceTexture(int picture) {
+  platTextureFree(gBackground.texture);
+  gBackground.texture = platTextureFromPicture(picture);
+}
+
+void freeZoom() {
+  platPictureFree(gBackground.zoomPicture);
+  platTextureFree(gBackground.zoomTexture);
+  gBackground.zoomPicture = gBackground.zoomTexture = -1;
+}
+
+// The background picture with its parts composited at their offsets, and its texture.
+void rebuildZoomPicture() {
+  BackgroundLayer& b = gBackground;
+  freeZoom();
+  if (b.picture < 0) return;
+  b.zoomPicture = duplicatePicture(b.picture, false);
+  for (int k = 0; k < b.partCount; ++k) {
+    int slot = b.parts[k];
+    if (slot < 0) continue;
+    const TextureSlot& s = gBackgroundPartTextures.slots[slot];
+    if (blendColourUnclipped(b.zoomPicture, s.picture, s.x, s.y) != 0)
+      blendColour(b.zoomPicture, s.picture, s.x, s.y);  // a part reaching past the edge is clipped
+  }
+  b.zoomTexture = platTextureFromPicture(b.zoomPicture);
+}
+
+void endZoom() {
+  BackgroundLayer& b = gBackground;
+  freeZoom();
+  b.mode = 0;
+  b.centreX = b.centreY = b.zoom = 0;
+  b.targetX = b.targetY = b.targetZoom = 0;
+  b.stepX = b.stepY = b.stepZoom = b.framesLeft = 0;
+}
+
+// The lines of a "#" set (name excluded) up to the next "#" line, at most limit of them; false
+// when the set is absent.
+bool setLines(const std::vector<std::string>& list, const std::string& name, size_t limit,
+              std::vector<std::string>* lines) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!sameTextIgnoringCase(list[i], name)) continue;
+    for (size_t j = i + 1; j < list.size() && lines->size() < limit; ++j) {
+      if (!list[j].empty() && list[j][0] == '#') break;
+      lines->push_back(list[j]);
+    }
+    return true;
+  }
+  return false;
+}
+
+// Reads the background by its form into the layer; false when it stopped on a missing picture.
+bool readBackground(const std::string& name) {
+  BackgroundLayer& b = gBackground;
+  int w = gEngine.screenWidth, h = gEngine.screenHeight;
+  b.partCount = 0;
+  if (isSolidName(name)) {
+    int r = 0, g = 0, bl = 0, a = 0;
+    parseColourName(name.substr(0, 4), &r, &g, &bl, &a);
+    int picture = platPictureCreate(w, h);
+    platPictureFill(picture, 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)bl);
+    b.solidPicture = picture;
+    if (picture != b.picture) {
+      backgroundPartTexture("");
+      replaceTexture(picture);
+      b.picture = picture;
+    }
+    return true;
+  }
+  if (name[0] == '#') {
+    std::vector<std::string> lines;
+    if (!setLines(gSets.backgroundSets, name, 10, &lines)) {
+      reportMissing(name);
+      return false;
+    }
+    int line = 0;
+    for (const std::string& text : lines) {
+      if (trimBlanks(text).empty()) continue;
+      ++line;
+      if (line == 1) {
+        std::string base = trimBlanks(fieldText(text, 0));
+        int picture = base.empty() ? -1 : loadPicture(base);
+        if (picture < 0) {
+          reportMissing(text);
+          return false;
+        }
+        if (picture != b.picture) {
+          backgroundPartTexture("");
+          replaceTexture(picture);
+          b.picture = picture;
+        }
+        continue;
+      }
+      std::string part = trimBlanks(fieldText(text, 0));
+      int slot = part.empty() ? -1 : backgroundPartTexture(part);
+      if (slot < 0) {
+        reportMissing(part);
+        return false;
+      }
+      TextureSlot& s = gBackgroundPartTextures.slots[slot];
+      s.x = fieldNumber(text, 1);
+      s.y = fieldNumber(text, 2);
+      b.parts[line - 2] = slot;
+      b.partCount = line - 1;
+    }
+    return true;
+  }
+  int picture = loadPicture(name);
+  if (picture != b.picture) {
+    backgroundPartTexture("");
+    replaceTexture(picture);
+  }
+  b.picture = picture;
+  if (picture < 0 && b.mode != 0) b.mode = 3;
+  return true;
+}
+
+}  // namespace
+
+void clearScene() {
+  BackgroundLayer& b = gBackground;
+  platTextureFree(b.texture);
+  platPictureFree(b.solidPicture);
+  freeZoom();
+  b = BackgroundLayer();
+  platTextureFree(gOverlay.texture);
+  gOverlay = OverlayLayer();
+}
+
+void forgetSceneName() { gBackground.name.clear(); }
+
+void showBackgroundNow(const std::string& name) { showBackground(name, 0); }
+
+void showBackground(const std::string& given, int effect) {
+  BackgroundLayer& b = gBackground;
+  b.name = given;
+  if (given.empty()) return;
+  if (b.solidPicture >= 0) {
+    if (b.picture == b.solidPicture) b.picture = -1;
+    platPictureFree(b.solidPicture);
+    b.solidPicture = -1;
+  }
+  reportPictureSeen(given);
+  if (b.mode == 4 || b.mode == 5) {
+    startBackgroundAnimation("", false);
+    b.mode = 0;
+  }
+  std::string name = rewriteGraphicName(given);
+  if (b.mode == 2) {
+    // Zoomed: the zoom picture is made again from the new background; a missing base keeps the
+    // old view.
+    int oldPicture = b.picture;
+    if (readBackground(name) && b.picture >= 0) {
+      rebuildZoomPicture();
+    } else {
+      b.picture = oldPicture;
+      b.mode = 2;
+    }
+    startTransition(effect);
+    return;
+  }
+  readBackground(name);
+  if (b.mode == 1 || b.mode == 2) {
+    b.mode = 2;
+    if (b.centreX == 0 && b.centreY == 0) {
+      platPictureSize(b.picture, &b.pictureWidth, &b.pictureHeight);
+      b.centreX = b.pictureWidth / 2 * 256;
+      b.centreY = b.pictureHeight / 2 * 256;
+    }
+    platPictureSize(b.picture, &b.pictureWidth, &b.pictureHeight);
+    b.framesLeft = 0;
+    rebuildZoomPicture();
+  } else if (b.mode == 3) {
+    endZoom();
+  }
+  startTransition(effect);
+}
+
+void zoomBackground(int zoom, int time, int x, int y) {
+  BackgroundLayer& b = gBackground;
+  int frames = time / 16;
+  if (zoom == 0) {
+    if (b.mode != 0) b.mode = 3;
+    return;
+  }
+  if (time != 0 || b.mode == 2) {
+    bool keepCentre = x == 0 && y == 0 && b.mode == 2;
+    if (b.mode != 2 && b.mode != 1) {
+      // Not zoomed yet: the animation starts from the picture at actual size.
+      platPictureSize(b.picture, &b.pictureWidth, &b.pictureHeight);
+      b.centreX = b.pictureWidth / 2 * 256;
+      b.centreY = b.pictureHeight / 2 * 256;
+      b.zoom = 1000 * 256;
+    }
+    if (b.framesLeft > 0) {
+      b.centreX = b.targetX;
+      b.centreY = b.targetY;
+      b.zoom = b.targetZoom;
+      b.framesLeft = 0;
+    }
+    b.targetX = keepCentre ? b.centreX : x * 256;
+    b.targetY = keepCentre ? b.centreY : y * 256;
+    b.targetZoom = zoom * 256;
+    if (gEngine.skipMode == 0 && frames > 1) {
+      b.stepX = (b.targetX - b.centreX) / frames;
+      b.stepY = (b.targetY - b.centreY) / frames;
+      b.stepZoom = (b.targetZoom - b.zoom) / frames;
+      b.framesLeft = frames;
+    } else {
+      b.centreX = b.targetX;
+      b.centreY = b.targetY;
+      b.zoom = b.targetZoom;
+      b.framesLeft = 0;
+    }
+    if (b.mode != 2) {
+      b.mode = 2;
+      platPictureSize(b.picture, &b.pictureWidth, &b.pictureHeight);
+      rebuildZoomPicture();
+    }
+    return;
+  }
+  b.centreX = b.targetX = x * 256;
+  b.centreY = b.targetY = y * 256;
+  b.zoom = b.targetZoom = zoom * 256;
+  b.mode = 1;
+}
+
+// Advances a running zoom by one call's worth of frames.
+static void zoomStep() {
+  BackgroundLayer& b = gBackground;
+  if (b.framesLeft <= 0) return;
+  b.centreX += b.stepX;
+  b.centreY += b.stepY;
+  b.zoom += b.stepZoom;
+  if (--b.framesLeft == 0) {
+    b.centreX = b.targetX;
+    b.centreY = b.targetY;
+    b.zoom = b.targetZoom;
+  }
+}
+
+void drawBackgroundLayer(int dx, int dy, int bx, int by) {
+  BackgroundLayer& b = gBackground;
+  int ox = gScreen.offsetX, oy = gScreen.offsetY;
+  int w = gEngine.screenWidth, h = gEngine.screenHeight;
+  if (b.mode == 0 || b.mode == 1) {
+    int x = ox + dx + bx, y = oy + dy + by;
+    if (b.texture >= 0 && platDrawTexture(x, y, b.texture, false) != 0)
+      reportScriptError(platUtf8ToCp932("描画エラー:") + b.name);
+    for (int k = 0; k < b.partCount; ++k) {
+      int slot = b.parts[k];
+      if (slot < 0) continue;
+      TextureSlot& s = gBackgroundPartTextures.slots[slot];
+      if (platDrawTexture(x + s.x, y + s.y, s.texture, true) == 0) continue;
+      reportScriptError(platUtf8ToCp932("描画リトライ:") + s.name);
+      if (s.name.empty()) continue;
+      int pw = 0, ph = 0;
+      int picture = loadPicture(s.name, &pw, &ph);
+      if (picture < 0) continue;
+      platTextureFree(s.texture);
+      s.picture = picture;
+      s.texture = platTextureFromPicture(picture);
+      s.width = pw;
+      s.height = ph;
+      s.life = kRetryKeepAlive;
+      platDrawTexture(x + s.x, y + s.y, s.texture, true);
+    }
+  } else if (b.mode == 2 || b.mode == 3) {
+    zoomStep();
+    long cx = b.centreX / 256, cy = b.centreY / 256, z = b.zoom / 256;
+    int x1 = (int)(w / 2 - z * cx / 1000), y1 = (int)(h / 2 - z * cy / 1000);
+    int x2 = (int)(w / 2 + (b.pictureWidth - cx) * z / 1000);
+    int y2 = (int)(h / 2 + (b.pictureHeight - cy) * z / 1000);
+    platDrawStretched(ox + dx + x1, oy + dy + y1, ox + dx + x2, oy + dy + y2, b.zoomTexture, false);
+  }
+  if (sysVar(18) == 1) drawOverlay(dx, dy);
+}
+
+void drawOverlay(int dx, int dy) {
+  if (gOverlay.texture < 0) return;
+  platDrawTexture(gScreen.offsetX + dx, gScreen.offsetY + dy, gOverlay.texture, true);
+}
+
+void showOverlay(const std::string& name, int effect) {
+  if (name.empty() || name == "OFF") {
+    platTextureFree(gOverlay.texture);
+    gOverlay.texture = -1;
+    gOverlay.name.clear();
+    startTransition(effect);
+    return;
+  }
+  if (isSolidName(name)) {
+    int r = 0, g = 0, b = 0, a = 0;
+    parseColourName(name, &r, &g, &b, &a);
+    int picture = platPictureCreate(gEngine.screenWidth, gEngine.screenHeight);
+    platPictureFill(picture, (uint32_t)a << 24 | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b);
+    platTextureFree(gOverlay.texture);
+    gOverlay.texture = platTextureFromPicture(picture);
+    platPictureFree(picture);
+  } else {
+    int picture = loadPicture(rewriteGraphicName(name));
+    if (picture < 0) return;
+    platTextureFree(gOverlay.texture);
+    gOverlay.texture = platTextureFromPicture(picture);
+  }
+  gOverlay.name = name;
+  startTransition(effect);
+}
+
+void scrollBackground(const std::string& given, int direction, int speed) {
+  int width = 0, height = 0;
+  std::string name = rewriteGraphicName(given);
+  if (name.empty()) return;  // the empty name would flush the picture cache
+  int picture = loadPicture(name, &width, &height);
+  if (picture < 0) return;
+  int w = gEngine.screenWidth, h = gEngine.screenHeight;
+  bool vertical = direction == 0 || direction == 2;
+  if (vertical ? height <= h : width <= w) return;
+  int from = 0, to = 0;
+  switch (direction) {
+    case 0: from = h - height; to = 0; break;
+    case 1: from = w - width; to = 0; break;
+    case 2: from = 0; to = h - height; break;
+    default: from = 0; to = w - width; break;
+  }
+  int step = 1 << (speed < 0 ? 0 : speed > 5 ? 5 : speed);
+  // The final view becomes the background texture.
+  int cut = platPictureCreate(w, h);
+  platPictureCopyRect(picture, vertical ? 0 : -to, vertical ? -to : 0, w, h, cut, 0, 0);
+  BackgroundLayer& b = gBackground;
+  b.name = given;
+  platPictureFree(b.solidPicture);
+  b.solidPicture = cut;
+  b.picture = cut;
+  b.partCount = 0;
+  backgroundPartTexture("");
+  replaceTexture(cut);
+
+  int texture = platTextureFromPicture(picture);
+  int position = from;
+  int direction1 = to > from ? 1 : -1;
+  while (!platCloseRequested()) {
+    gEngine.frameStart = platClock();
+    platClearBackBuffer();
+    platSetBlendAlpha(255);
+    int x = gScreen.offsetX + (vertical ? 0 : position), y = gScreen.offsetY + (vertical ? position : 0);
+    platDrawTexture(x, y, texture, false);
+    // Through the reduced step so streamed music keeps playing.
+    modalFrameNoInput();
+    if (position == to) break;
+    position += direction1 * step;
+    if ((direction1 > 0 && position > to) || (direction1 < 0 && position < to)) position = to;
+  }
+  platTextureFree(texture);
+}
+
+void rebuildScene(bool reshow) {
+  remakeProbeTexture();
+  spriteTexture("");
+  partTexture("");
+  backgroundPartTexture("");
+  platTextureFree(gBackground.texture);
+  gBackground.texture = -1;
+  forgetTransitionTextures();
+  reloadObjects();
+  if (!reshow) return;
+  if (gEngine.gameMode == 1 || gEngine.gameMode == 0) {
+    gBackground.picture = -1;
+    std::string bg = gBackground.name, ovr = gOverlay.name;
+    if (!bg.empty()) showBackground(bg, -1);
+    showSprites(-1);
+    if (!ovr.empty()) showOverlay(ovr, -1);
+  }
+}

@@ -1,10 +1,34 @@
-// Background and overlay layers.
-// Not built yet: these operations do nothing until their subsystem lands.
+// Background and overlay layers: the picture behind everything (plain, solid colour, a "#" set
+// of up to 9 parts, or a zoomed view), the overlay picture, and rebuilding every layer's
+// textures after the platform lost them.
 #pragma once
 #include <string>
 
+struct BackgroundLayer {
+  std::string name;          // as the command gave it; "" when cleared
+  int picture = -1;          // borrowed from the picture cache, or the solid-colour picture
+  int texture = -1;
+  int solidPicture = -1;     // owned
+  int parts[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};  // background part texture slots
+  int partCount = 0;
+  int mode = 0;              // 0 normal, 1 zoom requested, 2 zoomed, 3 zoom ending, 4 movie, 5 frames
+  // Zoom, fixed point x 256: centre in picture pixels, zoom in per-mille.
+  int centreX = 0, centreY = 0, zoom = 0;
+  int targetX = 0, targetY = 0, targetZoom = 0;
+  int stepX = 0, stepY = 0, stepZoom = 0, framesLeft = 0;
+  int pictureWidth = 0, pictureHeight = 0;
+  int zoomPicture = -1, zoomTexture = -1;  // owned: the background with its parts composited
+};
 
-// Clears the scene layers.
+struct OverlayLayer {
+  std::string name;
+  int texture = -1;
+};
+
+extern BackgroundLayer gBackground;
+extern OverlayLayer gOverlay;
+
+// Clears the scene layers (background, overlay, zoom).
 void clearScene();
 // Clears the remembered picture name used to rebuild the scene.
 void forgetSceneName();
@@ -12,11 +36,15 @@ void forgetSceneName();
 void showBackgroundNow(const std::string& name);
 // Shows a background (BG, GRA, BGKEEP) with an effect code.
 void showBackground(const std::string& name, int effect);
-// Shows the overlay picture (OVR); "OFF" removes it.
+// Shows the overlay picture (OVR); "OFF" or "" removes it.
 void showOverlay(const std::string& name, int effect);
 // Rebuilds the scene textures from the remembered names, showing them again when reshow.
 void rebuildScene(bool reshow);
-// Scrolls the background picture in a direction at a speed (SCROLL).
+// Scrolls the background picture in a direction at a speed (SCROLL); blocks while it runs.
 void scrollBackground(const std::string& name, int direction, int speed);
 // Zooms the background around a centre over a time (BGZOOM).
 void zoomBackground(int zoom, int time, int x, int y);
+// Draws the background layer at the scene offset (dx, dy) plus the jitter (bx, by).
+void drawBackgroundLayer(int dx, int dy, int bx, int by);
+// Draws the overlay with transparency at (dx, dy).
+void drawOverlay(int dx, int dy);

@@ -4,3 +4,4 @@ void objectFrame() {}
 void objectClick() {}
 void clearObjects() {}
 void startManpu(const std::string&, int, bool) {}
+void drawManpus(int) {}

@@ -12,3 +12,5 @@ void objectClick();
 void clearObjects();
 // Starts the object script named in a slot (MANPU, OBJECT, SYNC); an empty name stops the slot.
 void startManpu(const std::string& name, int slot, bool catchUp);
+// Draws the manpu of a layer (0 before the sprites, 1 after them).
+void drawManpus(int layer);

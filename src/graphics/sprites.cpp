@@ -1,17 +1,505 @@
 #include "graphics/sprites.h"
 
-void clearSprites() {}
-void resetSpritePositions() {}
-bool spritesShown() { return false; }
-void setSpriteSlot(int, const std::string&) {}
-void showSprites(int) {}
-void clearSprites(int) {}
-void slideSprite(int, int, int, int, int) {}
-void positionCharacter(int, int, int) {}
-void placeCharacter(int, const std::string&, int, int) {}
-void removeCharacter(int) {}
-void setCharacterOpacity(int, int) {}
-void setCharacterZoom(int, int) {}
-void setObject(int, const std::string&, int, int) {}
-void deleteObject(int) {}
-void moveObject(int, int, int, int, int) {}
+#include <vector>
+
+#include "core/config.h"
+#include "core/engine_state.h"
+#include "core/frame_driver.h"
+#include "core/set_definitions.h"
+#include "graphics/blending.h"
+#include "graphics/composition.h"
+#include "graphics/image_cache.h"
+#include "graphics/objects.h"
+#include "platform/platform.h"
+#include "script/field_rules.h"
+#include "script/messages.h"
+#include "script/text_case.h"
+#include "script/variables.h"
+
+SpriteLayer gSpriteLayer;
+SceneObject gObjects[32];
+
+namespace {
+
+const int kRowStart[6] = {0, 0, 1, 3, 6, 10};
+
+int tableX(int count, int slot) { return sysVar(70 + kRowStart[count] + slot); }
+int tableY(int count, int slot) { return sysVar(55 + kRowStart[count] + slot); }
+
+bool slowMotionOff() { return gEngine.skipMode != 0 || settingVar(62) != 0; }
+
+// The vertical placement of a picture of height h: mode [204] 0 bottom, 1 top, 2 proportional.
+int placeY(int h) {
+  int mode = gConfig.values[204], p = gConfig.values[205], b = gConfig.values[206];
+  int v = gConfig.values[207];
+  if (mode == 1) return 0;
+  if (mode == 2) return b - h * p / 100;
+  return gEngine.screenHeight + v - h;
+}
+
+void resetRecord(SpriteRecord& r) {
+  r.images = 0;
+  for (int& e : r.entries) e = -1;
+}
+
+// The lines of a "#" set up to the next "#" line; false when the set is absent.
+bool spriteSetLines(const std::string& name, std::vector<std::string>* lines) {
+  const std::vector<std::string>& list = gSets.spriteSets;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!sameTextIgnoringCase(list[i], name)) continue;
+    for (size_t j = i + 1; j < list.size() && lines->size() < 7; ++j) {
+      if (!list[j].empty() && list[j][0] == '#') break;
+      lines->push_back(list[j]);
+    }
+    return true;
+  }
+  return false;
+}
+
+// Splits "name@manpu" at the first at-sign that is a character of its own (not the first one,
+// not the trail byte of a double-byte character).
+void splitManpu(const std::string& text, std::string* sprite, std::string* manpu) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (isSjisLeadByte((unsigned char)text[i])) {
+      ++i;
+      continue;
+    }
+    if (text[i] == '@' && i > 0) {
+      *sprite = text.substr(0, i);
+      *manpu = text.substr(i + 1);
+      return;
+    }
+  }
+  *sprite = text;
+  manpu->clear();
+}
+
+void showSlot(int count, int i) {
+  SpriteRecord& r = gSpriteLayer.records[i];
+  std::string name = rewriteGraphicName(r.name);
+  if (name.empty()) {
+    resetRecord(r);
+    startManpu("", i, false);
+    return;
+  }
+  std::string sprite, manpu;
+  splitManpu(name, &sprite, &manpu);
+  int tx = tableX(count, i);
+  r.left = tx;
+  r.top = tableY(count, i);
+  setSysVar(95 + i, sysVar(170 + i) * 256);
+  setSysVar(100 + i, 0);
+  setSysVar(105 + i, 0);
+  setSysVar(90 + i, 0);
+  if (sprite[0] == '#') {
+    std::vector<std::string> lines;
+    if (!spriteSetLines(sprite, &lines)) {
+      reportScriptError("GRA:" + sprite + platUtf8ToCp932(" がない"));
+    } else {
+      int k = 0;
+      for (const std::string& line : lines) {
+        std::string part = trimBlanks(fieldText(line, 0));
+        int dx = fieldNumber(line, 1), dy = fieldNumber(line, 2);
+        if (k == 0) {
+          // One number after the body moves it down, not right.
+          if (fieldCount(line) == 2) {
+            dy = dx;
+            dx = 0;
+          }
+          // An empty name would clear the whole cache rather than look anything up.
+          int slot = part.empty() ? -1 : spriteTexture(part);
+          if (slot < 0) {
+            resetRecord(r);
+            break;
+          }
+          const TextureSlot& s = gSpriteTextures.slots[slot];
+          r.width = s.width;
+          r.height = s.height;
+          r.halfWidth = s.width / 2;
+          r.left = tx + dx - s.width / 2;
+          int mode = gConfig.values[204];
+          if (mode == 1) r.top += dy;
+          else if (mode == 2) r.top += dy + gConfig.values[206] - s.height * gConfig.values[205] / 100;
+          else r.top += gEngine.screenHeight + dy + gConfig.values[207] - s.height;
+          r.centreX = r.left + r.halfWidth;
+          r.centreY = r.top + s.height / 2;
+          resetRecord(r);
+          r.entries[0] = slot;
+          r.images = 1;
+          k = 1;
+          continue;
+        }
+        if (k >= 8) break;
+        int slot = part.empty() ? -1 : partTexture(part);
+        r.entries[k] = slot;
+        if (slot >= 0) {
+          gPartTextures.slots[slot].x = line.find(',') == std::string::npos ? 0 : dx;
+          gPartTextures.slots[slot].y = line.find(',') == std::string::npos ? 0 : dy;
+        }
+        r.images = ++k;
+      }
+    }
+  } else {
+    int slot = spriteTexture(sprite);
+    if (slot >= 0) {
+      const TextureSlot& s = gSpriteTextures.slots[slot];
+      r.width = s.width;
+      r.height = s.height;
+      r.halfWidth = s.width / 2;
+      r.centreX = tx;
+      r.left = tx - r.halfWidth;
+      r.top = placeY(s.height);
+      r.centreY = r.top + s.height / 2;
+      resetRecord(r);
+      r.entries[0] = slot;
+      r.images = 1;
+      setSysVar(95 + i, 255 * 256);
+    }
+  }
+  startManpu(manpu, i, false);
+}
+
+void freeComposite() {
+  platTextureFree(gSpriteLayer.compositeTexture);
+  gSpriteLayer.compositeTexture = -1;
+  gSpriteLayer.compositeSlot = -1;
+}
+
+// Draws one texture slot of a cache, retrying once from the picture cache when the draw fails.
+int drawSlot(TextureCache& cache, int slot, int x, int y, int keepAlive) {
+  TextureSlot& s = cache.slots[slot];
+  if (s.life != 0) s.life = keepAlive;
+  if (platDrawTexture(x, y, s.texture, true) == 0) return 0;
+  reportScriptError(platUtf8ToCp932("描画リトライ:") + s.name);
+  if (s.name.empty()) return 1;
+  int w = 0, h = 0;
+  int picture = loadPicture(s.name, &w, &h);
+  if (picture < 0) return 1;
+  platTextureFree(s.texture);
+  s.picture = picture;
+  s.texture = platTextureFromPicture(picture);
+  s.width = w;
+  s.height = h;
+  s.life = kRetryKeepAlive;
+  return platDrawTexture(x, y, s.texture, true) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+void resetSpritePositions() {
+  int w2 = gEngine.screenWidth / 2;
+  static const int k800[15] = {0, -150, 150, -250, 0, 250, -250, -100, 100, 250, -300, -150, 0, 150, 300};
+  static const int kOther[15] = {0, -200, 200, -320, 0, 320, -450, -150, 150, 450, -500, -250, 0, 250, 500};
+  for (int k = 0; k < 15; ++k) {
+    int x = gConfig.standingSupplied ? gConfig.standingPositions[k]
+                                     : w2 + (gEngine.screenWidth == 800 ? k800[k] : kOther[k]);
+    setSysVar(70 + k, x);
+    setSysVar(55 + k, 0);
+  }
+  for (int i = 0; i < 5; ++i) {
+    setSysVar(170 + i, 255);
+    setSysVar(95 + i, 255 * 256);
+    setSysVar(100 + i, 0);
+    setSysVar(105 + i, 0);
+  }
+}
+
+bool spritesShown() { return gSpriteLayer.count > 0; }
+
+void setSpriteSlot(int slot, const std::string& name) {
+  if (slot < 0 || slot >= 5) return;
+  gSpriteLayer.pending[slot] = name;
+  if (slot + 1 > gSpriteLayer.pendingCount) gSpriteLayer.pendingCount = slot + 1;
+}
+
+void showSprites(int effect) {
+  SpriteLayer& l = gSpriteLayer;
+  // Textures made under another tone or negative would be found by name and shown untoned.
+  if (gPictureCache.tone != sysVar(15) || gPictureCache.negative != sysVar(26)) {
+    spriteTexture("");
+    partTexture("");
+  }
+  int count = l.pendingCount;
+  for (int i = 0; i < count; ++i)
+    if (l.pending[i] != "-") l.records[i].name = l.pending[i];
+  l.pendingCount = 0;
+  // A re-show (rebuildScene) keeps the count the layer had.
+  if (count == 0 && effect == -1) count = l.count > 0 ? l.count : 0;
+  l.count = count;
+  for (int i = 0; i < count; ++i) showSlot(count, i);
+  startTransition(effect);
+  if (gEngine.movieState != 0) gEngine.movieState = 3;
+}
+
+void clearSprites(int effect) {
+  SpriteLayer& l = gSpriteLayer;
+  for (int i = 0; i < l.count && i < 5; ++i) startManpu("", i, false);
+  spriteTexture("");
+  partTexture("");
+  freeComposite();
+  l.count = 0;
+  startTransition(effect);
+}
+
+void clearSprites() {
+  for (int i = 0; i < 5; ++i) startManpu("", i, false);
+  spriteTexture("");
+  partTexture("");
+  freeComposite();
+  gSpriteLayer = SpriteLayer();
+  deleteObject(255);
+}
+
+void slideSprite(int kind, int slot, int time, int x, int y) {
+  if (slot < 0 || slot >= 5) return;
+  SpriteRecord& r = gSpriteLayer.records[slot];
+  int startX = x, startY = y, endX = 0, endY = 0;
+  if (kind != 0) {
+    startX = sysVar(100 + slot) / 256;
+    startY = sysVar(105 + slot) / 256;
+    endX = x;
+    endY = y;
+  }
+  int n = slowMotionOff() ? time / 64 : time / 16;
+  if (n > 0) {
+    if (!r.name.empty() && r.name[0] == '#' && r.images > 0 && r.entries[0] >= 0) {
+      int composite = duplicatePicture(gSpriteTextures.slots[r.entries[0]].picture, false);
+      for (int k = 1; k < r.images && k < 8; ++k) {
+        if (r.entries[k] < 0) continue;
+        const TextureSlot& p = gPartTextures.slots[r.entries[k]];
+        blendColourKeepAlpha(composite, p.picture, p.x, p.y);
+      }
+      freeComposite();
+      gSpriteLayer.compositeTexture = platTextureFromPicture(composite);
+      gSpriteLayer.compositeSlot = slot;
+      platPictureFree(composite);
+    }
+    int stepX = (endX - startX) / n, stepY = (endY - startY) / n;
+    for (int t = 0; t < n && !platCloseRequested();) {
+      setSysVar(100 + slot, (startX + t * stepX) * 256);
+      setSysVar(105 + slot, (startY + t * stepY) * 256);
+      int opacity = kind == 0 ? (t + 1) * 255 / n : kind == 1 ? (n - t) * 255 / n : 255;
+      setSysVar(95 + slot, opacity * 256);
+      gEngine.frameStart = platClock();
+      int s = modalFrame();
+      t += s + 1;
+    }
+  }
+  freeComposite();
+  setSysVar(100 + slot, endX * 256);
+  setSysVar(105 + slot, endY * 256);
+  setSysVar(95 + slot, kind == 1 ? 0 : 255 * 256);
+}
+
+void placeCharacter(int index, const std::string& name, int x, int y) {
+  if (index < 0 || index >= 40 || name.empty()) return;
+  int slot = spriteTexture(rewriteGraphicName(name));
+  if (slot < 0) return;
+  const TextureSlot& s = gSpriteTextures.slots[slot];
+  SpriteRecord& r = gSpriteLayer.records[index];
+  r.name = name;
+  r.width = s.width;
+  r.height = s.height;
+  if (index < 15) {
+    setSysVar(70 + index, x);
+    setSysVar(55 + index, y);
+  }
+  r.requestX = x;
+  r.requestY = y;
+  r.halfWidth = s.width / 2;
+  r.left = x - r.halfWidth;
+  r.centreX = x;
+  r.baseY = placeY(s.height);
+  r.top = r.baseY + y;
+  r.centreY = r.baseY + y + s.height / 2;
+  if (index < 5) {
+    setSysVar(100 + index, 0);
+    setSysVar(105 + index, 0);
+  }
+  resetRecord(r);
+  r.entries[0] = slot;
+  r.images = 1;
+  r.opacity = 255;
+  r.zoom = 0;
+  gSpriteLayer.count = -1;
+}
+
+void positionCharacter(int index, int x, int y) {
+  if (index < 0 || index >= 40) return;
+  SpriteRecord& r = gSpriteLayer.records[index];
+  r.left = x - r.halfWidth;
+  r.top = r.baseY + y;
+  r.requestX = x;
+  r.requestY = y;
+}
+
+void removeCharacter(int index) {
+  if (index == 255 || index == -1) {
+    clearSprites(0);
+    gSpriteLayer.count = 0;
+    for (SpriteRecord& r : gSpriteLayer.records) {
+      r.entries[0] = -1;
+      r.images = 0;
+      r.name.clear();
+    }
+    return;
+  }
+  if (index < 0 || index >= 40) return;
+  gSpriteLayer.records[index].entries[0] = -1;
+  gSpriteLayer.records[index].images = 0;
+  gSpriteLayer.records[index].name.clear();
+}
+
+void restoreCharacters() {
+  for (int n = 0; n < 40; ++n) {
+    SpriteRecord& r = gSpriteLayer.records[n];
+    if (r.name.empty()) {
+      r.entries[0] = -1;
+      continue;
+    }
+    int x = n < 15 ? sysVar(70 + n) : r.requestX, y = n < 15 ? sysVar(55 + n) : r.requestY;
+    std::string name = r.name;
+    placeCharacter(n, name, x, y);
+  }
+}
+
+void setCharacterOpacity(int index, int opacity) {
+  if (index >= 0 && index < 40) gSpriteLayer.records[index].opacity = opacity;
+}
+
+void setCharacterZoom(int index, int zoom) {
+  if (index >= 0 && index < 40) gSpriteLayer.records[index].zoom = zoom;
+}
+
+void drawSprites(int dx, int dy) {
+  SpriteLayer& l = gSpriteLayer;
+  int ox = gScreen.offsetX + dx, oy = gScreen.offsetY + dy;
+  if (l.count == -1) {
+    for (SpriteRecord& r : l.records) {
+      if (r.images <= 0 || r.entries[0] < 0) continue;
+      TextureSlot& s = gSpriteTextures.slots[r.entries[0]];
+      platSetBlendAlpha(r.opacity < 0 ? 0 : r.opacity > 255 ? 255 : r.opacity);
+      if (s.life != 0) s.life = kSpriteKeepAlive;
+      if (r.zoom == 0) {
+        platDrawTexture(ox + r.left, oy + r.top, s.texture, true);
+      } else {
+        int w = r.width * r.zoom / 100, h = r.height * r.zoom / 100;
+        int x1 = ox + r.centreX - w / 2, y1 = oy + r.centreY - h / 2;
+        platDrawStretched(x1, y1, x1 + w, y1 + h, s.texture, true);
+      }
+    }
+    platSetBlendAlpha(255);
+    return;
+  }
+  static const int kOrder[5][3][5] = {
+      {{0, 2, 1}, {0, 3, 1, 2}, {0, 4, 1, 3, 2}},
+      {{2, 1, 0}, {0, 3, 2, 1}, {0, 4, 3, 2, 1}},
+      {{0, 1, 2}, {0, 3, 1, 2}, {0, 4, 1, 2, 3}},
+      {{2, 1, 0}, {3, 2, 1, 0}, {4, 3, 2, 1, 0}},
+      {{0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}},
+  };
+  int count = l.count > 5 ? 5 : l.count;
+  int order = sysVar(50);
+  for (int k = 0; k < count; ++k) {
+    int i = k;
+    if (order >= 0 && order < 5) {
+      if (count == 2 && (order & 1)) i = 1 - k;
+      else if (count >= 3) i = kOrder[order][count - 3][k];
+    }
+    SpriteRecord& r = l.records[i];
+    if (r.images <= 0) continue;
+    int opacity = sysVar(95 + i) / 256;
+    platSetBlendAlpha(opacity < 0 ? 0 : opacity > 255 ? 255 : opacity);
+    int x = ox + r.left + sysVar(100 + i) / 256, y = oy + r.top + sysVar(105 + i) / 256;
+    if (l.compositeSlot == i && l.compositeTexture >= 0) {
+      platDrawTexture(x, y, l.compositeTexture, true);
+      continue;
+    }
+    if (r.entries[0] < 0 || drawSlot(gSpriteTextures, r.entries[0], x, y, kSpriteKeepAlive) != 0) continue;
+    for (int p = 1; p < r.images && p < 8; ++p) {
+      if (r.entries[p] < 0) continue;
+      const TextureSlot& s = gPartTextures.slots[r.entries[p]];
+      drawSlot(gPartTextures, r.entries[p], x + s.x, y + s.y, kPartKeepAlive);
+    }
+  }
+  platSetBlendAlpha(255);
+}
+
+// ---- objects ----
+
+void setObject(int index, const std::string& name, int x, int y) {
+  if (index < 0 || index >= 32) return;
+  int base = 200 + 8 * index;
+  setSysVar(base, 2);
+  setSysVar(base + 1, x);
+  setSysVar(base + 2, y);
+  setSysVar(base + 3, 255);
+  for (int k = 4; k < 7; ++k) setSysVar(base + k, 0);
+  SceneObject& o = gObjects[index];
+  o.name = name;
+  platTextureFree(o.texture);
+  o.picture = name.empty() ? -1 : loadPicture(rewriteGraphicName(name));
+  o.texture = platTextureFromPicture(o.picture);
+}
+
+void deleteObject(int index) {
+  if (index == 255 || index == -1) {
+    for (int n = 0; n < 32; ++n) deleteObject(n);
+    return;
+  }
+  if (index < 0 || index >= 32) return;
+  SceneObject& o = gObjects[index];
+  platTextureFree(o.texture);
+  o = SceneObject();
+  setSysVar(200 + 8 * index, 0);
+}
+
+void moveObject(int kind, int index, int time, int x, int y) {
+  if (index < 0 || index >= 32) return;
+  int base = 200 + 8 * index;
+  int startX = sysVar(base + 1), startY = sysVar(base + 2), endX = x, endY = y;
+  if (kind == 0) {
+    endX = startX;
+    endY = startY;
+    startX = x;
+    startY = y;
+  }
+  int n = slowMotionOff() ? time / 64 : time / 16;
+  if (n > 0) {
+    int stepX = (endX - startX) / n, stepY = (endY - startY) / n;
+    for (int t = 0; t < n && !platCloseRequested();) {
+      setSysVar(base + 1, startX + t * stepX);
+      setSysVar(base + 2, startY + t * stepY);
+      setSysVar(base + 3, kind == 0 ? (t + 1) * 255 / n : kind == 1 ? (n - t) * 255 / n : 255);
+      gEngine.frameStart = platClock();
+      t += modalFrame() + 1;
+    }
+  }
+  setSysVar(base + 1, endX);
+  setSysVar(base + 2, endY);
+  setSysVar(base + 3, kind == 1 ? 0 : 255);
+}
+
+void reloadObjects() {
+  for (int n = 0; n < 32; ++n) {
+    SceneObject& o = gObjects[n];
+    platTextureFree(o.texture);
+    o.texture = -1;
+    if (sysVar(200 + 8 * n) == 0 || o.name.empty()) continue;
+    o.picture = loadPicture(rewriteGraphicName(o.name));
+    o.texture = platTextureFromPicture(o.picture);
+  }
+}
+
+void drawObjects(int layer, int dx, int dy) {
+  for (int n = 0; n < 32; ++n) {
+    const SceneObject& o = gObjects[n];
+    int base = 200 + 8 * n;
+    if (o.texture < 0 || sysVar(base) != layer) continue;
+    int opacity = sysVar(base + 3);
+    platSetBlendAlpha(opacity < 0 ? 0 : opacity > 255 ? 255 : opacity);
+    platDrawTexture(gScreen.offsetX + dx + sysVar(base + 1), gScreen.offsetY + dy + sysVar(base + 2),
+                    o.texture, true);
+  }
+  platSetBlendAlpha(255);
+}

@@ -1,12 +1,40 @@
-// Sprite and object layers.
-// Not built yet: these operations do nothing until their subsystem lands.
+// Sprite and object layers: up to 5 sprites in standard slots placed by the slot position table
+// (S55..S84), up to 40 freely placed characters, and 32 objects on three layers (S200..S455).
 #pragma once
 
 #include <string>
 
+// One sprite: a body and up to 7 parts (standard slots) or a body alone (characters).
+struct SpriteRecord {
+  std::string name;
+  int left = 0, top = 0, halfWidth = 0, baseY = 0, centreX = 0, centreY = 0;
+  int width = 0, height = 0;
+  int images = 0;            // 0 empty, 1 body only, k body and k - 1 parts
+  int entries[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // 0 sprite slot, 1..7 part slots
+  int opacity = 255;         // characters: 0..255
+  int zoom = 0;              // characters: percent, 0 = none
+  int requestX = 0, requestY = 0;  // characters 15..39 (0..14 keep theirs in S70 + n, S55 + n)
+};
+
+struct SpriteLayer {
+  int count = 0;             // 0..5 standard, -1 free placement
+  SpriteRecord records[40];  // 0..4 double as the standard slots
+  std::string pending[5];    // names stored for the next showSprites
+  int pendingCount = 0;
+  int compositeTexture = -1, compositeSlot = -1;  // a "#" sprite sliding as one picture
+};
+
+struct SceneObject {
+  std::string name;
+  int picture = -1, texture = -1;
+};
+
+extern SpriteLayer gSpriteLayer;
+extern SceneObject gObjects[32];
+
 // Clears the sprite and object layers.
 void clearSprites();
-// Resets the standing positions and the five character colours.
+// Resets the slot position table, the target opacities, the opacities and the slide offsets.
 void resetSpritePositions();
 // Whether any sprite slot shows a sprite.
 bool spritesShown();
@@ -16,21 +44,29 @@ void setSpriteSlot(int slot, const std::string& name);
 void showSprites(int effect);
 // Clears the sprite slots with an effect code (CLRS, CLRB).
 void clearSprites(int effect);
-// Slides a sprite slot in (0), out (1) or to a place (2) over a time.
+// Slides a sprite slot in (0), out (1) or to a place (2) over a time; blocks while it runs.
 void slideSprite(int kind, int slot, int time, int x, int y);
 // Moves character index to x, y (POS_SPR).
 void positionCharacter(int index, int x, int y);
 // Places the named character at x, y (CHAR).
 void placeCharacter(int index, const std::string& name, int x, int y);
-// Removes a character (DEL_CHAR).
+// Removes a character (DEL_CHAR); 255 or -1 removes all and returns to standard placement.
 void removeCharacter(int index);
+// Places every named character again (after a save was loaded).
+void restoreCharacters();
 // The opacity of a character (TRANS_SPR).
 void setCharacterOpacity(int index, int opacity);
-// The zoom of a character, 256 = 1:1 (BRING, ZOOM_SPR).
+// The zoom of a character in percent, 0 none (BRING, ZOOM_SPR).
 void setCharacterZoom(int index, int zoom);
-// Places the named object at x, y (OBJ_SET).
+// Places the named object at x, y on layer 2 (OBJ_SET).
 void setObject(int index, const std::string& name, int x, int y);
-// Deletes an object (OBJ_DEL).
+// Deletes an object (OBJ_DEL); 255 or -1 deletes all.
 void deleteObject(int index);
-// Moves an object in (0), out (1) or to a place (2) over a time.
+// Moves an object in (0), out (1) or to a place (2) over a time; blocks while it runs.
 void moveObject(int kind, int index, int time, int x, int y);
+// Makes every object's picture and texture again.
+void reloadObjects();
+// Draws the sprites (standard or free placement) at the scene offset.
+void drawSprites(int dx, int dy);
+// Draws the objects of a layer (1..3) at the scene offset.
+void drawObjects(int layer, int dx, int dy);

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "core/engine_state.h"
+#include "graphics/composition.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/script_slots.h"
@@ -39,6 +42,9 @@ struct ScriptFixture : ::testing::Test {
   void TearDown() override {
     resetChoices();
     resetInterpreter();
+    clearScene();
+    clearSprites();
+    resetComposition();
     platShutdown();
   }
   // Steps slot 0 until V9999 becomes non-zero, the game halts or limit records ran; message and
@@ -46,6 +52,11 @@ struct ScriptFixture : ::testing::Test {
   void runToEnd(int limit = 10000) {
     for (int k = 0; k < limit && gVars.V[9999] == 0 && gEngine.gameMode == 1; ++k) {
       if (gEngine.waitState == 1 || gEngine.waitState == 2) gEngine.waitState = 0;
+      // Transitions advance only as frames are drawn; here they are clicked through.
+      if (gEngine.movieState == 2) {
+        cutTransitionShort();
+        gEngine.movieState = 0;
+      }
       stepScript();
     }
   }
