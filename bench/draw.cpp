@@ -79,6 +79,13 @@ void RuleFullScreen(benchmark::State& state) {
 }
 BENCHMARK(RuleFullScreen)->Unit(benchmark::kMillisecond);
 
+// An opaque picture through the rule: the old screen of a rule fade.
+void OpaqueRuleFullScreen(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) platDrawThroughRule(0, 0, s.opaque, s.rule, 128, 64, false);
+}
+BENCHMARK(OpaqueRuleFullScreen)->Unit(benchmark::kMillisecond);
+
 // The in-memory ">> 8" blend of one 1280 x 720 picture onto another.
 void BlendColourFullScreen(benchmark::State& state) {
   scene();

@@ -37,8 +37,13 @@ inline __m128i blendTwo(__m128i s, __m128i a, __m128i d, __m128i p, __m128i brig
   const __m128i v255 = _mm_set1_epi16(255);
   if (Transparent) a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   else a = v255;
-  __m128i w = Full ? a : div255x8(_mm_mullo_epi16(a, p));  // a * 255 / 255 is a
-  if (Rule) w = div255x8(_mm_mullo_epi16(w, wq));
+  __m128i w;
+  if (!Transparent && Full && Rule) {
+    w = wq;  // 255 * 255 / 255 is 255, and 255 * q / 255 is q
+  } else {
+    w = Full ? a : div255x8(_mm_mullo_epi16(a, p));  // a * 255 / 255 is a
+    if (Rule) w = div255x8(_mm_mullo_epi16(w, wq));
+  }
   if (Bright) s = div255x8(_mm_mullo_epi16(s, bright));
   __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s, w), _mm_mullo_epi16(d, _mm_sub_epi16(v255, w)));
   return div255x8(_mm_add_epi16(sum, _mm_set1_epi16(127)));
@@ -119,6 +124,9 @@ void compositeRow(uint8_t* d, const uint8_t* s, const uint8_t* q, int n, bool tr
     full ? compositeRow<true, false, true, true>(d, s, q, n) : compositeRow<true, false, true, false>(d, s, q, n);
   } else if (!transparent && !bright && !q) {
     compositeRow<false, false, false, false>(d, s, q, n);
+  } else if (!transparent && !bright) {
+    // An opaque picture through a rule: the old screen of a rule fade.
+    full ? compositeRow<false, false, true, true>(d, s, q, n) : compositeRow<false, false, true, false>(d, s, q, n);
   } else if (transparent) {
     compositeRow<true, true, true, false>(d, s, q ? q : kOpaqueRule, n);
   } else {
@@ -173,6 +181,30 @@ inline int ruleValue(const PixelBuffer& r, int x, int y) {
   return r.depth == 32 ? r.data()[((size_t)y * r.width + x) * 4] : r.data()[(size_t)y * r.width + x];
 }
 
+// Rule weights of a row of rule values: clamp((r - border) * 255 / edge, 0, 255). The soft edge of
+// 64 and the hard edge of 1 are computed sixteen at a time; other widths use the table.
+void ruleWeights(const uint8_t* r, uint8_t* q, int n, int border, int edge, const uint8_t* table) {
+  int i = 0;
+#if defined(__SSE2__)
+  if ((edge == 64 || edge == 1) && border >= 0 && border <= 255) {
+    const __m128i b = _mm_set1_epi8((char)border), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+      __m128i v = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i)), b);  // r - border, 0 below
+      __m128i out;
+      if (edge == 1) {
+        out = _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), _mm_set1_epi8((char)0xFF));  // r > border: 255
+      } else {
+        __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), _mm_set1_epi16(255)), 6);
+        __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), _mm_set1_epi16(255)), 6);
+        out = _mm_packus_epi16(lo, hi);  // saturates at 255
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q + i), out);
+    }
+  }
+#endif
+  for (; i < n; ++i) q[i] = table[r[i]];
+}
+
 // Draws the sub-rectangle (sx, sy, w, h) of a texture at (x, y), optionally through a rule
 // stretched over the whole texture.
 int drawUnscaled(int x, int y, const PixelBuffer& b, int sx, int sy, int w, int h, bool transparent,
@@ -187,7 +219,7 @@ int drawUnscaled(int x, int y, const PixelBuffer& b, int sx, int sy, int w, int 
   int cx2 = std::min(x + w, t.x2), cy2 = std::min(y + h, t.y2);
   if (cx1 >= cx2 || cy1 >= cy2) return 0;
   int n = cx2 - cx1;
-  std::vector<uint8_t> scratch, q;
+  std::vector<uint8_t> scratch, q, blue;
   std::vector<int> ruleX;
   if (rule) {
     q.resize((size_t)n);
@@ -207,10 +239,15 @@ int drawUnscaled(int x, int y, const PixelBuffer& b, int sx, int sy, int w, int 
       int ry = (int)(((int64_t)(2 * srcY + 1) * rule->height) / (2 * b.height));
       if (rule->depth == 8 && rule->width == b.width) {  // the usual case: a rule of the picture's size
         const uint8_t* rr = rule->data() + (size_t)ry * rule->width + (cx1 - x + sx);
-        for (int i = 0; i < n; ++i) q[i] = weightOf[rr[i]];
+        ruleWeights(rr, q.data(), n, border, edge, weightOf);
       } else if (rule->depth == 8) {
         const uint8_t* rr = rule->data() + (size_t)ry * rule->width;
         for (int i = 0; i < n; ++i) q[i] = weightOf[rr[ruleX[i]]];
+      } else if (rule->width == b.width) {  // a 32-bit mask picture of the picture's size: its blue bytes
+        const uint8_t* rr = rule->data() + ((size_t)ry * rule->width + (cx1 - x + sx)) * 4;
+        blue.resize((size_t)n);
+        for (int i = 0; i < n; ++i) blue[i] = rr[4 * i];
+        ruleWeights(blue.data(), q.data(), n, border, edge, weightOf);
       } else {
         for (int i = 0; i < n; ++i) q[i] = weightOf[ruleValue(*rule, ruleX[i], ry)];
       }

@@ -127,20 +127,29 @@ TEST_F(Draw, RuleFadesShowPixelsAboveTheBorder) {
   uint8_t* r = platPicturePixels(rulePic);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 32; ++x) r[y * 32 + x] = (uint8_t)(x * 8);
-  int rule = platTextureRule(rulePic);
-  struct Case { int border, edge; };
-  const Case cases[] = {{0, 64}, {100, 64}, {255, 64}, {0, 1}, {100, 1}, {247, 1}};
+  int rule8 = platTextureRule(rulePic);
+  int rulePic32 = platPictureCreate(32, 16);  // the same ramp in the blue bytes of a 32-bit picture
+  uint8_t* r32 = platPicturePixels(rulePic32);
+  for (int i = 0; i < 32 * 16; ++i) r32[4 * i] = (uint8_t)((i % 32) * 8);
+  int rule32 = platTextureRule(rulePic32);
+  struct Case { int border, edge; bool transparent; int blend; };
+  const Case cases[] = {{0, 64, true, 255},  {100, 64, true, 255}, {255, 64, true, 255}, {0, 1, true, 255},
+                        {100, 1, true, 255}, {247, 1, true, 255},  {100, 64, false, 255}, {30, 1, false, 255},
+                        {100, 64, false, 128}, {100, 64, true, 77}};
+  for (int rule : {rule8, rule32})
   for (const Case& c : cases) {
     std::vector<Px> before = snapshot();
-    ASSERT_EQ(platDrawThroughRule(4, 6, tex, rule, c.border, c.edge, true), 0);
+    platSetBlendAlpha(c.blend);
+    ASSERT_EQ(platDrawThroughRule(4, 6, tex, rule, c.border, c.edge, c.transparent), 0);
     for (int y = 6; y < 22; ++y)
       for (int x = 4; x < 36; ++x) {
         int value = (x - 4) * 8;
         int q = c.edge == 1 ? (value > c.border ? 255 : 0) : std::clamp((value - c.border) * 255 / 64, 0, 255);
-        Px want = blendRef(at(src, x - 4, y - 6), before[y * 64 + x], 255, true, 255, 255, 255, q);
+        Px want = blendRef(at(src, x - 4, y - 6), before[y * 64 + x], c.blend, c.transparent, 255, 255, 255, q);
         expectSame(at(target, x, y), want, x, y, "rule");
       }
   }
+  platSetBlendAlpha(255);
 }
 
 TEST_F(Draw, FourCornersMatchTheStretchAndStayInsideTheQuad) {
