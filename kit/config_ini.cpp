@@ -93,19 +93,6 @@ void putNumber(std::string& raw, int offset, int type, uint32_t bits) {
   for (int i = 0; i < width; ++i) raw[offset + i] = (char)((bits >> (8 * i)) & 0xFF);
 }
 
-bool validUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = (unsigned char)s[i];
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || (extra == 1 && c < 0xC2) || i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k)
-      if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 size_t countOf(const std::string& s, char c) {
   size_t n = 0;
   for (char x : s) n += x == c;
@@ -116,7 +103,7 @@ size_t countOf(const std::string& s, char c) {
 bool textBytes(const std::string& value, int width, std::string* out, std::string& error) {
   std::string v = value;
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  if (!validUtf8(v)) {
+  if (!platIsValidUtf8(v)) {
     error = "text is not valid UTF-8";
     return false;
   }
@@ -348,7 +335,7 @@ static bool printableText(const std::string& cp, std::string* utf8) {
   for (unsigned char c : cp)
     if (c < 0x20 || c == 0x7F) return false;
   *utf8 = platCp932ToUtf8(cp);
-  return platUtf8ToCp932(*utf8) == cp && validUtf8(*utf8);
+  return platUtf8ToCp932(*utf8) == cp && platIsValidUtf8(*utf8);
 }
 
 std::string dumpConfigToIni(const std::string& bytes) {

@@ -835,22 +835,6 @@ int Compiler::finish(uint16_t sourceLines) {
 
 // ---- source text ----
 
-bool isValidUtf8(const std::string& s, bool* hasMultiByte) {
-  *hasMultiByte = false;
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = (unsigned char)s[i];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || (extra == 1 && c < 0xC2) || (extra == 3 && c > 0xF4)) return false;
-    if (s.size() - i <= (size_t)extra) return false;
-    for (int k = 1; k <= extra; ++k)
-      if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
-    if (extra > 0) *hasMultiByte = true;
-    i += (size_t)extra + 1;
-  }
-  return true;
-}
-
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t at = 0;
@@ -950,7 +934,7 @@ int compileScriptSource(const std::string& source, ScriptCompileOutput& out) {
     utf8 = true;
   } else {
     bool multi = false;
-    utf8 = isValidUtf8(text, &multi) && multi;
+    utf8 = platIsValidUtf8(text, &multi) && multi;
   }
   std::vector<std::string> lines = splitLines(utf8 ? platUtf8ToCp932(text) : text);
   if (utf8) {

@@ -53,6 +53,22 @@ static bool isAscii(const std::string& s) {
   return true;
 }
 
+bool platIsValidUtf8(const std::string& s, bool* hasMultiByte) {
+  if (hasMultiByte) *hasMultiByte = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = (unsigned char)s[i];
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || (extra == 1 && c < 0xC2) || (extra == 3 && c > 0xF4)) return false;
+    if (s.size() - i <= (size_t)extra) return false;
+    for (int k = 1; k <= extra; ++k)
+      if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
+    if (extra > 0 && hasMultiByte) *hasMultiByte = true;
+    i += (size_t)extra + 1;
+  }
+  return true;
+}
+
 std::string platCp932ToUtf8(const std::string& s) { return isAscii(s) ? s : convert("UTF-8", "CP932", s); }
 std::string platUtf8ToCp932(const std::string& s) { return isAscii(s) ? s : convert("CP932", "UTF-8", s); }
 

@@ -282,6 +282,9 @@ int platDeleteFile(const std::string& enginePath);
 // Whether the folder can be written by this process.
 bool platFolderWritable(const std::string& enginePath);
 
+// Whether the bytes are valid UTF-8; hasMultiByte (if given) tells whether any character takes
+// more than one byte.
+bool platIsValidUtf8(const std::string& s, bool* hasMultiByte = nullptr);
 // CP932 <-> UTF-8 at the boundary; invalid bytes become "?".
 std::string platCp932ToUtf8(const std::string& cp932);
 std::string platUtf8ToCp932(const std::string& utf8);

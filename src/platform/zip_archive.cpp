@@ -30,24 +30,11 @@ static bool zipNamesMatch(const std::string& a, const std::string& b) {
   return true;
 }
 
-static bool validUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = (unsigned char)s[i];
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || (extra == 1 && c < 0xC2) || i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k)
-      if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The engine's spelling of a stored name: UTF-8 names (flagged or not) are converted, anything
 // else is taken as the CP932 bytes older tools wrote.
 static std::string engineName(const char* raw) {
   std::string s = raw ? raw : "";
-  return validUtf8(s) ? platUtf8ToCp932(s) : s;
+  return platIsValidUtf8(s) ? platUtf8ToCp932(s) : s;
 }
 
 static int writeFileReplacing(const std::string& path, const std::string& data) {
