@@ -310,14 +310,22 @@ void drawBackgroundLayer(int dx, int dy, int bx, int by) {
 
 void drawOverlay(int dx, int dy) {
   if (gOverlay.texture < 0) return;
-  platDrawTexture(gScreen.offsetX + dx, gScreen.offsetY + dy, gOverlay.texture, true);
+  int x = gScreen.offsetX + dx, y = gScreen.offsetY + dy;
+  if (!gOverlay.solid) {
+    platDrawTexture(x, y, gOverlay.texture, true);
+    return;
+  }
+  // The texture's weight is alpha * p / 255; a box weighs its pixels at the blend parameter.
+  int p = platBlendAlpha();
+  platSetBlendAlpha(gOverlay.alpha * p / 255);
+  platDrawBox(x, y, x + gEngine.screenWidth, y + gEngine.screenHeight, gOverlay.rgb, true);
+  platSetBlendAlpha(p);
 }
 
 void showOverlay(const std::string& name, int effect) {
   if (name.empty() || name == "OFF") {
     platTextureFree(gOverlay.texture);
-    gOverlay.texture = -1;
-    gOverlay.name.clear();
+    gOverlay = OverlayLayer();
     startTransition(effect);
     return;
   }
@@ -329,11 +337,15 @@ void showOverlay(const std::string& name, int effect) {
     platTextureFree(gOverlay.texture);
     gOverlay.texture = platTextureFromPicture(picture);
     platPictureFree(picture);
+    gOverlay.solid = true;
+    gOverlay.rgb = (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
+    gOverlay.alpha = a;
   } else {
     int picture = loadPicture(rewriteGraphicName(name));
     if (picture < 0) return;
     platTextureFree(gOverlay.texture);
     gOverlay.texture = platTextureFromPicture(picture);
+    gOverlay.solid = false;
   }
   gOverlay.name = name;
   startTransition(effect);

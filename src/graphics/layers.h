@@ -23,6 +23,11 @@ struct BackgroundLayer {
 struct OverlayLayer {
   std::string name;
   int texture = -1;
+  // A solid-colour overlay is drawn as a box of its colour: the same pixels as its texture,
+  // without reading a screen-sized picture every frame.
+  bool solid = false;
+  uint32_t rgb = 0;
+  int alpha = 255;
 };
 
 extern BackgroundLayer gBackground;

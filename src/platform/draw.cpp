@@ -60,8 +60,28 @@ void compositeRow(uint8_t* __restrict d, const uint8_t* __restrict s, const uint
   const __m128i zero = _mm_setzero_si128();
   const __m128i pv = _mm_set1_epi16((short)p);
   const __m128i bright = _mm_set_epi16(255, (short)br, (short)bg, (short)bb, 255, (short)br, (short)bg, (short)bb);
+  const __m128i alphaBytes = _mm_set1_epi32((int)0xFF000000u);
   for (; i + 4 <= n; i += 4) {
+    // Four pixels whose weight is 0 leave the target as it is; four of weight 255 are the source
+    // with alpha 255. Sprites, overlays and rule fades are mostly made of such runs.
+    if (Full && !Bright && Rule && !Transparent) {
+      uint32_t q4;
+      std::memcpy(&q4, q + i, 4);
+      if (q4 == 0) continue;
+      if (q4 == 0xFFFFFFFFu) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(sv, alphaBytes));
+        continue;
+      }
+    }
     __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+    if (Full && !Bright && Transparent && !Rule) {
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(sv, alphaBytes), zero)) & 0x8888) == 0x8888) continue;
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(sv, alphaBytes), sv)) & 0x8888) == 0x8888) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), sv);
+        continue;
+      }
+    }
     __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
     __m128i qlo = zero, qhi = zero;
     if (Rule) {
@@ -72,7 +92,7 @@ void compositeRow(uint8_t* __restrict d, const uint8_t* __restrict s, const uint
       qlo = _mm_unpacklo_epi32(q2, q2);
       qhi = _mm_unpackhi_epi32(q2, q2);
     }
-    __m128i so = _mm_or_si128(sv, _mm_set1_epi32((int)0xFF000000u));
+    __m128i so = _mm_or_si128(sv, alphaBytes);
     __m128i lo = blendTwo<Transparent, Bright, Rule, Full>(_mm_unpacklo_epi8(so, zero), _mm_unpacklo_epi8(sv, zero),
                                                      _mm_unpacklo_epi8(dv, zero), pv, bright, qlo);
     __m128i hi = blendTwo<Transparent, Bright, Rule, Full>(_mm_unpackhi_epi8(so, zero), _mm_unpackhi_epi8(sv, zero),

@@ -194,7 +194,8 @@ int platPictureCopyBackBuffer(int picture, int x1, int y1, int x2, int y2);
 
 // A texture of the picture (32-bit or 8-bit); the picture may be freed afterwards. -1 on failure.
 int platTextureFromPicture(int picture);
-// A rule texture: its value per pixel is the blue byte (32-bit) or the index (8-bit).
+// A rule texture: its value per pixel is the blue byte (32-bit) or the index (8-bit). It is kept
+// as 8-bit values with a grey palette, so drawn as a picture it shows those values in grey.
 int platTextureRule(int picture);
 // Loads a PNG or JPEG by engine path into a texture; -1 on failure.
 int platTextureLoadFile(const std::string& enginePath);

@@ -53,7 +53,22 @@ int platTextureFromPicture(int picture) {
 
 int platTextureRule(int picture) {
   const PixelBuffer* b = pictureBuffer(picture);
-  return b ? store(*b, true) : -1;
+  if (!b) return -1;
+  if (b->depth == 8 || !b->pixels) return store(*b, true);
+  // A rule reads only the blue byte of a 32-bit picture: keep those, a quarter of the memory
+  // to read at every drawn frame of a rule fade.
+  PixelBuffer rule;
+  rule.width = b->width;
+  rule.height = b->height;
+  rule.depth = 8;
+  size_t n = (size_t)b->width * b->height;
+  rule.pixels = std::make_shared<std::vector<uint8_t>>(n);
+  const uint8_t* from = b->data();
+  uint8_t* to = rule.pixels->data();
+  for (size_t i = 0; i < n; ++i) to[i] = from[4 * i];
+  rule.palette = std::make_shared<std::vector<uint32_t>>(256);
+  for (uint32_t i = 0; i < 256; ++i) (*rule.palette)[i] = 0xFF000000u | i << 16 | i << 8 | i;
+  return store(rule, true);
 }
 
 int platTextureLoadFile(const std::string& enginePath) {

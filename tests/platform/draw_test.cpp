@@ -78,23 +78,33 @@ TEST(DrawFormula, OpaqueWhiteOverBlackAndHalfBlends) {
 }
 
 TEST_F(Draw, AlphaBlendMatchesTheReference) {
-  int src = randomPicture(40, 30, 7, true);
-  int tex = platTextureFromPicture(src);
-  struct Case { int p; bool transparent; int br, bg, bb; };
-  const Case cases[] = {{255, true, 255, 255, 255}, {128, true, 255, 255, 255}, {255, false, 255, 255, 255},
-                        {77, false, 255, 255, 255}, {200, true, 128, 200, 64}, {0, true, 255, 255, 255}};
-  for (const Case& c : cases) {
-    std::vector<Px> before = snapshot();
-    platSetBlendAlpha(c.p);
-    platSetDrawBrightness(c.br, c.bg, c.bb);
-    ASSERT_EQ(platDrawTexture(30, 25, tex, c.transparent), 0);  // runs past the right and bottom edges
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) {
-        Px want = before[y * 64 + x];
-        if (x >= 30 && y >= 25 && x < 70 && y < 55)
-          want = blendRef(at(src, x - 30, y - 25), want, c.p, c.transparent, c.br, c.bg, c.bb);
-        expectSame(at(target, x, y), want, x, y, "blend");
-      }
+  // Random alpha everywhere, and alpha in runs of 0 and 255 with random pixels between them (the
+  // draw takes whole runs of four at once).
+  int random = randomPicture(40, 30, 7, true);
+  int runs = randomPicture(40, 30, 8, true);
+  uint8_t* rp = platPicturePixels(runs);
+  for (int i = 0; i < 40 * 30; ++i) {
+    int kind = (i / 6) % 3;
+    if (kind < 2) rp[i * 4 + 3] = kind == 0 ? 0 : 255;
+  }
+  for (int src : {random, runs}) {
+    int tex = platTextureFromPicture(src);
+    struct Case { int p; bool transparent; int br, bg, bb; };
+    const Case cases[] = {{255, true, 255, 255, 255}, {128, true, 255, 255, 255}, {255, false, 255, 255, 255},
+                          {77, false, 255, 255, 255}, {200, true, 128, 200, 64}, {0, true, 255, 255, 255}};
+    for (const Case& c : cases) {
+      std::vector<Px> before = snapshot();
+      platSetBlendAlpha(c.p);
+      platSetDrawBrightness(c.br, c.bg, c.bb);
+      ASSERT_EQ(platDrawTexture(30, 25, tex, c.transparent), 0);  // runs past the right and bottom edges
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+          Px want = before[y * 64 + x];
+          if (x >= 30 && y >= 25 && x < 70 && y < 55)
+            want = blendRef(at(src, x - 30, y - 25), want, c.p, c.transparent, c.br, c.bg, c.bb);
+          expectSame(at(target, x, y), want, x, y, "blend");
+        }
+    }
   }
 }
 
