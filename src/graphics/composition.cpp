@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "script/variables.h"
 #include "sound/channels.h"
+#include "system/screen_mode.h"
 #include "text/choices.h"
 #include "text/text_window.h"
 
@@ -66,6 +67,14 @@ void endTransition() {
   gTransition.oldScreen = -1;
   freeGeneratedRule();
   setSysVar(11, 0);
+}
+
+// The probe texture is gone: the platform has lost its textures. Going back to the window rebuilds
+// the scene; in the window already that would do nothing, so the scene is rebuilt here.
+void recoverLostTextures() {
+  gProbe = -1;  // its handle is no longer ours to free
+  if (screenMode() != 0) setScreenMode(0);
+  else rebuildScene(true);
 }
 
 void shakeStep() {
@@ -285,7 +294,7 @@ void composeFrame() {
   platClearBackBuffer();
   if (gProbe < 0) remakeProbeTexture();
   platSetBlendAlpha(0);
-  platDrawTexture(0, 0, gProbe, true);
+  if (platDrawTexture(0, 0, gProbe, true) != 0) recoverLostTextures();
   platSetBlendAlpha(255);
   platSetDrawBrightness(255, 255, 255);
   int mode = gEngine.gameMode;

@@ -399,7 +399,7 @@ void scrollBackground(const std::string& given, int direction, int speed) {
 }
 
 void rebuildScene(bool reshow) {
-  remakeProbeTexture();
+  // Every old texture goes before a new one is made, so no handle freed here is one just made.
   spriteTexture("");
   partTexture("");
   backgroundPartTexture("");
@@ -407,6 +407,7 @@ void rebuildScene(bool reshow) {
   gBackground.texture = -1;
   forgetTransitionTextures();
   reloadObjects();
+  remakeProbeTexture();
   if (!reshow) return;
   if (gEngine.gameMode == 1 || gEngine.gameMode == 0) {
     gBackground.picture = -1;

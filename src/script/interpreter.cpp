@@ -671,11 +671,13 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       int values[256];
       for (int k = 0; k < n; ++k) values[k] = rd.u8();
       if (rd.bad) break;
+      // BRING counts its zoom in 256ths (value k x 64 + 256, 256 = actual size); a character's zoom
+      // is in percent, so 256 becomes 100 and each step of 64 adds 25.
       if (n > 0) {
         setSysVar(52, n);
-        for (int k = 0; k < n; ++k) setCharacterZoom(k, values[k] * 64 + 256);
+        for (int k = 0; k < n; ++k) setCharacterZoom(k, (values[k] * 64 + 256) * 100 / 256);
       } else {
-        for (int k = 0; k < 5; ++k) setCharacterZoom(k, 256);
+        for (int k = 0; k < 5; ++k) setCharacterZoom(k, 100);
       }
       return kOrdinary;
     }

@@ -512,6 +512,18 @@ TEST_F(Scene, RebuildAfterLostTexturesGivesTheSameFrame) {
   rebuildScene(true);
   frame();
   golden("rebuild");
+  // The probe and the background texture lost behind the composer's back: the probe draw fails,
+  // the scene is rebuilt and this very frame shows it again (without the rebuild the background
+  // would stay black).
+  for (int t = 0; t < 4096; ++t) {
+    int w = 0, h = 0;
+    if (platTextureSize(t, &w, &h) == 0 && w == 1 && h == 1) platTextureFree(t);
+  }
+  platTextureFree(gBackground.texture);
+  frame();
+  golden("rebuild");
+  frame();
+  golden("rebuild");
 }
 
 TEST_F(Scene, FreePlacementZoomAndOpacity) {
@@ -526,6 +538,24 @@ TEST_F(Scene, FreePlacementZoomAndOpacity) {
   run("@POS_SPR 0,300,10,0\n");
   EXPECT_EQ(gSpriteLayer.records[0].left, 300 - 80);
   EXPECT_EQ(gSpriteLayer.records[0].top, 600 - 320 + 10);
+}
+
+// BRING's values are 256ths (k x 64 + 256): 0 is actual size, 2 one and a half times; BRING with no
+// values brings characters 0 to 4 back to actual size.
+TEST_F(Scene, BringZoomsCharactersFromActualSize) {
+  start(800, 600);
+  run("@BG S000,0\n@CHAR 0,CHA,200,0\n@CHAR 1,CHA,600,0\n@BRING FAST,0,2\n");
+  EXPECT_EQ(gSpriteLayer.records[0].zoom, 100);
+  EXPECT_EQ(gSpriteLayer.records[1].zoom, 150);
+  frame();
+  // Character 0 as placed: its body ends 10 pixels inside its 160 x 320 picture.
+  expectPixel(200 - 80 + 12, 440, {140, 180, 220, 255});
+  expectPixel(200 - 80 + 8, 440, {0, 0, 0, 255});
+  // Character 1 drawn 240 x 480 about its centre (600, 440): the body reaches 15 pixels in.
+  expectPixel(600 - 120 + 17, 440, {140, 180, 220, 255});
+  expectPixel(600 - 120 + 13, 440, {0, 0, 0, 255});
+  run("@BRING FAST\n");
+  EXPECT_EQ(gSpriteLayer.records[1].zoom, 100);
 }
 
 // A texture lost under a drawn sprite part is looked up again and drawn in the same frame.

@@ -478,7 +478,7 @@ TEST_F(Interpreter, CommandsYieldWaitAndSetTheirVariables) {
       {"@STOP\n", true, 1, "k=0 S8=0"},
       {"@TW_SET 3\n", false, 0, "S14=3"},
       {"@CHG_TW tw,1,2,3,4,5,6,7,8,9,10\n", false, 0, "S184=1 S189=6 S194=7 S195=8 S182=9 S183=10"},
-      {"@BRING FAST,1,2\n", false, 0, "S52=2"},
+      {"@BRING FAST,1,2\n", false, 0, "S52=2"},  // zooms 125 % and 150 %: see the scene tests
       {"@TITLEMODE 0\n", false, 0, "S1=1 S0=0"},
       {"@TITLEMODE 3\n", false, 0, "S1=0 S0=3"},
       {"@SAVECTRL 2\n", false, 0, "S0=2"},
