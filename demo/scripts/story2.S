@@ -105,7 +105,6 @@
 @FACE #FNANA1
 >ナナ
 「……ねえ。今夜は、どうする？」
-@FACE
 :ASK
 @SELECT
 {
@@ -121,5 +120,6 @@
 !V4=0
 }
 @IF V4=0 @GO ASK
+@FACE
 @IF V4=1 @JMP end_light
 @JMP end_home

@@ -160,3 +160,21 @@ TEST_F(Headless, ShotSavesThePresentedFrame) {
   EXPECT_EQ(px[2], 0x10);
   EXPECT_EQ(px[3], 0xFF);
 }
+
+// A wait shot saves the frame that waits and lets the click after it fire in the same frame;
+// "FRAME shot" is refused (frame shots are --shot).
+TEST_F(Headless, WaitShotSavesTheWaitingFrame) {
+  std::string path = dir.file("waits.png");
+  start("1 shot x.png\nwait shot " + path + "\nwait click 5 6\n");
+  platPictureFill(platBackBuffer(), 0xFF000000u);
+  platPresent();
+  EXPECT_FALSE(fileExists(path)) << "no wait yet";
+  platPictureFill(platBackBuffer(), 0xFF102030u);
+  platSetWaitingForPlayer(true);
+  platPresent();
+  EXPECT_EQ(platButtons(), 1) << "the click fires with the shot";
+  int pic = platPictureLoadFile(path);
+  ASSERT_GE(pic, 0);
+  EXPECT_EQ(platPicturePixels(pic)[0], 0x30);
+  EXPECT_FALSE(fileExists("x.png"));
+}

@@ -1,5 +1,6 @@
 // The demo game played headless from its title to each of its two endings with scripted clicks
-// and choices; each ending leaves its own E flag, which survives the return to the title.
+// and choices; each ending leaves its own E flag, which survives the return to the title. Frames
+// of the title, the first page, the click map, the choice and each ending match golden frames.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "kit/kit_test_util.h"
+#include "platform/platform.h"
+#include "support/golden.h"
 #include "support/test_support.h"
 
 namespace {
@@ -51,21 +54,32 @@ struct Ending {
   std::string events;
   int flag;       // the E flag the ending sets
   int otherFlag;  // the one it must leave alone
+  std::vector<std::string> shots;  // golden frames taken on the way ("wait shot" events)
 };
 
-std::vector<Ending> endings() {
+// A "wait shot" of the frame that waits next, saved under the run's folder as NAME.png.
+std::string shot(const std::string& folder, const std::string& name) {
+  return "wait shot " + folder + "/" + name + ".png\n";
+}
+
+std::vector<Ending> endings(const std::string& shots) {
   // The title's menu, then part one and part two up to the room (44 waits).
-  std::string toRoom = std::string(kFirstOfTwo) + pages(160);
+  std::string toRoom = shot(shots, "demo_title") + kFirstOfTwo + shot(shots, "demo_first_page") + pages(160) +
+                       shot(shots, "demo_click_map");
   // The room's click map: the key (570, 200) or the window (290, 240), then the letter
   // (820, 430), which ends the search and leads on to the choice (four waits).
   std::string key = "wait click 570 200\n" + pages(20), window = "wait click 290 240\n" + pages(20);
   std::string letter = "wait click 820 430\n" + pages(30);
+  // Each ending has eight waits; the last shows its title and "おわり".
+  auto ending = [&](const std::string& name) { return pages(7) + shot(shots, name) + pages(33); };
   return {
-      // With the key the lantern room is offered first; its ending has eight waits.
-      {"light", toRoom + key + letter + kFirstOfTwo + pages(40), 1, 2},
+      // With the key the lantern room is offered first.
+      {"light", toRoom + key + letter + shot(shots, "demo_choice") + kFirstOfTwo + ending("demo_end_light"), 1, 2,
+       {"demo_title", "demo_first_page", "demo_click_map", "demo_choice", "demo_end_light"}},
       // Without it only "back to the inn" is listed; a right click first takes the CANCEL case,
       // which asks again after one wait.
-      {"home", toRoom + window + letter + "wait rclick 640 290\n" + pages(15) + kOnlyOne + pages(40), 2, 1},
+      {"home", toRoom + window + letter + "wait rclick 640 290\n" + pages(15) + kOnlyOne + ending("demo_end_home"), 2,
+       1, {"demo_end_home"}},
   };
 }
 
@@ -79,7 +93,7 @@ TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
   std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
   ASSERT_TRUE(fileExists(built + "/_CONFIG.ZLT")) << "the build makes the demo game";
 
-  for (const Ending& e : endings()) {
+  for (const Ending& e : endings(dir.path)) {
     SCOPED_TRACE(e.name);
     std::string game = dir.file(std::string("game-") + e.name);
     fs::create_directories(game);
@@ -104,5 +118,11 @@ TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
     EXPECT_EQ(bankValue(dump, "E", e.otherFlag), 0);
     EXPECT_EQ(field(dump, "script"), "\"_START\"") << "the ending returns to the title";
     EXPECT_EQ(field(dump, "gameMode"), "2") << "the title's menu waits";
+    for (const std::string& name : e.shots) {
+      int picture = platPictureLoadFile(dir.file(name + ".png"));
+      ASSERT_GE(picture, 0) << name << " was not taken";
+      EXPECT_EQ(compareGolden(name, picture), "") << name;
+      platPictureFree(picture);
+    }
   }
 }

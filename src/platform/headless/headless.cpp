@@ -12,7 +12,7 @@ namespace {
 
 enum class EventKind {
   Move, Click, RClick, Press, Release, Wheel, Key, KeyDown, KeyUp, Text, Drop, Blur, Focus,
-  Close, Menu
+  Close, Menu, Shot
 };
 
 struct Event {
@@ -75,9 +75,16 @@ bool parseEvent(const std::string& line, Event& ev, std::string& error) {
     }
     return true;
   };
-  if (ev.waitForPlayer && verb != "click" && verb != "rclick" && verb != "key") {
-    error = "a wait event takes click, rclick or key";
+  if (ev.waitForPlayer && verb != "click" && verb != "rclick" && verb != "key" && verb != "shot") {
+    error = "a wait event takes click, rclick, key or shot";
     return false;
+  }
+  if (verb == "shot") {
+    ev.kind = EventKind::Shot;
+    ev.text = rest();
+    if (!ev.waitForPlayer) error = "shot is a wait event (FRAME shots are --shot)";
+    else if (ev.text.empty()) error = "expected a picture path";
+    return error.empty();
   }
   if (verb == "move") { ev.kind = EventKind::Move; return readXY(); }
   if (verb == "click") { ev.kind = EventKind::Click; return readXY(); }
@@ -184,6 +191,11 @@ void applyEvent(const Event& ev, int frame) {
       if (item >= 0 && platMenuItemEnabled(item)) gPlat.menu[item].selected = true;
       break;
     }
+    case EventKind::Shot:
+      // Between presents the back buffer holds the frame just shown: the one that waits.
+      if (platPictureSavePng(gPlat.backBuffer, ev.text) != 0)
+        std::fprintf(stderr, "%s: cannot write the frame picture\n", ev.text.c_str());
+      break;
   }
 }
 
@@ -201,7 +213,8 @@ void applyEvents(int frame) {
     }
     applyEvent(ev, frame);
     bool twoFrames = ev.kind == EventKind::Click || ev.kind == EventKind::RClick || ev.kind == EventKind::Key;
-    hl.lastEventEnd = std::max(hl.lastEventEnd, twoFrames ? frame + 1 : frame);
+    // A shot takes no input, so the wait after it may fire in the same frame.
+    if (ev.kind != EventKind::Shot) hl.lastEventEnd = std::max(hl.lastEventEnd, twoFrames ? frame + 1 : frame);
     ++hl.nextEvent;
   }
 }
