@@ -146,6 +146,7 @@ int runEngine(const EngineOptions& options) {
   po.shots = options.shots;
   po.frameLimit = options.frames;
   po.audioOut = options.audioOut;
+  po.firstFrameStamp = options.firstFrameStamp;
   platConfigure(po);
   if (!options.settingsDir.empty()) platSetSettingsRoot(options.settingsDir);
 

@@ -15,6 +15,7 @@ const char* usageText() {
          "  --dump-state FILE.json  write modes, position and variables at exit\n"
          "  --audio-out FILE.wav    headless: write the mixed sound\n"
          "  --settings-dir DIR      root of the settings store\n"
+         "  --first-frame-stamp F   write the monotonic clock at the first presented frame to F\n"
          "  --seed N                seed of the random generator instead of the clock\n"
          "  --log-script-errors     print every script message to stderr\n"
          "  --help                  this text\n";
@@ -61,6 +62,8 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& o, std::stri
       if (!value(o.dumpState)) return false;
     } else if (a == "--audio-out") {
       if (!value(o.audioOut)) return false;
+    } else if (a == "--first-frame-stamp") {
+      if (!value(o.firstFrameStamp)) return false;
     } else if (a == "--settings-dir") {
       if (!value(o.settingsDir)) return false;
     } else if (a == "--seed") {

@@ -12,6 +12,7 @@ struct EngineOptions {
   std::vector<std::pair<int, std::string>> shots;
   std::string dumpState;
   std::string audioOut;
+  std::string firstFrameStamp;
   std::string settingsDir;
   bool hasSeed = false;
   unsigned seed = 0;

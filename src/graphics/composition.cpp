@@ -291,22 +291,20 @@ void composeFrame() {
     captureOldScreen();
   }
   gComposing = true;
-  platClearBackBuffer();
+  int mode = gEngine.gameMode;
+  bool scene = gEngine.systemScreen != 7 && !(mode == 3 && clickMapHasBasePicture()) &&
+               !(mode == 4 || mode == 5 || mode == 7 || mode == 8 || mode == 9 || mode == 10);
+  // An opaque background over the whole back buffer replaces every pixel the clear would set.
+  if (!(scene && gShake.kind == 0 && backgroundCoversBackBuffer())) platClearBackBuffer();
   if (gProbe < 0) remakeProbeTexture();
   platSetBlendAlpha(0);
   if (platDrawTexture(0, 0, gProbe, true) != 0) recoverLostTextures();
   platSetBlendAlpha(255);
   platSetDrawBrightness(255, 255, 255);
-  int mode = gEngine.gameMode;
-  if (gEngine.systemScreen == 7) {
-    drawPanicPicture();
-  } else if (mode == 3 && clickMapHasBasePicture()) {
-    drawClickMap();
-  } else if (mode == 4 || mode == 5 || mode == 7 || mode == 8 || mode == 9 || mode == 10) {
-    // These modes draw their own screens.
-  } else {
-    drawScene();
-  }
+  if (scene) drawScene();
+  else if (gEngine.systemScreen == 7) drawPanicPicture();
+  else if (mode == 3) drawClickMap();
+  // Modes 4, 5 and 7 to 10 draw their own screens.
   transitionStep();
   platSetBlendAlpha(255);
   drawBars();

@@ -271,6 +271,15 @@ static void zoomStep() {
   }
 }
 
+bool backgroundCoversBackBuffer() {
+  const BackgroundLayer& b = gBackground;
+  int w = 0, h = 0, bw = 0, bh = 0;
+  if ((b.mode != 0 && b.mode != 1) || platTextureSize(b.texture, &w, &h) != 0) return false;
+  platPictureSize(platBackBuffer(), &bw, &bh);
+  int x = gScreen.offsetX, y = gScreen.offsetY;
+  return x <= 0 && y <= 0 && x + w >= bw && y + h >= bh;
+}
+
 void drawBackgroundLayer(int dx, int dy, int bx, int by) {
   BackgroundLayer& b = gBackground;
   int ox = gScreen.offsetX, oy = gScreen.offsetY;

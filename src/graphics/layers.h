@@ -53,3 +53,5 @@ void zoomBackground(int zoom, int time, int x, int y);
 void drawBackgroundLayer(int dx, int dy, int bx, int by);
 // Draws the overlay with transparency at (dx, dy).
 void drawOverlay(int dx, int dy);
+// True when the background, drawn opaque without a shake, covers the whole back buffer.
+bool backgroundCoversBackBuffer();

@@ -1,7 +1,9 @@
 // Backend dispatch, window settings, input getters and the window menu's data.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/internal.h"
 
@@ -126,10 +128,28 @@ void platSetDeviceRestoreCallback(void (*callback)()) { gPlat.deviceRestore = ca
 int platBackBuffer() { return gPlat.backBuffer; }
 void platClearBackBuffer() { platPictureFill(gPlat.backBuffer, 0xFF000000u); }
 
+// For start-up measurements: seconds on CLOCK_MONOTONIC, the clock a harness reads before it starts
+// the program, so the difference is the time from start to the first frame shown.
+static void writeFirstFrameStamp(const std::string& path) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    std::fprintf(stderr, "%s: cannot write the first-frame stamp\n", path.c_str());
+    return;
+  }
+  std::fprintf(f, "%lld.%09ld\n", (long long)now.tv_sec, now.tv_nsec);
+  std::fclose(f);
+}
+
 void platPresent() {
   if (!gPlat.started) return;
+  bool first = gPlat.frameCount == 0;
   if (gPlat.options.headless) headlessPresent();
   else sdlPresent();
+  if (first && !gPlat.options.firstFrameStamp.empty()) writeFirstFrameStamp(gPlat.options.firstFrameStamp);
+  // --frames: in the window as headless, the run ends as if the window were closed.
+  if (gPlat.options.frameLimit >= 0 && gPlat.frameCount >= gPlat.options.frameLimit) gPlat.closeRequested = true;
 }
 
 int platFrameCount() { return gPlat.frameCount; }

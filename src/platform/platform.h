@@ -25,6 +25,7 @@ struct PlatformOptions {
   std::vector<std::pair<int, std::string>> shots;  // headless: frame -> PNG path (UTF-8)
   int frameLimit = -1;                  // end after this many frames (-1 no limit)
   std::string audioOut;                 // headless: WAV file of the mixed sound ("" none)
+  std::string firstFrameStamp;          // file for the monotonic clock at the first present ("" none)
 };
 
 // Chooses the backend and its options; call before anything else. Resets all platform state.

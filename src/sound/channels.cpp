@@ -124,10 +124,6 @@ void restartLoopName() {
 
 int fadeSteps(int time) { return (time == 0 ? 2000 : time) / 60; }
 
-int& masterSetting() {
-  int n = slotScheme() ? 71 + slotOf(VOL_MASTER) : 90;
-  return gVars.G[n];
-}
 
 }  // namespace
 
@@ -151,7 +147,9 @@ bool streamedMusic() { return gArchives.musicSource == 1; }
 
 int masterScaled(int v) {
   if (!gSound.soundEnabled || soundPanicSilence()) return 0;
-  return v * volumeOf(VOL_MASTER) / 256;
+  int master = volumeOf(VOL_MASTER);
+  if (gSound.rampLevel >= 0 && gSound.rampLevel < master) master = gSound.rampLevel;
+  return v * master / 256;
 }
 
 // ---- music -----------------------------------------------------------------------------------
@@ -580,16 +578,15 @@ void soundFrame() {
     gSound.soundEnabled = 1;
   } else if ((gEngine.windowActive != 0) != (gSound.soundEnabled != 0)) {
     gSound.soundEnabled = gEngine.windowActive != 0;
-    if (gSound.soundEnabled) {
-      int& master = masterSetting();
-      int stored = master;
-      for (int v = 0; v < stored; ++v) {
-        master = v;
-        applyVolumes();
-        platSleep(1);
-      }
-      master = stored;
-    }
+    // Becoming active, the master level rises from 0 one step a millisecond. It rises with the
+    // clock over the frames that follow rather than in a loop that would hold the game still.
+    gSound.rampLevel = gSound.soundEnabled ? 0 : -1;
+    gSound.rampStart = platClock();
+    applyVolumes();
+  }
+  if (gSound.rampLevel >= 0) {
+    int elapsed = platClock() - gSound.rampStart;
+    gSound.rampLevel = elapsed >= volumeOf(VOL_MASTER) - 1 ? -1 : std::max(elapsed, 0);
     applyVolumes();
   }
   // Ogg music fade: it holds the rest of the update until it ends.

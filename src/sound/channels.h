@@ -11,6 +11,8 @@ enum SoundKind { VOL_MASTER = 0, VOL_BGM, VOL_CV, VOL_SE, VOL_LPSE, VOL_SYS, VOL
 struct SoundState {
   int soundReady = 0;      // the streaming device is there
   int soundEnabled = 0;    // the window is active (or G57); 0 plays everything at volume 0
+  int rampLevel = -1;      // master level while it ramps up after the window became active, else -1
+  int32_t rampStart = 0;   // clock (ms) when that ramp began
   int volumeSlots[7] = {0, 1, 2, 3, 4, 5, 6};  // slot of each kind ("VOL_MASTER" ... "VOL_BGCV")
 
   int music = -1;          // Ogg music handle

@@ -1,6 +1,9 @@
 // The headless backend: virtual clock, event script, waits for the player, frame limit.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+
 #include "platform/platform.h"
 #include "support/test_support.h"
 
@@ -177,4 +180,25 @@ TEST_F(Headless, WaitShotSavesTheWaitingFrame) {
   ASSERT_GE(pic, 0);
   EXPECT_EQ(platPicturePixels(pic)[0], 0x30);
   EXPECT_FALSE(fileExists("x.png"));
+}
+
+// The first present writes the monotonic clock once; later presents leave the file alone.
+TEST_F(Headless, FirstFrameStampIsWrittenAtTheFirstPresent) {
+  std::string path = dir.file("stamp.txt");
+  PlatformOptions o;
+  o.headless = true;
+  o.firstFrameStamp = path;
+  platConfigure(o);
+  platSetGraphicsMode(8, 4);
+  ASSERT_EQ(platStart(), 0);
+  EXPECT_FALSE(fileExists(path));
+  timespec before{};
+  clock_gettime(CLOCK_MONOTONIC, &before);
+  platPresent();
+  double stamp = std::stod(readFile(path));
+  EXPECT_GE(stamp, before.tv_sec + before.tv_nsec / 1e9);
+  EXPECT_LT(stamp, before.tv_sec + before.tv_nsec / 1e9 + 5);
+  writeFile(path, "kept");
+  platPresent();
+  EXPECT_EQ(readFile(path), "kept");
 }

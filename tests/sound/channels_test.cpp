@@ -14,7 +14,7 @@ double factorOf(int v) { return platVolumeFactor(v * 255 / 256); }
 }  // namespace
 
 TEST_F(Channels, VoiceDucksTheLoopThenTheLoopFadesOutOnTime) {
-  frames(5);
+  soundUp();
   playLoop("RAIN", 0);  // 300 Hz
   int tLoop = nowMs();
   frames(30);
@@ -50,7 +50,7 @@ TEST_F(Channels, VoiceDucksTheLoopThenTheLoopFadesOutOnTime) {
 TEST_F(Channels, StopVoiceFadesInThirtyThreeMillisecondsAndBringsTheBackgroundVoiceBack) {
   copyFixture("loop_300.ogg", "zl_cv/BG1.ogg");
   reset();
-  frames(1);  // the first active frame ramps the master volume up
+  soundUp();
   int tBg = nowMs();
   playBgcv("BG1");
   EXPECT_EQ(gSound.bgcvName, "BG1");
@@ -246,7 +246,13 @@ TEST_F(Channels, VolumeKindsAndSchemes) {
   }
   gConfig.slotVolumeScheme = 0;
   setSettingVar(90, 128);
+  int before = nowMs();
   frames(1);
+  EXPECT_LT(nowMs() - before, 20) << "the rise does not hold the frame";
+  EXPECT_EQ(masterScaled(200), 0) << "the master level starts rising from 0";
+  frames(4);  // about 64 ms: level 64 of 128
+  EXPECT_NEAR(masterScaled(200), 200 * 64 / 256, 3);
+  soundUp();
   EXPECT_EQ(masterScaled(200), 100);
   gEngine.systemScreen = 7;
   EXPECT_EQ(masterScaled(200), 0);

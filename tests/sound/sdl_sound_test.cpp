@@ -21,7 +21,11 @@ TEST(SoundDevice, AnEffectPlaysThroughSdl) {
   resetEngineState();
   gEngine.windowActive = 1;
   soundReset();
-  soundFrame();
+  // Frames bring the master level up (one step a millisecond) before the effect.
+  for (int k = 0; k < 100 && (k == 0 || gSound.rampLevel >= 0); ++k) {
+    soundFrame();
+    ::usleep(10 * 1000);
+  }
   playSe("HIT");
   EXPECT_TRUE(sePlaying());
   ::usleep(300 * 1000);  // the device plays in real time

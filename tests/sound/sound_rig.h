@@ -108,6 +108,12 @@ struct SoundRig : ::testing::Test {
     gOptions.logScriptErrors = false;
   }
   // Frame steps as the frame driver makes them: the sound update, then a present (16 ms).
+  // The first active frame starts the master level rising one step a millisecond: frames until it
+  // is up.
+  void soundUp() {
+    frames(1);
+    for (int k = 0; k < 100 && gSound.rampLevel >= 0; ++k) frames(1);
+  }
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       soundFrame();

@@ -31,7 +31,7 @@ TEST(SoundScenario, LoopDucksUnderTheVoiceThenFadesAndTheEffectPlays) {
   writeFile(game + "/zl_cv/V001.ogg", readFile(kSoundFixtures + "voice_1k.ogg"));
   writeFile(game + "/zl_cv.zlt", "");
   writeFile(dir.file("src/_start.S"),
-            "!S2=5\n@SELOOP RAIN,0\n@SLEEP 500\n@CV V001\n@UNTIL CV\n@SLEEP 300\n@LPSEFO 600,0\n@SLEEP 500\n"
+            "@SLEEP 300\n!S2=5\n@SELOOP RAIN,0\n@SLEEP 500\n@CV V001\n@UNTIL CV\n@SLEEP 300\n@LPSEFO 600,0\n@SLEEP 500\n"
             "@SE HIT\n:IDLE\n@VSYNC\n@GO IDLE\n");
   KitRun r = runKit({"compile", dir.file("src/_start.S"), dir.file("src/_start.CMP")});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -243,8 +243,6 @@ void headlessPresent() {
   hl.nowMicros += 16000;
   headlessMixUntil(hl.nowMicros);
   gPlat.frameCount = frame + 1;
-  if (gPlat.options.frameLimit >= 0 && gPlat.frameCount >= gPlat.options.frameLimit)
-    gPlat.closeRequested = true;
   applyEvents(gPlat.frameCount);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/sdl/menu_strip.h"
 #include "platform/sdl/sdl_state.h"
@@ -100,6 +101,51 @@ bool sdlEnsureVideo() {
   return true;
 }
 
+// A GL renderer that is itself software (llvmpipe, softpipe, swrast: no GPU, or Xvfb) spends
+// several cores to show frames that are already drawn in software; SDL's software renderer shows
+// them for a fraction of that. A renderer asked for by SDL_RENDER_DRIVER is kept.
+// A 64-bit fingerprint of a frame, to tell a still page from a changed one without keeping a copy:
+// four running sums of 64-bit words and four sums of those sums (Fletcher's checksum, lanes kept
+// apart so the loop runs at memory speed). Any change of one word changes it; two compensating
+// changes that also keep every position-weighted sum are what it would miss.
+static uint64_t frameFingerprint(const uint8_t* px, size_t bytes) {
+  uint64_t a[4] = {1, 2, 3, 4}, b[4] = {0, 0, 0, 0};
+  size_t words = bytes / 8, i = 0;
+  for (; i + 4 <= words; i += 4)
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, px + 8 * (i + k), 8);
+      a[k] += w;
+      b[k] += a[k];
+    }
+  uint64_t h = 0;
+  for (int k = 0; k < 4; ++k) h = (h ^ a[k]) * 0x9E3779B97F4A7C15ull ^ b[k];
+  for (size_t j = i * 8; j < bytes; ++j) h = (h ^ px[j]) * 0x100000001B3ull;
+  return h;
+}
+
+// Without a render node no GL can be hardware: the GL libraries are not even loaded (they would
+// cost more memory than the whole game).
+static bool hasGpu() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+static bool isSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;  // GL_RENDERER
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
 GameRect sdlGameRect() {
   GameRect r;
   if (!gSdl.window) return r;
@@ -123,10 +169,15 @@ void sdlRecreateTextures() {
   menuStripFreeTextures();
   gSdl.textureWidth = gameWidth();
   gSdl.textureHeight = gameHeight();
-  gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+  // The back buffer's B, G, R, A bytes read as XRGB: the alpha byte is not shown, and a window of
+  // the same format takes the frame as a plain copy instead of a blend.
+  gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                    gSdl.textureWidth, gSdl.textureHeight);
-  if (gSdl.texture) SDL_SetTextureScaleMode(gSdl.texture, SDL_ScaleModeLinear);
-  gSdl.shownFrame.clear();
+  if (gSdl.texture) {
+    SDL_SetTextureBlendMode(gSdl.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(gSdl.texture, SDL_ScaleModeLinear);
+  }
+  gSdl.shownValid = false;
   gSdl.redraw = true;
 }
 
@@ -151,7 +202,16 @@ int sdlStart() {
     std::fprintf(stderr, "zolt: cannot open the window: %s\n", SDL_GetError());
     return -1;
   }
-  gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // A software renderer shows frames straight to the window through shared memory, not through a
+  // GL framebuffer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (chosen || hasGpu())
+    gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (gSdl.renderer && !chosen && isSoftwareGl(gSdl.renderer)) {
+    SDL_DestroyRenderer(gSdl.renderer);
+    gSdl.renderer = nullptr;
+  }
   if (!gSdl.renderer) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!gSdl.renderer) {
     std::fprintf(stderr, "zolt: cannot draw in the window: %s\n", SDL_GetError());
@@ -217,8 +277,10 @@ void sdlPresent() {
     bool changed = false;
     if (px && gSdl.texture && bw == gSdl.textureWidth && bh == gSdl.textureHeight) {
       size_t n = (size_t)bw * bh * 4;
-      if (gSdl.shownFrame.size() != n || std::memcmp(gSdl.shownFrame.data(), px, n) != 0) {
-        gSdl.shownFrame.assign(px, px + n);
+      uint64_t fingerprint = frameFingerprint(px, n);
+      if (!gSdl.shownValid || fingerprint != gSdl.shownFingerprint) {
+        gSdl.shownFingerprint = fingerprint;
+        gSdl.shownValid = true;
         SDL_UpdateTexture(gSdl.texture, nullptr, px, bw * 4);
         changed = true;
       }
@@ -230,9 +292,12 @@ void sdlPresent() {
       int ow = 0, oh = 0;
       SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh);
       double ratio = ww > 0 && ow > 0 ? (double)ow / ww : 1.0;
-      SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
-      SDL_RenderClear(gSdl.renderer);
       GameRect g = sdlGameRect();
+      // Black only where the game picture leaves bars (the strip draws its own band).
+      if (g.x > 0 || g.width < ww || g.y > menuStripHeight() || g.y + g.height < wh) {
+        SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(gSdl.renderer);
+      }
       SDL_Rect dst{(int)std::lround(g.x * ratio), (int)std::lround(g.y * ratio),
                    (int)std::lround(g.width * ratio), (int)std::lround(g.height * ratio)};
       if (gSdl.texture) SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &dst);

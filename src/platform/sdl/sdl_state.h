@@ -21,7 +21,8 @@ struct SdlState {
   bool vsync = false;
   int fastPresents = 0;
   uint64_t lastPresent = 0;  // performance counter at the last paced frame
-  std::vector<uint8_t> shownFrame;  // the back buffer as last uploaded
+  uint64_t shownFingerprint = 0;  // fingerprint of the back buffer as last uploaded
+  bool shownValid = false;
   bool redraw = true;               // the window needs drawing even if the frame is unchanged
   int framesSinceDraw = 0;
 
