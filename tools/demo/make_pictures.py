@@ -3,7 +3,7 @@
 
 Every picture is drawn from shapes: gradients, polygons and soft-edged ellipses. The PNGs are
 committed, so the game builds without Python; run this again after changing a drawing:
-    python3 demo/tools/make_pictures.py
+    python3 tools/demo/make_pictures.py
 """
 import math
 import os
@@ -11,7 +11,7 @@ import struct
 import sys
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pictures")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo", "pictures")
 W, H = 1280, 720
 
 

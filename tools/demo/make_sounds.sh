@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the demo's voices, sound effects and music with espeak-ng and sox (both from tools/bootstrap).
-# The results are committed; run this again only to change a sound: demo/tools/make_sounds.sh
+# The results are committed; run this again only to change a sound: tools/demo/make_sounds.sh
 set -euo pipefail
-demo=$(cd "$(dirname "$0")/.." && pwd)
+demo=$(cd "$(dirname "$0")/../../demo" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
