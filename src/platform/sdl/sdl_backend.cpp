@@ -213,6 +213,8 @@ int sdlStart() {
     gSdl.renderer = nullptr;
   }
   if (!gSdl.renderer) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
+  // A display without a framebuffer for the software renderer may still take a GL one.
+  if (!gSdl.renderer && !chosen) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_ACCELERATED);
   if (!gSdl.renderer) {
     std::fprintf(stderr, "zolt: cannot draw in the window: %s\n", SDL_GetError());
     return -1;
