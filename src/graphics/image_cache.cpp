@@ -287,3 +287,19 @@ void resetImageCaches() {
   gPictureCache = PictureCache();
   gVariantGroups = VariantGroups();
 }
+
+int drawSlotWithRetry(TextureSlot& s, int x, int y) {
+  if (platDrawTexture(x, y, s.texture, true) == 0) return 0;
+  reportScriptError(platUtf8ToCp932("描画リトライ:") + s.name);
+  if (s.name.empty()) return 1;
+  int w = 0, h = 0;
+  int picture = loadPicture(s.name, &w, &h);
+  if (picture < 0) return 1;
+  platTextureFree(s.texture);
+  s.picture = picture;
+  s.texture = platTextureFromPicture(picture);
+  s.width = w;
+  s.height = h;
+  s.life = kRetryKeepAlive;
+  return platDrawTexture(x, y, s.texture, true) == 0 ? 0 : 1;
+}

@@ -57,6 +57,10 @@ int loadPicture(const std::string& name, int* width = nullptr, int* height = nul
 int spriteTexture(const std::string& name);
 int partTexture(const std::string& name);
 int backgroundPartTexture(const std::string& name);
+// Draws a texture slot with transparency; when that fails, reports "描画リトライ:" + name, looks the
+// picture up again, gives the slot its new texture and size with life kRetryKeepAlive and draws once
+// more. 0 when a draw succeeded.
+int drawSlotWithRetry(TextureSlot& slot, int x, int y);
 // A solid-colour name ("S" and 3 or 4 hexadecimal digits, upper case): each digit d gives d x 16,
 // any other character 255; alpha from a fourth digit, else 255. False when the name is not one.
 bool parseColourName(const std::string& name, int* red, int* green, int* blue, int* alpha);

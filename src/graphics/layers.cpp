@@ -292,19 +292,7 @@ void drawBackgroundLayer(int dx, int dy, int bx, int by) {
       int slot = b.parts[k];
       if (slot < 0) continue;
       TextureSlot& s = gBackgroundPartTextures.slots[slot];
-      if (platDrawTexture(x + s.x, y + s.y, s.texture, true) == 0) continue;
-      reportScriptError(platUtf8ToCp932("描画リトライ:") + s.name);
-      if (s.name.empty()) continue;
-      int pw = 0, ph = 0;
-      int picture = loadPicture(s.name, &pw, &ph);
-      if (picture < 0) continue;
-      platTextureFree(s.texture);
-      s.picture = picture;
-      s.texture = platTextureFromPicture(picture);
-      s.width = pw;
-      s.height = ph;
-      s.life = kRetryKeepAlive;
-      platDrawTexture(x + s.x, y + s.y, s.texture, true);
+      drawSlotWithRetry(s, x + s.x, y + s.y);
     }
   } else if (b.mode == 2 || b.mode == 3) {
     zoomStep();

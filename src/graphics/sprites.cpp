@@ -165,23 +165,11 @@ void freeComposite() {
   gSpriteLayer.compositeSlot = -1;
 }
 
-// Draws one texture slot of a cache, retrying once from the picture cache when the draw fails.
+// Draws one texture slot of a cache, keeping it alive, retrying once when the draw fails.
 int drawSlot(TextureCache& cache, int slot, int x, int y, int keepAlive) {
   TextureSlot& s = cache.slots[slot];
   if (s.life != 0) s.life = keepAlive;
-  if (platDrawTexture(x, y, s.texture, true) == 0) return 0;
-  reportScriptError(platUtf8ToCp932("描画リトライ:") + s.name);
-  if (s.name.empty()) return 1;
-  int w = 0, h = 0;
-  int picture = loadPicture(s.name, &w, &h);
-  if (picture < 0) return 1;
-  platTextureFree(s.texture);
-  s.picture = picture;
-  s.texture = platTextureFromPicture(picture);
-  s.width = w;
-  s.height = h;
-  s.life = kRetryKeepAlive;
-  return platDrawTexture(x, y, s.texture, true) == 0 ? 0 : 1;
+  return drawSlotWithRetry(s, x, y);
 }
 
 }  // namespace

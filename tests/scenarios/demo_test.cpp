@@ -16,24 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Value of entry n of a bank object in the dump ("E": {"1": 1, ...}); 0 when absent.
-long bankValue(const std::string& json, const std::string& bank, int n) {
-  size_t at = json.find("\"" + bank + "\": {");
-  if (at == std::string::npos) return -999999;
-  size_t end = json.find('}', at);
-  std::string key = "\"" + std::to_string(n) + "\": ";
-  size_t k = json.find(key, at);
-  if (k == std::string::npos || k > end) return 0;
-  return std::stol(json.substr(k + key.size()));
-}
-
-std::string field(const std::string& json, const std::string& name) {
-  size_t at = json.find("\"" + name + "\": ");
-  if (at == std::string::npos) return "";
-  at += name.size() + 4;
-  return json.substr(at, json.find(',', at) - at);
-}
-
 // Clicks on the waits of the story, away from every choice button and map region: a click the
 // choice or map screen receives there changes nothing, so each run of them may be longer than the
 // waits it passes (the screen that follows takes the rest) and the test does not depend on how

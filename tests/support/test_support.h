@@ -34,5 +34,10 @@ void isolateProcess(const TempDir& dir);
 int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                std::string* output, int timeoutMs = 60000);
 
+// Readers of a state dump (--dump-state): entry n of a bank object ("V": {"1": 5, ...}), 0 when
+// absent and -999999 when the bank is missing; and the raw text of a top-level field.
+long bankValue(const std::string& json, const std::string& bank, int n);
+std::string field(const std::string& json, const std::string& name);
+
 // Path of a program built by this project ("zolt", "zoltkit").
 std::string builtProgram(const std::string& name);
