@@ -126,8 +126,17 @@ void compositeRow(uint8_t* d, const uint8_t* s, const uint8_t* q, int n, bool tr
   if (kOpaqueRule[0] == 0) std::memset(kOpaqueRule, 255, sizeof kOpaqueRule);
   bool bright = ds.brightR != 255 || ds.brightG != 255 || ds.brightB != 255;
   if (!transparent && !bright && !q && ds.blend == 255) {
-    // An opaque copy: the colours as they are, alpha 255.
-    for (int i = 0; i < n; ++i) {
+    // An opaque copy: the colours as they are, alpha 255. Four pixels at a time by hand, so the
+    // loop stays vector code in builds that do not vectorise (the sanitized one among them).
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i alphaBytes = _mm_set1_epi32((int)0xFF000000u);
+    for (; i + 4 <= n; i += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(v, alphaBytes));
+    }
+#endif
+    for (; i < n; ++i) {
       uint32_t v;
       std::memcpy(&v, s + 4 * i, 4);
       v |= 0xFF000000u;

@@ -9,6 +9,10 @@
 
 #include <jpeglib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/internal.h"
 
 const unsigned char* findBuiltinResource(const char* name, size_t* size);
@@ -169,8 +173,13 @@ void platPictureFill(int picture, uint32_t argb) {
     return;
   }
   // In memory B, G, R, A is the little-endian word 0xAARRGGBB.
-  uint32_t* words = reinterpret_cast<uint32_t*>(px);
-  for (size_t i = 0, n = (size_t)p->buf.width * p->buf.height; i < n; ++i) words[i] = argb;
+  // Sixteen bytes a store: the back buffer is cleared every frame.
+  size_t i = 0, n = (size_t)p->buf.width * p->buf.height;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32((int)argb);
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 4 * i), four);
+#endif
+  for (; i < n; ++i) std::memcpy(px + 4 * i, &argb, 4);
 }
 
 int platPictureCopyRect(int source, int sx, int sy, int width, int height, int target, int tx, int ty) {

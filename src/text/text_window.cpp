@@ -168,7 +168,7 @@ void loadWindowParts() {
     gWindow.clickFrameHeight = h;
   }
   for (int k = 1; k <= kQuickButtons; ++k) {
-    char name[16];
+    char name[24];  // room for any int, so the compiler sees no truncation
     std::snprintf(name, sizeof name, "SYS_QB%02dA", k);
     QuickButton& b = gWindow.buttons[k];
     b.textures[0] = quietTexture(name, &b.width, &b.height);

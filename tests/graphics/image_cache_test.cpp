@@ -93,7 +93,7 @@ struct CachedPictures : ::testing::Test {
       }
       EXPECT_EQ(encodePicture(pixels.data(), n + 1, 2, &out), 0);
       ArchiveInput in;
-      char name[8];
+      char name[16];
       std::snprintf(name, sizeof name, "P%02d", n);
       in.name = name;
       in.data.assign(out.begin(), out.end());
@@ -115,7 +115,7 @@ struct CachedPictures : ::testing::Test {
     platSetGameFolder(".");
   }
   static std::string name(int n) {
-    char b[8];
+    char b[16];
     std::snprintf(b, sizeof b, "P%02d", n);
     return b;
   }

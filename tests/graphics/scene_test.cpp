@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,33 @@ std::string encoded(int w, int h, const PixelFn& f) {
   return std::string(out.begin(), out.end());
 }
 
+// The fixture pictures packed into a graphics archive. Encoding them is the slow part of a
+// scene test, and the same screen size always gives the same archive, so it is made once.
+const std::string& pictureArchive(int w, int h) {
+  static std::map<std::pair<int, int>, std::string> made;
+  std::string& bytes = made[{w, h}];
+  if (!bytes.empty()) return bytes;
+  auto in = [](const std::string& name, const std::string& data) {
+    ArchiveInput a;
+    a.name = name;
+    a.data = data;
+    return a;
+  };
+  std::vector<ArchiveInput> pictures = {
+      in("BG1", encoded(w, h, [&](int x, int y) { return bg1(x, y, w, h); })),
+      in("BG2", encoded(w, h, bg2)),
+      in("BIG", encoded(w, h * 2, [&](int x, int y) { return bg1(x, y / 2, w, h); })),
+      in("CHA", encoded(160, 320, chara)),
+      in("FACE", encoded(40, 40, face)),
+      in("PART", encoded(100, 60, part)),
+      in("OBJ", encoded(64, 64, object)),
+      in("RULE", encoded(w, h, [&](int x, int) { int v = x * 255 / w; return Rgba{v, v, v, 255}; })),
+  };
+  std::string error;
+  EXPECT_EQ(writeArchive(ARCHIVE_GRAPHICS, pictures, bytes, error), 0) << error;
+  return bytes;
+}
+
 int blend(int s, int d, int w) { return platBlendChannel(s, d, w); }
 
 struct Scene : testing::Test {
@@ -79,25 +107,7 @@ struct Scene : testing::Test {
     gEngine.screenWidth = w;
     gEngine.screenHeight = h;
     writeStartArchive(game.path);
-    auto in = [](const std::string& name, const std::string& data) {
-      ArchiveInput a;
-      a.name = name;
-      a.data = data;
-      return a;
-    };
-    std::vector<ArchiveInput> pictures = {
-        in("BG1", encoded(w, h, [&](int x, int y) { return bg1(x, y, w, h); })),
-        in("BG2", encoded(w, h, bg2)),
-        in("BIG", encoded(w, h * 2, [&](int x, int y) { return bg1(x, y / 2, w, h); })),
-        in("CHA", encoded(160, 320, chara)),
-        in("FACE", encoded(40, 40, face)),
-        in("PART", encoded(100, 60, part)),
-        in("OBJ", encoded(64, 64, object)),
-        in("RULE", encoded(w, h, [&](int x, int) { int v = x * 255 / w; return Rgba{v, v, v, 255}; })),
-    };
-    std::string bytes, error;
-    ASSERT_EQ(writeArchive(ARCHIVE_GRAPHICS, pictures, bytes, error), 0) << error;
-    writeFile(game.file("zl_gra.zlt"), bytes);
+    writeFile(game.file("zl_gra.zlt"), pictureArchive(w, h));
     ASSERT_EQ(openArchives(), 0);
     gSets.backgroundSets = {"#ROOM", "BG1", "PART,100,50", "FACE,300,200", "#BROKEN", "BG1", "NOPE,1,1", "#END"};
     gSets.spriteSets = {"#CHAF", "CHA,30", "FACE,60,40", "#END"};

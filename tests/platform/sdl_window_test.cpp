@@ -108,7 +108,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // Waits for a child to end; its exit status, or -1 when it did not end in time (it is then
 // left running) or ended by a signal.
 int waitFor(pid_t pid, int timeoutMs, bool* ended = nullptr) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(timeoutMs));
   for (;;) {
     int status = 0;
     pid_t r = waitpid(pid, &status, WNOHANG);
@@ -131,7 +131,7 @@ int runCapture(const std::vector<std::string>& argv, const std::vector<std::stri
   pid_t pid = spawn(argv, env, "", &fd);
   if (pid < 0) return -1;
   output->clear();
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(timeoutMs));
   char buf[65536];
   for (;;) {
     int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -288,7 +288,7 @@ class SdlWindow : public ::testing::Test {
                       environmentWith({}), "xvfb.log", fds[1]);
     close(fds[1]);
     std::string number;
-    auto deadline = Clock::now() + std::chrono::seconds(15);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(15000));
     while (pid > 0 && Clock::now() < deadline && number.find('\n') == std::string::npos) {
       pollfd p{fds[0], POLLIN, 0};
       if (poll(&p, 1, 200) < 0) break;
@@ -305,7 +305,7 @@ class SdlWindow : public ::testing::Test {
 
   // The X window id of our window, 0 when none appeared in time; *count gets how many match.
   unsigned long findWindow(int timeoutMs, int* count = nullptr) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(timeoutMs));
     do {
       std::string out;
       runCapture({"xdotool", "search", "--name", token}, env(), 5000, &out);
@@ -339,7 +339,7 @@ class SdlWindow : public ::testing::Test {
 
   // A screenshot once the window shows its first drawn frame (the strip is there).
   bool drawnScreenshot(unsigned long window, Screenshot& shot) {
-    for (auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
+    for (auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(10000)); Clock::now() < deadline;) {
       if (screenshot(window, shot) && lightStripPixels(shot) > shot.width * (kMenuStripHeight - 1) / 2) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -475,7 +475,7 @@ TEST_F(SdlWindow, ResizedWindowOffersStandardSizeWhoseMenuItemRestoresIt) {
   EXPECT_EQ(enabledTextColumns(shot).first, -1);
   run({"xdotool", "windowsize", id, "900", "680"});  // stays on the screen, so xwd sees all of it
   std::pair<int, int> item{-1, -1};
-  for (auto deadline = Clock::now() + std::chrono::seconds(10); item.first < 0 && Clock::now() < deadline;) {
+  for (auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(10000)); item.first < 0 && Clock::now() < deadline;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (screenshot(window, shot)) item = enabledTextColumns(shot);
   }
@@ -484,7 +484,7 @@ TEST_F(SdlWindow, ResizedWindowOffersStandardSizeWhoseMenuItemRestoresIt) {
 
   run({"xdotool", "mousemove", "--window", id, std::to_string((item.first + item.second) / 2),
        std::to_string(kMenuStripHeight / 2), "click", "1"});
-  for (auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
+  for (auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(10000)); Clock::now() < deadline;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (screenshot(window, shot) && shot.width == kWidth && enabledTextColumns(shot).first < 0) break;
   }

@@ -87,7 +87,9 @@ TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
     KitRun kit = runKit({"build", std::string(ZOLT_SOURCE_DIR) + "/demo", game});
     ASSERT_EQ(kit.status, 0) << kit.err;
 
-    writeFile(dir.file("events.txt"), e.events);
+    // The last clicks land on the title's menu; the window closes once they are used up, and
+    // --frames only caps a run that goes astray.
+    writeFile(dir.file("events.txt"), e.events + "0 close\n");
     std::string state = dir.file(std::string("state-") + e.name + ".json"), out;
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.file("run"), "ZOLT_SETTINGS_DIR=" + dir.file("settings")};
     int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "8000", "--log-script-errors",

@@ -71,6 +71,14 @@ void isolateProcess(const TempDir& dir) {
   platSetSettingsRoot(settings);
 }
 
+int timeLimitMs(int ms) {
+  const char* text = std::getenv("ZOLT_TEST_TIME_SCALE");
+  double scale = text && *text ? std::atof(text) : 1.0;
+  if (!(scale >= 1.0)) scale = 1.0;
+  double scaled = ms * scale;
+  return scaled > 2e9 ? 2000000000 : (int)scaled;
+}
+
 int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                std::string* output, int timeoutMs) {
   int pipeFd[2];
@@ -91,7 +99,7 @@ int runProgram(const std::vector<std::string>& argv, const std::vector<std::stri
   }
   ::close(pipeFd[1]);
   std::string out;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs(timeoutMs));
   bool timedOut = false;
   for (;;) {
     int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();

@@ -29,8 +29,12 @@ bool fileExists(const std::string& path);
 // Points the lock folder and the settings store of this test process at folders of its own.
 void isolateProcess(const TempDir& dir);
 
+// A time limit for a wait that guards only against a hang: ms times ZOLT_TEST_TIME_SCALE (default
+// 1; tools/test raises it for the sanitized build). No verdict may depend on it.
+int timeLimitMs(int ms);
+
 // Runs a program with arguments and extra environment ("NAME=value"); returns its exit status,
-// -1 when it could not run or was stopped after timeoutMs. stdout and stderr go to *output.
+// -1 when it could not run or was stopped after timeLimitMs(timeoutMs). stdout and stderr go to *output.
 int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                std::string* output, int timeoutMs = 60000);
 
