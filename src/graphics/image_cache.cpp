@@ -4,7 +4,7 @@
 
 #include "archive/resource_lookup.h"
 #include "platform/platform.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/text_case.h"
 #include "script/variables.h"
 

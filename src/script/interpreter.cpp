@@ -23,7 +23,7 @@
 #include "platform/platform.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/script_slots.h"
 #include "script/text_case.h"
 #include "script/variables.h"
@@ -1303,7 +1303,6 @@ bool gameStarted() { return gScript.started != 0; }
 int titleMode() { return gScript.titleMode; }
 void endFullScreenStill() {}
 
-static int runningSlot() { return sysVar(852) != 0 ? 1 : 0; }
 std::string currentScriptName() { return gSlots[runningSlot()].name; }
 int currentLine() { return gSlots[runningSlot()].currentLine; }
 int currentPosition() { return (int)gSlots[runningSlot()].savedPosition; }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/text_case.h"
+#include "script/variables.h"
 
 ScriptSlot gSlots[kScriptSlotCount];
 int gScriptLineBase = -1;
@@ -58,6 +59,8 @@ const std::string& slotString(int slot, int index) {
 bool slotStringExists(int slot, int index) {
   return validSlot(slot) && index >= 0 && (size_t)index < gSlots[slot].strings.size();
 }
+
+int runningSlot() { return sysVar(852) != 0 ? 1 : 0; }
 
 int findLabel(int slot, const std::string& name) {
   if (!validSlot(slot)) return -1;

@@ -36,6 +36,8 @@ int unpackScript(int slot, const std::string& name, const std::string& image, in
 const std::string& slotString(int slot, int index);
 // Whether string n exists in the slot.
 bool slotStringExists(int slot, int index);
+// The slot whose script is running: 1 while a CALL2 sub-script runs (S852 set), else 0.
+int runningSlot();
 // Code offset of the label named (compared without regard to Latin letter case), or -1.
 int findLabel(int slot, const std::string& name);
 // Empties a slot (no code, no strings, position 0).

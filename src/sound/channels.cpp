@@ -11,7 +11,7 @@
 #include "core/engine_state.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/text_case.h"
 #include "script/variables.h"
 #include "sound/music_stream.h"
