@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "archive/archives.h"
+#include "archive/resource_lookup.h"
 #include "script/text_case.h"
 #include "script/variables.h"
 
@@ -48,6 +50,16 @@ int unpackScript(int slot, const std::string& name, const std::string& image, in
   s.lineBase = lineBase;
   if (slot == 0) gScriptLineBase = lineBase;
   return 0;
+}
+
+int loadScript(const std::string& name, int slot) {
+  ResourceSource source;
+  if (findScript(name, source) != 0) return 1;
+  std::string image;
+  if (readArchiveEntry(*source.archive, source.index, image) != 0) return 1;
+  const ArchiveEntry& entry = source.archive->table.entries[source.index];
+  // The slot code reads the image with its own bounds; no slack is needed here.
+  return unpackScript(slot, entry.name, image, entry.lineBase) == 0 ? 0 : 1;
 }
 
 const std::string& slotString(int slot, int index) {

@@ -32,6 +32,8 @@ extern int gScriptLineBase;
 // base of the current script (-1: the script keeps no read flags). 0 success, 1 bad image (the
 // slot is then left empty).
 int unpackScript(int slot, const std::string& name, const std::string& image, int lineBase);
+// Finds the compiled script in the archives and unpacks it into the slot; 0 found and loaded, 1 not found.
+int loadScript(const std::string& name, int slot);
 // String n of a slot; "" when the slot or the index is out of range (-1 is "no text").
 const std::string& slotString(int slot, int index);
 // Whether string n exists in the slot.

@@ -174,6 +174,13 @@ void soundReset() {
 
 void startMusicStream(const std::string& archivePath, long offset) { streamStart(archivePath, offset); }
 
+int playMusicTrack(int number) {
+  ResourceSource source;
+  if (findMusicTrack(number, source) != 0) return 1;
+  startMusicStream(source.archive->fileName, (long)source.archive->table.entries[source.index].offset);
+  return 0;
+}
+
 int musicState() { return gMusic.state; }
 
 void startOggMusic(const std::string& path, int number) {

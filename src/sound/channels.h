@@ -58,6 +58,8 @@ void playMusic(int number);
 void fadeMusic(int step);
 // Streams the music entry at offset of the music archive (engine path).
 void startMusicStream(const std::string& archivePath, long offset);
+// Streams music track number (entry "M%02d" of the music archive); 0 started, 1 not found.
+int playMusicTrack(int number);
 // Ogg mode: plays the extracted Ogg track file of music number n with its loop position.
 void startOggMusic(const std::string& path, int number);
 // The music stream state: 0 none, 1 playing, 2 paused (0 in Ogg mode).
