@@ -154,7 +154,14 @@ void skipOff() {
   setSysVar(8, 0);
 }
 
+// A voice that started or stopped since the SYNC list was last looked at empties it: its times
+// count from the voice they were given for.
+static void followVoiceChanges() {
+  if (gScript.syncVoiceChanges != gSound.voiceChanges) clearSyncEvents();
+}
+
 void insertSyncEvent(const SyncEvent& e) {
+  followVoiceChanges();
   if (gScript.syncCount >= kSyncListSize) return;
   // Fired events stay in front, so the unfired ones keep their order after the fired count.
   int at = gScript.syncFired;
@@ -1264,6 +1271,7 @@ int lookupReadState(int slot) {
 }
 
 void runSyncEvents() {
+  followVoiceChanges();
   if (gScript.syncFired >= gScript.syncCount) return;
   int32_t now = platClock();
   // The list is sorted by time: the due events are the next ones in order.
@@ -1290,6 +1298,7 @@ void clearSyncEvents() {
   gScript.syncCount = 0;
   gScript.syncFired = 0;
   gScript.waitMarks = 0;
+  gScript.syncVoiceChanges = gSound.voiceChanges;
 }
 
 void clearCallStack() {

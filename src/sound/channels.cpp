@@ -10,7 +10,6 @@
 #include "core/config.h"
 #include "core/engine_state.h"
 #include "platform/platform.h"
-#include "script/interpreter.h"
 #include "script/script_errors.h"
 #include "script/text_case.h"
 #include "script/variables.h"
@@ -159,6 +158,7 @@ void soundReset() {
   gMusic = MusicStream();
   SoundState fresh;
   std::copy(std::begin(gSound.volumeSlots), std::end(gSound.volumeSlots), fresh.volumeSlots);
+  fresh.voiceChanges = gSound.voiceChanges;
   gSound = fresh;
   int sum = 0;
   for (int n = 90; n <= 94; ++n) sum += settingVar(n);
@@ -241,7 +241,7 @@ int playVoice(const std::string& name) {
   if (voiceFiltered(name) || voiceMuted()) return 1;
   gSound.voiceFactor = voiceFactor(name);
   release(gSound.voice);
-  clearSyncEvents();
+  ++gSound.voiceChanges;
   if (name.empty()) return 1;
   int handle = -1;
   if (sysVar(6) != 0) handle = loadVoice(name + "X");
@@ -267,7 +267,7 @@ void rememberVoice(const std::string& name, int line) {
 }
 
 void stopVoice() {
-  clearSyncEvents();
+  ++gSound.voiceChanges;
   if (gSound.voice < 0) return;
   fadeOutAndRelease(gSound.voice, voiceLevel());
   for (int h : gSound.bgcv)

@@ -37,6 +37,9 @@ struct SoundState {
   std::string lastVoiceName;  // saved
   int lastVoiceLine = 0;
   std::string skippedVoiceName;  // the last CV given while the window skips
+  // Voice starts and stops so far; the interpreter empties its SYNC list when this moved since
+  // it last looked. Kept across soundReset, so only a start or stop moves it.
+  uint32_t voiceChanges = 0;
 };
 
 extern SoundState gSound;
