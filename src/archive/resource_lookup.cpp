@@ -1,15 +1,11 @@
 #include "archive/resource_lookup.h"
 
-#include "core/set_definitions.h"
-
 #include <cstdio>
 
 #include "archive/archives.h"
 #include "archive/picture_format.h"
 #include "platform/platform.h"
-#include "script/script_slots.h"
 #include "script/text_case.h"
-#include "sound/channels.h"
 
 std::string lastMovieTemp;
 std::string lastAdditionTemp;
@@ -59,16 +55,6 @@ int findScript(const std::string& name, ResourceSource& source) {
   return 1;
 }
 
-int loadScript(const std::string& name, int slot) {
-  ResourceSource source;
-  if (findScript(name, source) != 0) return 1;
-  std::string image;
-  if (readArchiveEntry(*source.archive, source.index, image) != 0) return 1;
-  const ArchiveEntry& entry = source.archive->table.entries[source.index];
-  // The slot code reads the image with its own bounds; no slack is needed here.
-  return unpackScript(slot, entry.name, image, entry.lineBase) == 0 ? 0 : 1;
-}
-
 // Decodes an archive entry in the engine's picture format; -1 when unreadable or bad.
 static int decodeEntry(const ResourceSource& source) {
   std::string data;
@@ -114,33 +100,12 @@ int readPicture(const std::string& name) {
   return picture;
 }
 
-static bool inSetList(const std::vector<std::string>& lines, const std::string& name) {
-  for (const std::string& line : lines)
-    if (sameTextIgnoringCase(line, name)) return true;
-  return false;
-}
-
-bool pictureExists(const std::string& name) {
-  if (name.empty()) return false;
-  if (name[0] == '#') return inSetList(gSets.spriteSets, name) || inSetList(gSets.backgroundSets, name);
-  if (name.size() == 4 && name[0] == 'S') return true;
-  ResourceSource source;
-  return findPicture(name, source, nullptr) == 0;
-}
-
 int findMusicTrack(int number, ResourceSource& source) {
   char track[16];
   std::snprintf(track, sizeof track, "M%02d", number);
   int i = findInArchive(gArchives.music, track, -1);
   if (i < 0) return 1;
   setArchive(source, gArchives.music, i);
-  return 0;
-}
-
-int playMusicTrack(int number) {
-  ResourceSource source;
-  if (findMusicTrack(number, source) != 0) return 1;
-  startMusicStream(gArchives.music.fileName, (long)gArchives.music.table.entries[source.index].offset);
   return 0;
 }
 

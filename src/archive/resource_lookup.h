@@ -21,14 +21,8 @@ extern std::string lastMovieTemp;
 // Path of the last file extracted from an addition archive ("" none).
 extern std::string lastAdditionTemp;
 
-// Finds the compiled script and unpacks it into the script slot; 0 found and loaded, 1 not found.
-int loadScript(const std::string& name, int slot);
 // A CPU-side picture of that name (upper-cased for the lookup), or -1.
 int readPicture(const std::string& name);
-// Whether a picture of that name (or a "#" set, or a four-character "S" colour) exists.
-bool pictureExists(const std::string& name);
-// Starts music track number (entry "M%02d" of the music archive); 0 started, 1 not found.
-int playMusicTrack(int number);
 // Copies a movie (or, fromOggArchive, an Ogg track) into the temporary folder; its path or "".
 std::string extractMovie(const std::string& name, bool fromOggArchive);
 // Copies an addition's Ogg audio (kind 0) or MPEG movie (kind 1) out; its path or "".
@@ -36,13 +30,14 @@ std::string extractAdditionMedia(const std::string& name, int kind);
 // Deletes the last extracted movie file.
 void deleteMovieTemp();
 
-// The lookups behind the operations above (and zoltkit which); 0 found, 1 not found.
+// The lookups behind the operations above, the script slots, the image cache, the music stream
+// (and zoltkit which); 0 found, 1 not found.
 // The script entry loadScript takes: additions (entry kind 0), then "zl_scr3.zlt" down to "zl_scr.zlt".
 int findScript(const std::string& name, ResourceSource& source);
 // The picture readPicture takes. With picture given, *picture receives the decoded or loaded
 // picture (-1 when the data found is bad); without, a loose PNG is test-loaded and freed.
 int findPicture(const std::string& name, ResourceSource& source, int* picture);
-// The music archive's entry "M%02d" of the track number.
+// The music archive's entry "M%02d" of the track number; its stream starts at the entry's offset.
 int findMusicTrack(int number, ResourceSource& source);
 // The movie archive's (or Ogg-music archive's) entry of the name, ".MPG" removed.
 int findMovie(const std::string& name, bool fromOggArchive, ResourceSource& source);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "system/save_data.h"
 
 static std::string folder;  // "" the game folder, else an absolute engine path ending in "/"
 
@@ -20,13 +19,10 @@ void chooseDataFolder(const std::string& gameNameCp932) {
     for (size_t i = 1; i < folder.size(); ++i)
       if (folder[i] == '/') platMakeFolder(folder.substr(0, i));
   }
-  setSaveFolder(folder + "save");
-  if (!platFolderExists(saveFolder())) platMakeFolder(saveFolder());
+  std::string save = dataFilePath("save");
+  if (!platFolderExists(save)) platMakeFolder(save);
 }
 
 std::string dataFilePath(const std::string& name) { return folder + name; }
 
-void resetDataFolder() {
-  folder.clear();
-  setSaveFolder("save");
-}
+void resetDataFolder() { folder.clear(); }

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "archive/resource_lookup.h"
+#include "core/set_definitions.h"
 #include "platform/platform.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/text_case.h"
 #include "script/variables.h"
 
@@ -261,6 +262,22 @@ bool parseColourName(const std::string& name, int* red, int* green, int* blue, i
   *blue = digit(name[3]);
   *alpha = name.size() == 5 ? digit(name[4]) : 255;
   return true;
+}
+
+// Whether the name is one of the sprite or background set names of the set definitions.
+static bool isSetName(const std::string& name) {
+  for (const std::vector<std::string>* lines : {&gSets.spriteSets, &gSets.backgroundSets})
+    for (const std::string& line : *lines)
+      if (sameTextIgnoringCase(line, name)) return true;
+  return false;
+}
+
+bool pictureExists(const std::string& name) {
+  if (name.empty()) return false;
+  if (name[0] == '#') return isSetName(name);
+  if (name.size() == 4 && name[0] == 'S') return true;
+  ResourceSource source;
+  return findPicture(name, source, nullptr) == 0;
 }
 
 void clearPictureCache() {

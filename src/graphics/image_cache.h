@@ -64,6 +64,9 @@ int drawSlotWithRetry(TextureSlot& slot, int x, int y);
 // A solid-colour name ("S" and 3 or 4 hexadecimal digits, upper case): each digit d gives d x 16,
 // any other character 255; alpha from a fourth digit, else 255. False when the name is not one.
 bool parseColourName(const std::string& name, int* red, int* green, int* blue, int* alpha);
+// Whether a picture of that name exists: a "#" set name of the set definitions, a four-character
+// "S" colour, or a picture the resource lookup finds.
+bool pictureExists(const std::string& name);
 // Clears the picture cache (as the empty name does) and the three texture caches.
 void clearPictureCache();
 // Forgets the CPU-side pictures the texture caches borrowed.

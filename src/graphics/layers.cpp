@@ -13,7 +13,7 @@
 #include "graphics/sprites.h"
 #include "platform/platform.h"
 #include "script/field_rules.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/text_case.h"
 #include "script/variables.h"
 

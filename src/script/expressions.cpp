@@ -1,7 +1,7 @@
 #include "script/expressions.h"
 
 #include "script/field_rules.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/script_slots.h"
 #include "script/variables.h"
 #include "script/text_case.h"

@@ -23,7 +23,7 @@
 #include "platform/platform.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/script_slots.h"
 #include "script/text_case.h"
 #include "script/variables.h"
@@ -154,7 +154,14 @@ void skipOff() {
   setSysVar(8, 0);
 }
 
+// A voice that started or stopped since the SYNC list was last looked at empties it: its times
+// count from the voice they were given for.
+static void followVoiceChanges() {
+  if (gScript.syncVoiceChanges != gSound.voiceChanges) clearSyncEvents();
+}
+
 void insertSyncEvent(const SyncEvent& e) {
+  followVoiceChanges();
   if (gScript.syncCount >= kSyncListSize) return;
   // Fired events stay in front, so the unfired ones keep their order after the fired count.
   int at = gScript.syncFired;
@@ -1264,6 +1271,7 @@ int lookupReadState(int slot) {
 }
 
 void runSyncEvents() {
+  followVoiceChanges();
   if (gScript.syncFired >= gScript.syncCount) return;
   int32_t now = platClock();
   // The list is sorted by time: the due events are the next ones in order.
@@ -1290,6 +1298,7 @@ void clearSyncEvents() {
   gScript.syncCount = 0;
   gScript.syncFired = 0;
   gScript.waitMarks = 0;
+  gScript.syncVoiceChanges = gSound.voiceChanges;
 }
 
 void clearCallStack() {
@@ -1303,7 +1312,6 @@ bool gameStarted() { return gScript.started != 0; }
 int titleMode() { return gScript.titleMode; }
 void endFullScreenStill() {}
 
-static int runningSlot() { return sysVar(852) != 0 ? 1 : 0; }
 std::string currentScriptName() { return gSlots[runningSlot()].name; }
 int currentLine() { return gSlots[runningSlot()].currentLine; }
 int currentPosition() { return (int)gSlots[runningSlot()].savedPosition; }

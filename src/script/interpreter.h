@@ -49,6 +49,7 @@ struct InterpreterState {
   int syncCount = 0;
   int syncFired = 0;   // events of the list already fired, in list order
   int waitMarks = 0;   // fired wait marks (kind 6)
+  uint32_t syncVoiceChanges = 0;  // the sound's voice change count the SYNC list is up to date with
 };
 
 extern InterpreterState gScript;
@@ -69,7 +70,7 @@ void seekLine(int line);
 bool evaluateConditionText(const std::string& text);
 // Text colour of the current line of slot, setting its read flag by the skip rules.
 int lookupReadState(int slot);
-// Fires the due timed events of SYNC.
+// Fires the due timed events of SYNC (after emptying the list when a voice started or stopped).
 void runSyncEvents();
 // Empties the SYNC list and its counters.
 void clearSyncEvents();

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "archive/archives.h"
+#include "archive/resource_lookup.h"
 #include "script/text_case.h"
+#include "script/variables.h"
 
 ScriptSlot gSlots[kScriptSlotCount];
 int gScriptLineBase = -1;
@@ -49,6 +52,16 @@ int unpackScript(int slot, const std::string& name, const std::string& image, in
   return 0;
 }
 
+int loadScript(const std::string& name, int slot) {
+  ResourceSource source;
+  if (findScript(name, source) != 0) return 1;
+  std::string image;
+  if (readArchiveEntry(*source.archive, source.index, image) != 0) return 1;
+  const ArchiveEntry& entry = source.archive->table.entries[source.index];
+  // The slot code reads the image with its own bounds; no slack is needed here.
+  return unpackScript(slot, entry.name, image, entry.lineBase) == 0 ? 0 : 1;
+}
+
 const std::string& slotString(int slot, int index) {
   static const std::string empty;
   if (!slotStringExists(slot, index)) return empty;
@@ -58,6 +71,8 @@ const std::string& slotString(int slot, int index) {
 bool slotStringExists(int slot, int index) {
   return validSlot(slot) && index >= 0 && (size_t)index < gSlots[slot].strings.size();
 }
+
+int runningSlot() { return sysVar(852) != 0 ? 1 : 0; }
 
 int findLabel(int slot, const std::string& name) {
   if (!validSlot(slot)) return -1;

@@ -32,10 +32,14 @@ extern int gScriptLineBase;
 // base of the current script (-1: the script keeps no read flags). 0 success, 1 bad image (the
 // slot is then left empty).
 int unpackScript(int slot, const std::string& name, const std::string& image, int lineBase);
+// Finds the compiled script in the archives and unpacks it into the slot; 0 found and loaded, 1 not found.
+int loadScript(const std::string& name, int slot);
 // String n of a slot; "" when the slot or the index is out of range (-1 is "no text").
 const std::string& slotString(int slot, int index);
 // Whether string n exists in the slot.
 bool slotStringExists(int slot, int index);
+// The slot whose script is running: 1 while a CALL2 sub-script runs (S852 set), else 0.
+int runningSlot();
 // Code offset of the label named (compared without regard to Latin letter case), or -1.
 int findLabel(int slot, const std::string& name);
 // Empties a slot (no code, no strings, position 0).

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 
 VariableBanks gVars;
 CommonFlags gCommon;

@@ -10,8 +10,7 @@
 #include "core/config.h"
 #include "core/engine_state.h"
 #include "platform/platform.h"
-#include "script/interpreter.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/text_case.h"
 #include "script/variables.h"
 #include "sound/music_stream.h"
@@ -159,6 +158,7 @@ void soundReset() {
   gMusic = MusicStream();
   SoundState fresh;
   std::copy(std::begin(gSound.volumeSlots), std::end(gSound.volumeSlots), fresh.volumeSlots);
+  fresh.voiceChanges = gSound.voiceChanges;
   gSound = fresh;
   int sum = 0;
   for (int n = 90; n <= 94; ++n) sum += settingVar(n);
@@ -173,6 +173,13 @@ void soundReset() {
 }
 
 void startMusicStream(const std::string& archivePath, long offset) { streamStart(archivePath, offset); }
+
+int playMusicTrack(int number) {
+  ResourceSource source;
+  if (findMusicTrack(number, source) != 0) return 1;
+  startMusicStream(source.archive->fileName, (long)source.archive->table.entries[source.index].offset);
+  return 0;
+}
 
 int musicState() { return gMusic.state; }
 
@@ -234,7 +241,7 @@ int playVoice(const std::string& name) {
   if (voiceFiltered(name) || voiceMuted()) return 1;
   gSound.voiceFactor = voiceFactor(name);
   release(gSound.voice);
-  clearSyncEvents();
+  ++gSound.voiceChanges;
   if (name.empty()) return 1;
   int handle = -1;
   if (sysVar(6) != 0) handle = loadVoice(name + "X");
@@ -260,7 +267,7 @@ void rememberVoice(const std::string& name, int line) {
 }
 
 void stopVoice() {
-  clearSyncEvents();
+  ++gSound.voiceChanges;
   if (gSound.voice < 0) return;
   fadeOutAndRelease(gSound.voice, voiceLevel());
   for (int h : gSound.bgcv)

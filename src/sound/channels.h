@@ -37,6 +37,9 @@ struct SoundState {
   std::string lastVoiceName;  // saved
   int lastVoiceLine = 0;
   std::string skippedVoiceName;  // the last CV given while the window skips
+  // Voice starts and stops so far; the interpreter empties its SYNC list when this moved since
+  // it last looked. Kept across soundReset, so only a start or stop moves it.
+  uint32_t voiceChanges = 0;
 };
 
 extern SoundState gSound;
@@ -58,6 +61,8 @@ void playMusic(int number);
 void fadeMusic(int step);
 // Streams the music entry at offset of the music archive (engine path).
 void startMusicStream(const std::string& archivePath, long offset);
+// Streams music track number (entry "M%02d" of the music archive); 0 started, 1 not found.
+int playMusicTrack(int number);
 // Ogg mode: plays the extracted Ogg track file of music number n with its loop position.
 void startOggMusic(const std::string& path, int number);
 // The music stream state: 0 none, 1 playing, 2 paused (0 in Ogg mode).

@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/data_folder.h"
 #include "core/engine_state.h"
 #include "platform/platform.h"
 #include "script/variables.h"
 
 namespace {
-
-std::string folder = "save";
 
 // Offsets of the system file.
 constexpr int kReadBits = 4, kSeenBits = 65540, kReserved = 67588, kEBits = 68100, kG = 68225,
@@ -40,6 +39,7 @@ int writeSystemFile(bool merge) {
   for (int n = 0; n < 100; ++n) put32(&image[kG + 4 * n], (uint32_t)gVars.G[n]);
   put32(&image[kChecksum], saveChecksum(image.data(), kChecksum));
   std::memcpy(&image[kBytes], gVars.B + 20000, 10000);
+  std::string folder = saveFolder();
   if (!platFolderExists(folder)) platMakeFolder(folder);
   return platWriteFileAtomic(saveFilePath(0), std::string(image.begin(), image.end()));
 }
@@ -53,13 +53,12 @@ void clearPlayerData(bool bytesToo) {
 
 }  // namespace
 
-void setSaveFolder(const std::string& enginePath) { folder = enginePath.empty() ? "save" : enginePath; }
-const std::string& saveFolder() { return folder; }
+std::string saveFolder() { return dataFilePath("save"); }
 
 std::string saveFilePath(int n) {
   char name[32];
   std::snprintf(name, sizeof name, "\\save%02d.sav", n);
-  return folder + name;
+  return saveFolder() + name;
 }
 
 uint32_t saveChecksum(const uint8_t* data, size_t size) {

@@ -7,9 +7,9 @@
 
 constexpr int kSystemFileSize = 78629;
 
-// The save folder as an engine path ("save" in the game folder, or an absolute one).
-void setSaveFolder(const std::string& enginePath);
-const std::string& saveFolder();
+// The save folder as an engine path: "save" in the data folder ("save" in the game folder, or an
+// absolute one).
+std::string saveFolder();
 // Engine path of save file n (0 the system file, 1..200 the slots).
 std::string saveFilePath(int n);
 // CRC-32 (reflected 0xEDB88320, started from 0, no final complement): "abc" gives 0xCA6598D0.

@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "script/field_rules.h"
 #include "script/interpreter.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/script_slots.h"
 #include "script/text_case.h"
 #include "script/variables.h"

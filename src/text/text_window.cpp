@@ -11,7 +11,7 @@
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
 #include "script/field_rules.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "script/text_case.h"
 #include "script/variables.h"
 #include "sound/channels.h"

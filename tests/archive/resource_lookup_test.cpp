@@ -10,8 +10,11 @@
 #include "archive/archives.h"
 #include "archive/resource_lookup.h"
 #include "core/set_definitions.h"
+#include "graphics/image_cache.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
+#include "script/script_slots.h"
+#include "sound/channels.h"
 #include "support/test_support.h"
 
 namespace {

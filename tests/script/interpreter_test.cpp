@@ -9,6 +9,7 @@
 #include "script/interpreter.h"
 #include "script/script_slots.h"
 #include "script/variables.h"
+#include "sound/channels.h"
 #include "support/script_fixture.h"
 
 namespace {
@@ -362,6 +363,20 @@ TEST_F(Interpreter, SyncEventsStaySortedAndFireWhenDue) {
     stepScript();
   }
   EXPECT_EQ(gScript.syncCount, kSyncListSize);
+}
+
+TEST_F(Interpreter, AVoiceThatStartsOrStopsEmptiesTheSyncList) {
+  // A CV between SYNC lines keeps only the events given after it (the voice itself is missing).
+  ASSERT_TRUE(loadSource(0, "T", "@SYNC 100,W\n@SYNC 200,W\n@CV NONE\n@SYNC 300,W\n!V9999=1\n"));
+  runToEnd();
+  ASSERT_EQ(gScript.syncCount, 1);
+  EXPECT_EQ(gScript.sync[0].time, 300);
+  // A voice stopped before the event is due takes it away unfired.
+  stopVoice();
+  gScript.voiceStart = platClock() - 1000;
+  runSyncEvents();
+  EXPECT_EQ(gScript.waitMarks, 0);
+  EXPECT_EQ(gScript.syncCount, 0);
 }
 
 TEST_F(Interpreter, PositionsLabelsAndConditionTexts) {

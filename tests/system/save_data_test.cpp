@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "core/data_folder.h"
 #include "platform/platform.h"
 #include "script/variables.h"
 #include "support/test_support.h"
@@ -15,7 +16,7 @@ struct SystemFile : ::testing::Test {
   TempDir dir;
   void SetUp() override {
     platSetGameFolder(dir.path);
-    setSaveFolder("save");
+    resetDataFolder();
     clearAllVariables();
     gConfig = GameConfig();
   }

@@ -10,7 +10,7 @@
 #include "core/config.h"
 #include "core/options.h"
 #include "graphics/image_cache.h"
-#include "script/messages.h"
+#include "script/script_errors.h"
 #include "support/script_fixture.h"
 #include "support/test_support.h"
 #include "text/choices.h"

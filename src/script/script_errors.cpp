@@ -1,15 +1,16 @@
-#include "script/messages.h"
+#include "script/script_errors.h"
 
 #include <cstdio>
 
 #include "core/options.h"
 #include "platform/platform.h"
-#include "script/interpreter.h"
+#include "script/script_slots.h"
 
 void reportScriptError(const std::string& message) {
   if (!gOptions.logScriptErrors) return;
-  std::string script = platCp932ToUtf8(currentScriptName());
-  std::fprintf(stderr, "%s.S(%d): %s\n", script.c_str(), currentLine() + 1, platCp932ToUtf8(message).c_str());
+  const ScriptSlot& running = gSlots[runningSlot()];
+  std::string script = platCp932ToUtf8(running.name);
+  std::fprintf(stderr, "%s.S(%d): %s\n", script.c_str(), running.currentLine + 1, platCp932ToUtf8(message).c_str());
 }
 
 const char kMsgNoScript[] = "\x83X\x83N\x83\x8a\x83v\x83g(%s)\x82\xaa\x82\xc8\x82\xa2";
