@@ -1216,20 +1216,6 @@ void seekLine(int line) {
   s.savedPosition = s.codeSize > 0 ? s.codeSize - 1 : 0;
 }
 
-bool evaluateConditionText(const std::string& text) {
-  std::vector<uint8_t> tokens;
-  std::vector<ExpressionIssue> issues;
-  compileExpression(text, tokens, &issues);
-  for (const ExpressionIssue& issue : issues)
-    if (!issue.alias) reportScriptError(variableRangeMessage(issue));
-  ScriptSlot& s = gSlots[3];
-  if (tokens.size() > kScriptCodeLimit) return false;
-  std::memcpy(s.code, tokens.data(), tokens.size());
-  s.codeSize = (uint32_t)tokens.size();
-  uint32_t at = 0;
-  return evaluate(3, at, true);
-}
-
 int lookupReadState(int slot) {
   if (slot < 0 || slot >= kScriptSlotCount) slot = 0;
   int base = gScriptLineBase;

@@ -10,6 +10,7 @@
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
+#include "script/expressions.h"
 #include "script/field_rules.h"
 #include "script/interpreter.h"
 #include "script/messages.h"
