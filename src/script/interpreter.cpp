@@ -13,6 +13,7 @@
 #include "core/window_menu.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer.h"
+#include "extras/viewer_screen.h"
 #include "game/battle.h"
 #include "game/staff_roll.h"
 #include "graphics/animations.h"
