@@ -15,6 +15,7 @@
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
+#include "script/choice_cases.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "sound/channels.h"
@@ -306,10 +307,12 @@ bool onPress(int bits) {
     case 2:
       if (windowButtonUnderPointer()) { runWindowButton(); return true; }
       choicePress(bits);
+      continueAtChosenCase();
       return true;
     case 3:
       if (choiceShowsWindow() && windowButtonUnderPointer()) { runWindowButton(); return true; }
       choicePress(bits);
+      continueAtChosenCase();
       return true;
     case 4: shortenCharacterDelay(); battlePressed(bits); return true;
     case 5: viewerPress(bits); return true;

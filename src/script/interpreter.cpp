@@ -22,6 +22,7 @@
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
+#include "script/choice_cases.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"
 #include "script/messages.h"
@@ -328,8 +329,8 @@ StepEnd runSelection(int op, Operands& rd, ScriptSlot& s) {
     return kContinue;
   }
   gScript.choiceCount[d] = offered;
-  if (op == kOpSelect) startChoice();
-  else startClickMap(mapName);
+  if (op == kOpSelect) startChoice(offeredCases());
+  else openClickMap(mapName);
   gEngine.scriptRepeat = 0;
   gEngine.scriptYield = 1;
   return kYield;
