@@ -1,5 +1,6 @@
 // The message window: its parts, modes, fades, name plate, face, click-wait icon, the window
-// buttons with their system commands, skip and auto mode, the hidden window and the panic picture.
+// buttons (core input runs their quick actions), skip and auto mode, the hidden window and the
+// panic picture.
 #pragma once
 
 #include <string>
