@@ -7,6 +7,7 @@
 #include "core/engine_state.h"
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
+#include "script/choice_cases.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "text/choices.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lines.push_back(text.substr(at, nl - at));
     at = nl + 1;
   }
-  showClickMap(lines, "M");
+  showClickMap(lines, "M", offeredCases());
   for (int f = 0; f < 24 && gEngine.gameMode == 3; ++f) {
     gEngine.mouseX = (f * 37) % 170 - 5;
     gEngine.mouseY = (f * 23) % 130 - 5;

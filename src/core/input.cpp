@@ -1,11 +1,13 @@
 #include "core/input.h"
 
+#include <algorithm>
+
 #include "core/config.h"
 #include "core/engine_state.h"
 #include "core/frame_driver.h"
 #include "core/window_menu.h"
 #include "extras/selection_tree.h"
-#include "extras/viewer.h"
+#include "extras/viewer_screen.h"
 #include "game/battle.h"
 #include "game/staff_roll.h"
 #include "graphics/composition.h"
@@ -13,10 +15,11 @@
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
+#include "script/choice_cases.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "sound/channels.h"
-#include "system/backlog.h"
+#include "system/backlog_screen.h"
 #include "system/config_screen.h"
 #include "system/panels.h"
 #include "system/save_screens.h"
@@ -93,6 +96,74 @@ static bool windowMenuStep() {
     return true;
   }
   return false;
+}
+
+// The window buttons' quick actions: skip, hide, backlog, auto, saves, config, voice, title,
+// effects and panic. The buttons themselves only say which one was pressed.
+void runQuickAction(int k) {
+  if (gEngine.systemScreen != 0 || gEngine.gameMode == 0 || gEngine.gameMode > 4) return;
+  if (gEngine.sideMenuState == 3) return;
+  switch (k) {
+    case 1: {
+      if (settingVar(65) == 0 && sysVar(809) != 1 && !gEngine.skipMode) return;
+      int on = gEngine.skipMode ? 0 : 1;
+      gEngine.skipMode = on;
+      gEngine.skipRequest = on;
+      setSysVar(8, on);
+      if (on) stopVoice();
+      break;
+    }
+    case 2:
+      if (sysVar(14) == 0) return;
+      hideWindow(1000);
+      gEngine.systemScreen = 1;
+      break;
+    case 3: openBacklog(2); break;
+    case 4:
+      gEngine.skipMode = 0;
+      setSysVar(8, 0);
+      if (gEngine.autoMode) {
+        gEngine.autoMode = 0;
+        if (messageTyping()) finishMessage();
+      } else {
+        gEngine.autoMode = 1;
+        gPage.autoSpeed = std::clamp((int)settingVar(69), 0, 255) / 16 + 1;
+        if (gEngine.waitState == 1 || gEngine.waitState == 2) startAutoDelay(10);
+      }
+      break;
+    case 7:
+      if (sysVar(0) == 0) openSaveScreen(0);
+      break;
+    case 8:
+      if (sysVar(0) <= 1) openSaveScreen(1);
+      break;
+    case 9:
+      if (sysVar(0) <= 2) openConfig();
+      break;
+    case 10:
+      if (!gPage.lastVoice.empty()) playVoice(gPage.lastVoice);
+      break;
+    case 11:
+    case 14:
+    case 15: askConfirmation(sysVar(1) == 2 ? 8 : 2); break;
+    case 12:
+    case 13:
+      if (messageTyping()) endAppearEffects();
+      break;
+    case 16:
+      if (!loadPanicPicture()) return;
+      pauseSound();
+      gEngine.systemScreen = 7;
+      break;
+    default: break;  // 5 and 6 (quick save and load) come with the save screens
+  }
+}
+
+void runSystemCommand(int command) { runQuickAction(command); }
+
+void runWindowButton() {
+  int k = pressWindowButton();
+  if (k != 0) runQuickAction(k);
 }
 
 static void windowScaleStep() {
@@ -236,10 +307,12 @@ bool onPress(int bits) {
     case 2:
       if (windowButtonUnderPointer()) { runWindowButton(); return true; }
       choicePress(bits);
+      continueAtChosenCase();
       return true;
     case 3:
       if (choiceShowsWindow() && windowButtonUnderPointer()) { runWindowButton(); return true; }
       choicePress(bits);
+      continueAtChosenCase();
       return true;
     case 4: shortenCharacterDelay(); battlePressed(bits); return true;
     case 5: viewerPress(bits); return true;

@@ -10,5 +10,11 @@ void onMove();
 bool onWheel();
 bool onKeyDown(int code);
 bool onKeyUp(int code);
+// The quick action k of the window buttons (1..16); nothing while a system screen is open.
+void runQuickAction(int k);
+// Runs a window system command (the quick action numbers 1..16) from a key.
+void runSystemCommand(int command);
+// Presses the window button under the pointer and runs its quick action.
+void runWindowButton();
 // True when the pointer is inside the game screen.
 bool pointerInsideScreen();

@@ -1,25 +1,9 @@
-// The gallery viewer and scene replay.
+// The gallery viewer's record: its definition, entries and seen pictures.
 // Not built yet: these operations do nothing until their subsystem lands.
 #pragma once
 
 #include <string>
 
-// Per-frame work of the viewer.
-void viewerFrame();
-// Press on the viewer.
-bool viewerPress(int bits);
-// Release on the viewer.
-void viewerRelease(int bits);
-// Pointer moved over the viewer.
-void viewerHover();
-// Wheel on the viewer.
-void viewerWheel();
-// Closes the viewer.
-void closeViewer();
-// Ends recollection play.
-void endRecollection();
-// Opens viewer number n (VIEWER).
-void openViewer(int n);
 // Registers a picture name with the seen list (GRA_ENTRY).
 void reportPictureSeen(const std::string& name);
 // Opens every viewer entry (FULLOPEN).

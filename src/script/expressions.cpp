@@ -1,5 +1,7 @@
 #include "script/expressions.h"
 
+#include <cstring>
+
 #include "script/field_rules.h"
 #include "script/script_errors.h"
 #include "script/script_slots.h"
@@ -407,4 +409,18 @@ bool evaluate(int slot, uint32_t& position, bool asCondition) {
   bool result = evaluateTokens(s.code + position, s.codeSize - position, asCondition, &used);
   position += (uint32_t)used;
   return result;
+}
+
+bool evaluateConditionText(const std::string& text) {
+  std::vector<uint8_t> tokens;
+  std::vector<ExpressionIssue> issues;
+  compileExpression(text, tokens, &issues);
+  for (const ExpressionIssue& issue : issues)
+    if (!issue.alias) reportScriptError(variableRangeMessage(issue));
+  ScriptSlot& s = gSlots[3];
+  if (tokens.size() > kScriptCodeLimit) return false;
+  std::memcpy(s.code, tokens.data(), tokens.size());
+  s.codeSize = (uint32_t)tokens.size();
+  uint32_t at = 0;
+  return evaluate(3, at, true);
 }

@@ -75,3 +75,5 @@ std::string expressionText(const uint8_t* p, size_t size);
 bool evaluateTokens(const uint8_t* p, size_t size, bool asCondition, size_t* used = nullptr);
 // Evaluates the stream at position in slot's code and moves position past its end byte.
 bool evaluate(int slot, uint32_t& position, bool asCondition);
+// Compiles a condition text into slot 3 and evaluates it.
+bool evaluateConditionText(const std::string& text);

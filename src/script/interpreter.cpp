@@ -13,6 +13,7 @@
 #include "core/window_menu.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer.h"
+#include "extras/viewer_screen.h"
 #include "game/battle.h"
 #include "game/staff_roll.h"
 #include "graphics/animations.h"
@@ -21,6 +22,7 @@
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
+#include "script/choice_cases.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"
 #include "script/script_errors.h"
@@ -334,8 +336,8 @@ StepEnd runSelection(int op, Operands& rd, ScriptSlot& s) {
     return kContinue;
   }
   gScript.choiceCount[d] = offered;
-  if (op == kOpSelect) startChoice();
-  else startClickMap(mapName);
+  if (op == kOpSelect) startChoice(offeredCases());
+  else openClickMap(mapName);
   gEngine.scriptRepeat = 0;
   gEngine.scriptYield = 1;
   return kYield;
@@ -1221,20 +1223,6 @@ void seekLine(int line) {
   }
   // Past the last record: the next step reports that the script has run out.
   s.savedPosition = s.codeSize > 0 ? s.codeSize - 1 : 0;
-}
-
-bool evaluateConditionText(const std::string& text) {
-  std::vector<uint8_t> tokens;
-  std::vector<ExpressionIssue> issues;
-  compileExpression(text, tokens, &issues);
-  for (const ExpressionIssue& issue : issues)
-    if (!issue.alias) reportScriptError(variableRangeMessage(issue));
-  ScriptSlot& s = gSlots[3];
-  if (tokens.size() > kScriptCodeLimit) return false;
-  std::memcpy(s.code, tokens.data(), tokens.size());
-  s.codeSize = (uint32_t)tokens.size();
-  uint32_t at = 0;
-  return evaluate(3, at, true);
 }
 
 int lookupReadState(int slot) {

@@ -66,8 +66,6 @@ int openScript(const std::string& name, int slot);
 int gotoLabel(const std::string& label);
 // Moves slot 0 to the first record whose line is at least line (the end of the code when none).
 void seekLine(int line);
-// Compiles a condition text into slot 3 and evaluates it.
-bool evaluateConditionText(const std::string& text);
 // Text colour of the current line of slot, setting its read flag by the skip rules.
 int lookupReadState(int slot);
 // Fires the due timed events of SYNC (after emptying the list when a voice started or stopped).

@@ -1,15 +1,5 @@
 #include "system/backlog.h"
 
-void backlogFrame() {}
-bool backlogPress(int bits) { return false; }
-bool backlogWindowPress(int bits) { return false; }
-void backlogRelease(int bits) {}
-void backlogHover() {}
-void backlogWheel() {}
-void backlogWindowScroll() {}
-void openBacklog(int screen) {}
-void closeBacklog() {}
-
 BacklogLists gBacklog;
 
 void recordMessage(const std::string& text, const std::string& background, const std::string& sprites,

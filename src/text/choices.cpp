@@ -10,10 +10,9 @@
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
+#include "script/expressions.h"
 #include "script/field_rules.h"
-#include "script/interpreter.h"
 #include "script/script_errors.h"
-#include "script/script_slots.h"
 #include "script/text_case.h"
 #include "script/variables.h"
 #include "sound/channels.h"
@@ -70,6 +69,8 @@ void releaseOptions() {
   freeTexture(gChoice.buttonHoverTexture);
   gChoice.count = gChoice.hovered = gChoice.chosen = gChoice.countdown = 0;
   gChoice.buttonWidth = gChoice.buttonHeight = 0;
+  gChoice.offered = 0;
+  gChoice.cancellable = false;
 }
 
 void releaseMap() {
@@ -94,24 +95,8 @@ void stopSkipping() {
   setSysVar(8, 0);
 }
 
-// The slot whose block offered the options: a CALL2 sub-script runs in slot 1.
-void continueAt(uint32_t position) {
-  gSlots[sysVar(852) != 0 ? 1 : 0].savedPosition = position;
-}
-
-// Options of the current block offered by the interpreter.
-int offeredCount() {
-  int d = gScript.blockDepth;
-  if (d < 0 || d >= kBlockDepthLimit) return 0;
-  int n = gScript.choiceCount[d];
-  return n < 0 ? 0 : n > kChoiceLimit ? kChoiceLimit : n;
-}
-
-uint32_t offeredPosition(int choice) {
-  int d = gScript.blockDepth;
-  if (d < 0 || d >= kBlockDepthLimit || choice < 0 || choice >= kCaseLimit) return 0;
-  return gScript.choicePos[d][choice];
-}
+// Offered cases of a selection that can be shown.
+int offeredCount(const ChoiceCases& cases) { return std::min((int)cases.texts.size(), kChoiceLimit); }
 
 // Blink: the chosen option's text (or highlight) is hidden in these frames.
 bool blinkHidden(int countdown) { return (countdown & (sysVar(22) > 2 ? 8 : 4)) != 0; }
@@ -294,8 +279,11 @@ bool chosenBlinkHidden(int i) {
 
 // ---- Choice list ----------------------------------------------------------------------------
 
-void startChoice() {
+void startChoice(const ChoiceCases& cases) {
   releaseOptions();
+  gChoice.offered = offeredCount(cases);
+  gChoice.cancellable = cases.cancellable;
+  gChoice.decided = kNoChoice;
   if (gClickMap.active) releaseMap();
   if (namePlateState() != 1) showName("", 0);
   startTransition(2);
@@ -313,14 +301,13 @@ void startChoice() {
   const int column = gGlyphs.font.size + 4;
   const uint32_t colours[2] = {(uint32_t)sysVar(32), (uint32_t)sysVar(33)};
 
-  const int d = gScript.blockDepth;
-  const int n = offeredCount();
+  const int n = gChoice.offered;
   for (int i = 0; i < n; ++i) {
     ChoiceOption& o = gChoice.options[i];
     o.choice = i;
     for (int k = 0; k < 2; ++k) {
       o.textPicture[k] = platPictureCreate(w, h);
-      drawCentredString(gScript.choiceText[d][i], values[201], column, colours[k], o.textPicture[k]);
+      drawCentredString(cases.texts[i], values[201], column, colours[k], o.textPicture[k]);
       o.textTexture[k] = platTextureFromPicture(o.textPicture[k]);
     }
     o.y1 = cy + (h + gap) * i - (h + gap) * n / 2;
@@ -356,7 +343,6 @@ void endChoice() {
     releaseMap();
   }
   releaseOptions();
-  gScript.cancelPos = 0;
   stopSkipping();
   clearPage();
 }
@@ -384,41 +370,46 @@ int decideChoice(int flags) {
   if (gChoice.countdown > 0) {
     if (flags & 2) {
       gChoice.countdown = 0;
-      return 0;
+      return kNoChoice;
     }
     if (flags & 1) {
-      uint32_t at = gChoice.chosen > 0 ? offeredPosition(gChoice.options[gChoice.chosen - 1].choice) : 0;
+      // The script already continues at the chosen case; the click only cuts the blink short.
+      int chosen = gChoice.chosen > 0 ? gChoice.options[gChoice.chosen - 1].choice : kNoChoice;
       finishScreen();
-      return (int)at;
+      return chosen < 0 ? kNoChoice : chosen;
     }
-    return 0;
+    return kNoChoice;
   }
-  if ((flags & 2) && gScript.cancelPos != 0) {
-    uint32_t at = gScript.cancelPos;
-    continueAt(at);
+  if ((flags & 2) && gChoice.cancellable) {
+    gChoice.decided = kChoiceCancel;
     finishScreen();
-    return (int)at;
+    return kChoiceCancel;
   }
   // A type-4 map has no regions: the whole picture stands for the first offered case.
-  if ((flags & 1) && gClickMap.active && gClickMap.type == 4 && offeredCount() > 0) {
+  if ((flags & 1) && gClickMap.active && gClickMap.type == 4 && gChoice.offered > 0) {
     playSystemSe(3);
-    uint32_t at = offeredPosition(0);
-    continueAt(at);
+    gChoice.decided = 0;
     finishScreen();
-    return (int)at;
+    return 0;
   }
   if ((flags & 1) && gChoice.hovered > 0 && gChoice.hovered <= gChoice.count) {
     const ChoiceOption& o = gChoice.options[gChoice.hovered - 1];
-    if (o.choice < 0) return 0;
+    if (o.choice < 0) return kNoChoice;
     playSystemSe(3);
     gChoice.chosen = gChoice.hovered;
-    uint32_t at = offeredPosition(o.choice);
-    continueAt(at);
+    gChoice.decided = o.choice;
     gChoice.countdown = countdownOf(sysVar(22));
+    int decided = o.choice;  // finishScreen forgets the options
     if (gChoice.countdown == 0) finishScreen();
-    return (int)at;
+    return decided;
   }
-  return 0;
+  return kNoChoice;
+}
+
+int takeChosenCase() {
+  int decided = gChoice.decided;
+  gChoice.decided = kNoChoice;
+  return decided;
 }
 
 bool choicePress(int bits) {
@@ -428,26 +419,7 @@ bool choicePress(int bits) {
 
 // ---- Click map ------------------------------------------------------------------------------
 
-void startClickMap(const std::string& name) {
-  // Slot 1 holds a running CALL2 sub-script; reading the definitions there would destroy it.
-  const int slot = sysVar(852) != 0 ? 2 : 1;
-  std::vector<std::string> lines;
-  if (loadScript("_MAP", slot) == 0) {
-    lines = gSlots[slot].strings;
-    clearSlot(slot);
-  }
-  if (showClickMap(lines, name) == 0) return;
-  reportScriptError("CMAP " + name + platUtf8ToCp932("がない"));
-  // Running on would enter the block's "{" a second time and its first case line would jump to
-  // a case end that was never set; the script goes on at the block's closing record instead.
-  int d = gScript.blockDepth;
-  if (d >= 1 && d < kBlockDepthLimit && gScript.caseEnd[d] > 0) {
-    gScript.position = (uint32_t)gScript.caseEnd[d];
-    continueAt(gScript.position);
-  }
-}
-
-int showClickMap(const std::vector<std::string>& lines, const std::string& name) {
+int showClickMap(const std::vector<std::string>& lines, const std::string& name, const ChoiceCases& cases) {
   const std::string header = ":" + upperCaseText(name);
   size_t at = 0;
   while (at < lines.size() && upperCaseText(lines[at]) != header) ++at;
@@ -457,8 +429,11 @@ int showClickMap(const std::vector<std::string>& lines, const std::string& name)
   releaseMap();
   ClickMapState& m = gClickMap;
   m.active = true;
+  gChoice.offered = offeredCount(cases);
+  gChoice.cancellable = cases.cancellable;
+  gChoice.decided = kNoChoice;
   int region = 0, enabledSoFar = 0;
-  const int offered = offeredCount();
+  const int offered = gChoice.offered;
   for (size_t k = at + 1; k < lines.size(); ++k) {
     std::string line = upperCaseText(lines[k]);
     if (!line.empty() && line[0] == ':') break;
@@ -486,7 +461,7 @@ int showClickMap(const std::vector<std::string>& lines, const std::string& name)
     } else if (m.type != 4) {
       // Regions go with the cases in order; a case whose condition failed (or CANCEL) disables
       // its region, and the enabled ones take the offered options in turn.
-      bool enabled = region < kCaseLimit && gScript.caseVisible[region] && enabledSoFar < offered;
+      bool enabled = region < (int)cases.shown.size() && cases.shown[region] && enabledSoFar < offered;
       ++region;
       int choice = enabled ? enabledSoFar++ : -1;
       if (choice < 0 && m.type != 3) continue;
@@ -561,7 +536,6 @@ void endClickMap() {
   }
   releaseMap();
   releaseOptions();
-  gScript.cancelPos = 0;
   stopSkipping();
 }
 
@@ -599,6 +573,7 @@ bool clickMapHasBasePicture() { return gClickMap.active && gClickMap.baseTexture
 
 void resetChoices() {
   releaseOptions();
+  gChoice.decided = kNoChoice;
   releaseMap();
   platPictureFree(gKeptBackground);
   gKeptBackground = -1;

@@ -1,6 +1,6 @@
 // Choices and click maps: the column of choice buttons of a SELECT (game mode 2) and the picture
-// with clickable regions of a CLICKMAP (game mode 3), both fed by the interpreter's option list
-// and both handing the chosen option's script position back to it.
+// with clickable regions of a CLICKMAP (game mode 3), both shown from the cases the interpreter
+// offers and both leaving the decided case for it to continue at.
 #pragma once
 
 #include <string>
@@ -9,10 +9,21 @@
 constexpr int kChoiceLimit = 30;     // options of one block
 constexpr int kMapPartLimit = 29;    // "GPARTS" pictures of a type-1 map
 
+// The cases of a selection block as the interpreter offers them.
+struct ChoiceCases {
+  std::vector<std::string> texts;  // the offered cases in order; past kChoiceLimit none is shown
+  std::vector<bool> shown;         // each case of the table, offered or not: map regions follow it
+  bool cancellable = false;        // a CANCEL case holds: a right click takes it
+};
+
+// A decision: an offered case from 0, or one of these.
+constexpr int kNoChoice = -1;
+constexpr int kChoiceCancel = -2;
+
 // One listed option: a choice button, or a click-map region.
 struct ChoiceOption {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // game-screen rectangle, x2 and y2 exclusive
-  int choice = -1;                      // index into the interpreter's list; -1 disabled
+  int choice = -1;                      // the offered case from 0; -1 disabled
   // Choice list: the text drawn normal (0) and hovered (1).
   int textPicture[2] = {-1, -1};
   int textTexture[2] = {-1, -1};
@@ -33,6 +44,9 @@ struct ChoiceState {
   int countdown = 0;    // decision blink, 0 not deciding
   int buttonTexture = -1, buttonHoverTexture = -1;  // "sys_sel", "sys_sel2"
   int buttonWidth = 0, buttonHeight = 0;
+  int offered = 0;      // offered cases of the shown selection
+  bool cancellable = false;
+  int decided = kNoChoice;  // the case the script is to continue at, until the interpreter takes it
 };
 
 struct ClickMapState {
@@ -55,18 +69,18 @@ struct ClickMapState {
 extern ChoiceState gChoice;
 extern ClickMapState gClickMap;
 
-// Shows the choices the interpreter offered for a SELECT (game mode 2).
-void startChoice();
-// Shows the named map of "_MAP" for a CLICKMAP (game mode 3); a missing map reports
-// "CMAP " + name + "がない" and shows nothing.
-void startClickMap(const std::string& name);
-// The same from definition lines already read (upper case); 0 shown, 1 no such map.
-int showClickMap(const std::vector<std::string>& lines, const std::string& name);
+// Shows the offered cases of a SELECT as choice buttons (game mode 2).
+void startChoice(const ChoiceCases& cases);
+// Shows the named map of the "_MAP" definition lines for a CLICKMAP (game mode 3), its regions
+// matched to the cases; 0 shown, 1 no such map (nothing shown).
+int showClickMap(const std::vector<std::string>& lines, const std::string& name, const ChoiceCases& cases);
 // Pointer moved: the option under it becomes hovered (not while a decision blinks).
 void updateChoiceHover();
-// flags bit 0 a click, bit 1 a cancel. Returns the script position the interpreter continues
-// at, 0 when nothing was decided.
+// flags bit 0 a click, bit 1 a cancel. Returns the case decided (an offered case from 0 or
+// kChoiceCancel), kNoChoice when nothing was; a new decision is also kept for takeChosenCase.
 int decideChoice(int flags);
+// The case the last decision left for the script to continue at, once; kNoChoice when none.
+int takeChosenCase();
 // Press on the choice screen or click map (1 left, 2 right); always consumed.
 bool choicePress(int bits);
 // Draws the choice buttons and counts the decision blink down (composeFrame).

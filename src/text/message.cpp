@@ -10,7 +10,6 @@
 #include "graphics/sprites.h"
 #include "platform/platform.h"
 #include "script/field_rules.h"
-#include "script/interpreter.h"
 #include "script/text_case.h"
 #include "script/variables.h"
 #include "sound/channels.h"

@@ -14,11 +14,6 @@
 #include "script/script_errors.h"
 #include "script/text_case.h"
 #include "script/variables.h"
-#include "sound/channels.h"
-#include "system/backlog.h"
-#include "system/config_screen.h"
-#include "system/panels.h"
-#include "system/save_screens.h"
 #include "text/message.h"
 #include "text/string_drawing.h"
 
@@ -469,77 +464,20 @@ bool windowButtonUnderPointer() {
   return gWindow.hoveredButton != 0;
 }
 
-void runWindowButton() {
+int pressWindowButton() {
   int k = gWindow.hoveredButton;
-  if (k < 1 || k > kQuickButtons) return;
+  if (k < 1 || k > kQuickButtons) return 0;
   if (gWindow.buttons[k].textures[2] >= 0) gWindow.buttons[k].state = 2;
-  runQuickAction(k);
+  return k;
 }
 
-void runSystemCommand(int command) { runQuickAction(command); }
-
-void runQuickAction(int k) {
-  if (gEngine.systemScreen != 0 || gEngine.gameMode == 0 || gEngine.gameMode > 4) return;
-  if (gEngine.sideMenuState == 3) return;
-  switch (k) {
-    case 1: {
-      if (settingVar(65) == 0 && sysVar(809) != 1 && !gEngine.skipMode) return;
-      int on = gEngine.skipMode ? 0 : 1;
-      gEngine.skipMode = on;
-      gEngine.skipRequest = on;
-      setSysVar(8, on);
-      if (on) stopVoice();
-      break;
-    }
-    case 2:
-      if (sysVar(14) == 0) return;
-      hideWindow(1000);
-      gEngine.systemScreen = 1;
-      break;
-    case 3: openBacklog(2); break;
-    case 4:
-      gEngine.skipMode = 0;
-      setSysVar(8, 0);
-      if (gEngine.autoMode) {
-        gEngine.autoMode = 0;
-        if (messageTyping()) finishMessage();
-      } else {
-        gEngine.autoMode = 1;
-        gPage.autoSpeed = std::clamp((int)settingVar(69), 0, 255) / 16 + 1;
-        if (gEngine.waitState == 1 || gEngine.waitState == 2) startAutoDelay(10);
-      }
-      break;
-    case 7:
-      if (sysVar(0) == 0) openSaveScreen(0);
-      break;
-    case 8:
-      if (sysVar(0) <= 1) openSaveScreen(1);
-      break;
-    case 9:
-      if (sysVar(0) <= 2) openConfig();
-      break;
-    case 10:
-      if (!gPage.lastVoice.empty()) playVoice(gPage.lastVoice);
-      break;
-    case 11:
-    case 14:
-    case 15: askConfirmation(sysVar(1) == 2 ? 8 : 2); break;
-    case 12:
-    case 13:
-      if (messageTyping()) endAppearEffects();
-      break;
-    case 16: {
-      if (!platFileExists("PANIC.BMP")) return;
-      int texture = platTextureLoadFile("PANIC.BMP");
-      if (texture < 0) return;
-      freeTexture(gWindow.panicTexture);
-      gWindow.panicTexture = texture;
-      pauseSound();
-      gEngine.systemScreen = 7;
-      break;
-    }
-    default: break;  // 5 and 6 (quick save and load) come with the save screens
-  }
+bool loadPanicPicture() {
+  if (!platFileExists("PANIC.BMP")) return false;
+  int texture = platTextureLoadFile("PANIC.BMP");
+  if (texture < 0) return false;
+  freeTexture(gWindow.panicTexture);
+  gWindow.panicTexture = texture;
+  return true;
 }
 
 void drawPanicPicture() {

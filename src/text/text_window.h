@@ -1,5 +1,6 @@
 // The message window: its parts, modes, fades, name plate, face, click-wait icon, the window
-// buttons with their system commands, skip and auto mode, the hidden window and the panic picture.
+// buttons (core input runs their quick actions), skip and auto mode, the hidden window and the
+// panic picture.
 #pragma once
 
 #include <string>
@@ -52,12 +53,8 @@ void restoreMessageWindow();
 void fadeWindowIn(int ms);
 // True when a window button is under the pointer.
 bool windowButtonUnderPointer();
-// Runs the action of the button under the pointer.
-void runWindowButton();
-// Runs a window system command (the quick action numbers 1..16).
-void runSystemCommand(int command);
-// The quick action k (skip, hide, backlog, auto, saves, config, voice, title, effects, panic).
-void runQuickAction(int k);
+// Shows the hovered button pressed; its quick action number (1..16) for input to run, 0 none.
+int pressWindowButton();
 // Pointer moved over the window buttons.
 void windowButtonHover();
 // Button released over the window buttons; true when consumed.
@@ -70,6 +67,8 @@ void selectWindowType(int type);
 void forgetWindowType();
 // True when the message window is shown (S14).
 bool windowShown();
+// Loads "PANIC.BMP" as the emergency picture; false when it is missing or unreadable.
+bool loadPanicPicture();
 // Draws the emergency picture full screen while it is shown (composeFrame, last).
 void drawPanicPicture();
 // Frees the emergency picture.

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/options.h"
 #include "graphics/image_cache.h"
+#include "script/choice_cases.h"
 #include "script/script_errors.h"
 #include "support/script_fixture.h"
 #include "support/test_support.h"
@@ -78,6 +79,17 @@ struct Choices : ScriptFixture {
     }
     gScript.choiceCount[1] = n;
   }
+  // A decision as input takes it: the script continues at the decided case. Returns that case's
+  // position, 0 when nothing was decided.
+  int decide(int flags) {
+    int decided = decideChoice(flags);
+    continueAtChosenCase();
+    return decided == kNoChoice ? 0 : (int)chosenCasePosition(decided);
+  }
+  void press(int bits) {
+    choicePress(bits);
+    continueAtChosenCase();
+  }
   void pointAt(int x, int y) {
     gEngine.mouseX = x;
     gEngine.mouseY = y;
@@ -93,7 +105,7 @@ struct Choices : ScriptFixture {
 TEST_F(Choices, ThreeButtonsAroundTheCentreLine) {
   offer({"A", "B", "C"});
   for (int i = 0; i < 3; ++i) gScript.choiceText[1][i] = japanese[i];
-  startChoice();
+  startChoice(offeredCases());
   ASSERT_EQ(gEngine.gameMode, 2);
   ASSERT_EQ(gChoice.count, 3);
   const int top[3] = {210, 270, 330};
@@ -146,17 +158,17 @@ TEST_F(Choices, ThreeButtonsAroundTheCentreLine) {
 TEST_F(Choices, AClickOnAButtonContinuesAtItsCase) {
   offer({"A", "B"});
   setSettingVar(60, 1);
-  startChoice();
+  startChoice(offeredCases());
   int px = 0, py = 0;
   platPointer(&px, &py);
   EXPECT_EQ(px, 221) << "G60 moves the pointer into the first button";
   EXPECT_EQ(py, 241);
-  EXPECT_EQ(decideChoice(1), 0) << "a click on no button decides nothing";
+  EXPECT_EQ(decide(1), 0) << "a click on no button decides nothing";
   pointAt(300, 300);
   ASSERT_EQ(gChoice.hovered, 2);
-  EXPECT_EQ(decideChoice(2), 0) << "no cancel case: a right click does nothing";
+  EXPECT_EQ(decide(2), 0) << "no cancel case: a right click does nothing";
   EXPECT_EQ(gEngine.gameMode, 2);
-  EXPECT_EQ(decideChoice(1), 101);
+  EXPECT_EQ(decide(1), 101);
   EXPECT_EQ(gSlots[0].savedPosition, 101u);
   EXPECT_EQ(gEngine.gameMode, 1) << "S22 = 0 ends the choice at once";
   EXPECT_EQ(gChoice.count, 0);
@@ -166,13 +178,13 @@ TEST_F(Choices, WithoutSysSelTheButtonsKeepAUsableSize) {
   resetImageCaches();
   gConfig.values[25] = 0;
   offer({"A"});
-  startChoice();
+  startChoice(offeredCases());
   EXPECT_EQ(gChoice.buttonWidth, kW / 2);
   EXPECT_EQ(gChoice.buttonHeight, gGlyphs.cellHeight + 16);
   EXPECT_EQ(gChoice.options[0].x1, kW / 4);
   gConfig.values[25] = 400;
   gConfig.values[194] = 0;
-  startChoice();
+  startChoice(offeredCases());
   EXPECT_EQ(gChoice.buttonWidth, 400);
   EXPECT_EQ(gChoice.options[0].x1, 120);
 }
@@ -192,9 +204,9 @@ TEST_F(Choices, DecisionBlinkRunsDownPerDrawnButton) {
   for (const Case& c : cases) {
     setSysVar(22, c.s22);
     offer({"A", "B", "C"});
-    startChoice();
+    startChoice(offeredCases());
     pointAt(300, 220);
-    ASSERT_EQ(decideChoice(1), 100);
+    ASSERT_EQ(decide(1), 100);
     EXPECT_EQ(gChoice.countdown, c.countdown);
     pointAt(300, 340);
     EXPECT_EQ(gChoice.hovered, 1) << "hover stays put while the decision blinks";
@@ -218,15 +230,15 @@ TEST_F(Choices, DecisionBlinkRunsDownPerDrawnButton) {
 TEST_F(Choices, CancelDuringTheBlinkStopsItAndAClickEndsIt) {
   setSysVar(22, 4);
   offer({"A", "B"});
-  startChoice();
+  startChoice(offeredCases());
   pointAt(300, 300);
-  decideChoice(1);
+  decide(1);
   EXPECT_EQ(gChoice.countdown, 50);
-  EXPECT_EQ(decideChoice(2), 0);
+  EXPECT_EQ(decide(2), 0);
   EXPECT_EQ(gChoice.countdown, 0);
   EXPECT_EQ(gEngine.gameMode, 2) << "the player may choose again";
-  decideChoice(1);
-  EXPECT_EQ(decideChoice(1), 101) << "a second click ends the blink at once";
+  decide(1);
+  EXPECT_EQ(decide(1), 101) << "a second click ends the blink at once";
   EXPECT_EQ(gEngine.gameMode, 1);
 }
 
@@ -251,11 +263,11 @@ TEST_F(Choices, SelectWithAConditionAndACancelCase) {
     ASSERT_EQ(gEngine.gameMode, 2);
     ASSERT_EQ(gChoice.count, c.f10 ? 3 : 2) << "CANCEL and the false case are not listed";
     if (c.button == 0) {
-      choicePress(2);
+      press(2);
     } else {
       const ChoiceOption& o = gChoice.options[c.button - 1];
       pointAt(o.x1 + 5, o.y1 + 5);
-      choicePress(1);
+      press(1);
     }
     ASSERT_EQ(gEngine.gameMode, 1);
     runToEnd();
@@ -326,7 +338,7 @@ TEST_F(ClickMaps, MarkedRegionFadesOverSixteenFramesAndAnUnmarkedOneAtOnce) {
   useMaps(kMaps);
   offer({"A", "B"});
   setFlagF(20, true);
-  startClickMap("fades");
+  openClickMap("fades");
   ASSERT_EQ(gEngine.gameMode, 3);
   ASSERT_EQ(gClickMap.type, 0);
   EXPECT_EQ(gClickMap.effect, 2);
@@ -380,7 +392,7 @@ TEST_F(ClickMaps, DisabledTypeOneRegionIsSkippedAndTheNextTakesItsOption) {
   gScript.caseVisible[0] = true;
   gScript.caseVisible[1] = false;
   gScript.caseVisible[2] = true;
-  startClickMap("PARTS");
+  openClickMap("PARTS");
   ASSERT_EQ(gChoice.count, 2);
   EXPECT_EQ(gChoice.options[1].x1, 200) << "the third region follows the first";
   EXPECT_EQ(gChoice.options[1].x2, 250) << "type 1: the rectangle is the part's size";
@@ -390,7 +402,7 @@ TEST_F(ClickMaps, DisabledTypeOneRegionIsSkippedAndTheNextTakesItsOption) {
   EXPECT_EQ(backPixel(12, 12), 0xFF111111u);
   EXPECT_EQ(backPixel(105, 105), 0xFF000040u) << "the disabled region is not drawn";
   EXPECT_EQ(backPixel(5, 5), 0xFF333333u) << "the hover part of the hovered region";
-  EXPECT_EQ(decideChoice(1), 300);
+  EXPECT_EQ(decide(1), 300);
   EXPECT_EQ(gEngine.gameMode, 1);
   int kept = takeClickMapBackground();
   EXPECT_GE(kept, 0) << "types below 3 leave their base picture behind";
@@ -404,7 +416,7 @@ TEST_F(ClickMaps, TypeThreeKeepsDisabledRegionsUnhoverable) {
   gScript.choiceCount[1] = 1;
   gScript.caseVisible[0] = false;
   gScript.caseVisible[1] = true;
-  startClickMap("BUTTONS");
+  openClickMap("BUTTONS");
   ASSERT_EQ(gChoice.count, 2);
   EXPECT_FALSE(clickMapHasBasePicture());
   EXPECT_TRUE(choiceShowsWindow());
@@ -416,7 +428,7 @@ TEST_F(ClickMaps, TypeThreeKeepsDisabledRegionsUnhoverable) {
   EXPECT_EQ(backPixel(11, 11), 0xFFFFFFFFu) << "the disabled picture";
   EXPECT_EQ(backPixel(101, 101), 0xFF222222u) << "the hover picture";
   setSysVar(22, 1);
-  EXPECT_EQ(decideChoice(1), 200);
+  EXPECT_EQ(decide(1), 200);
   frame();
   EXPECT_EQ(backPixel(101, 101), 0xFF333333u) << "the chosen picture while deciding";
   EXPECT_EQ(takeClickMapBackground(), -1);
@@ -443,7 +455,7 @@ TEST_F(ClickMaps, GraLinesByMapType) {
     std::vector<std::string> lines = {":M"};
     for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
       lines.push_back(text.substr(at, nl - at));
-    ASSERT_EQ(showClickMap(lines, "m"), 0);
+    ASSERT_EQ(showClickMap(lines, "m", offeredCases()), 0);
     EXPECT_EQ(gClickMap.type, c.type) << c.lines;
     EXPECT_EQ(gClickMap.effect, c.effect) << c.lines;
     EXPECT_EQ(gClickMap.thirdPictureName, c.third) << c.lines;
@@ -455,7 +467,7 @@ TEST_F(ClickMaps, GraLinesByMapType) {
 TEST_F(ClickMaps, TypeTwoCopiesTheThirdPictureIntoTheBase) {
   useMaps(kMaps);
   offer({"A"});
-  startClickMap("COPIES");
+  openClickMap("COPIES");
   ASSERT_EQ(gChoice.count, 1);
   EXPECT_TRUE(gChoice.options[0].fade) << "the F flag marks every region";
   frame();
@@ -471,7 +483,7 @@ TEST_F(ClickMaps, MissingMapIsReported) {
   offer({"A"});
   testing::internal::CaptureStderr();
   gOptions.logScriptErrors = true;
-  startClickMap("nothere");
+  openClickMap("nothere");
   gOptions.logScriptErrors = false;
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("CMAP nothere"), std::string::npos) << err;
@@ -490,11 +502,11 @@ TEST_F(ClickMaps, MissingMapIsReported) {
 TEST_F(ClickMaps, TypeFourTakesTheFirstCaseOnAClick) {
   std::vector<std::string> lines = {":WHOLE", "TYPE:4", "GRA:BASE,3"};
   offer({"A", "B"});
-  ASSERT_EQ(showClickMap(lines, "whole"), 0);
+  ASSERT_EQ(showClickMap(lines, "whole", offeredCases()), 0);
   EXPECT_EQ(gChoice.count, 0);
   frame();
   EXPECT_EQ(backPixel(5, 5), 0xFF000040u);
-  EXPECT_EQ(decideChoice(1), 100);
+  EXPECT_EQ(decide(1), 100);
   EXPECT_EQ(gEngine.gameMode, 1);
 }
 
@@ -505,7 +517,7 @@ TEST_F(ClickMaps, ClickMapThroughTheInterpreter) {
   ASSERT_EQ(gEngine.gameMode, 3);
   ASSERT_EQ(gChoice.count, 2);
   pointAt(250, 30);
-  choicePress(1);
+  press(1);
   ASSERT_EQ(gEngine.gameMode, 1);
   runToEnd();
   EXPECT_EQ(gVars.V[1], 2);
@@ -516,7 +528,7 @@ TEST_F(ClickMaps, ClickMapThroughTheInterpreter) {
   ASSERT_TRUE(loadSource(0, "T", "@CLICKMAP fades\n{\n<A\n!V1=1\n<B\n!V1=2\n<CANCEL\n!V1=3\n}\n!V9999=1\n"));
   runToEnd();
   ASSERT_EQ(gEngine.gameMode, 3);
-  choicePress(2);
+  press(2);
   runToEnd();
   EXPECT_EQ(gVars.V[1], 3);
 }

@@ -1,5 +1,6 @@
 // Skip and auto mode driving the message and page waits through the frame step.
 #include "core/frame_driver.h"
+#include "core/input.h"
 #include "support/script_fixture.h"
 #include "text_fixture.h"
 

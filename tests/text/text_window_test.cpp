@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "archive/archives.h"
+#include "core/input.h"
 #include "core/set_definitions.h"
 #include "graphics/image_cache.h"
 #include "support/test_support.h"
