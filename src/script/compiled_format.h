@@ -13,6 +13,7 @@ constexpr size_t kScriptCodeLimit = 60000;  // every slot's code buffer holds th
 constexpr size_t kScriptLabelLimit = 256;
 constexpr size_t kRecordHeaderSize = 4;     // line (uint16), length, opcode
 
+// The interpreter pairs each opcode with its command in script/command_table.cpp.
 enum ScriptOpcode : uint8_t {
   kOpNop = 0, kOpText = 1, kOpRemark = 2, kOpBlank = 3, kOpWaitClick = 4, kOpWaitPage = 5,
   kOpExpr = 6, kOpLabel = 7, kOpBlockOpen = 8, kOpBlockClose = 9, kOpCase = 10,

@@ -1,0 +1,251 @@
+// System commands: game state and title modes, saving and loading, menus, the config and other
+// screens, read and seen flags, and the entry points of the extras and the game parts.
+#include "script/commands.h"
+
+#include "core/engine_state.h"
+#include "core/frame_driver.h"
+#include "core/startup.h"
+#include "core/window_menu.h"
+#include "extras/selection_tree.h"
+#include "extras/viewer.h"
+#include "extras/viewer_screen.h"
+#include "game/battle.h"
+#include "game/staff_roll.h"
+#include "graphics/layers.h"
+#include "platform/platform.h"
+#include "script/variables.h"
+#include "sound/channels.h"
+#include "system/config_screen.h"
+#include "system/panels.h"
+#include "system/save_data.h"
+#include "system/save_screens.h"
+#include "system/screen_mode.h"
+#include "text/text_window.h"
+
+namespace {
+
+void titleModeCommand(int value) {
+  gScript.titleMode = value;
+  switch (value) {
+    case 0:
+      resetGameState();
+      setSysVar(1, 1);
+      setSysVar(0, 0);
+      skipOff();
+      setSysVar(14, 0);
+      break;
+    case 1:
+      resetGameState();
+      anySaveExists();
+      setWindowMode(0);
+      setSysVar(1, 0);
+      skipOff();
+      setSysVar(14, 0);
+      setSysVar(0, 1);
+      stopLoop(255);
+      fadeOutSe();
+      showOverlay("OFF", 1);
+      break;
+    case 2:
+      setSysVar(1, 0);
+      skipOff();
+      setSysVar(14, 0);
+      setSysVar(0, 1);
+      break;
+    case 3:
+      resetGameState();
+      setSysVar(1, 0);
+      skipOff();
+      setSysVar(14, 0);
+      setSysVar(0, 3);
+      playMusic(0);
+      stopLoop(255);
+      fadeOutSe();
+      showOverlay("OFF", 1);
+      break;
+    default: break;
+  }
+  if (value != 2) refreshWindowMenu(0);
+}
+
+}  // namespace
+
+StepEnd cmdGameInit(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  resetGameState();
+  anySaveExists();
+  return kOrdinary;
+}
+
+StepEnd cmdTitle(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  std::string name = rd.str();
+  if (rd.bad) return kBadOperands;
+  setNameSlot(9, name);
+  reloadScreenResources(false);
+  return kOrdinary;
+}
+
+StepEnd cmdSaveCtrl(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  int v = rd.u8();
+  if (rd.bad) return kBadOperands;
+  gScript.started = 1;
+  setSysVar(0, v);
+  refreshWindowMenu(0);
+  return kOrdinary;
+}
+
+StepEnd cmdMap(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  std::string name = rd.str();
+  if (rd.bad) return kBadOperands;
+  if (gEngine.systemScreen == 1) {
+    refreshWindowMenu(0);
+    gEngine.systemScreen = 0;
+  }
+  startBattle(name);
+  return kYield;
+}
+
+StepEnd cmdDbgMode(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  rd.u8();
+  if (rd.bad) return kBadOperands;
+  return kOrdinary;
+}
+
+StepEnd cmdViewer(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  int v = rd.u8();
+  if (rd.bad) return kBadOperands;
+  openViewer(v);
+  return kYield;
+}
+
+StepEnd cmdSpecial(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  int v = rd.u8();
+  if (rd.bad) return kBadOperands;
+  specialHook(v);
+  return kYield;
+}
+
+StepEnd cmdTitleMode(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  int v = rd.u8();
+  if (rd.bad) return kBadOperands;
+  titleModeCommand(v);
+  return kOrdinary;
+}
+
+StepEnd cmdLoad(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  int v = rd.u8();
+  if (rd.bad) return kBadOperands;
+  if (v != 0) loadGame(v);
+  else openSaveScreen(1);
+  return kYield;
+}
+
+StepEnd cmdMaintenance(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  rd.u8();
+  if (rd.bad) return kBadOperands;
+  return kYield;
+}
+
+StepEnd cmdGameClr(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  setFlagE(999, true);
+  saveSystemFile();
+  resetToScriptMode();
+  reloadScreenResources(false);
+  rebuildScene(true);
+  return kYield;
+}
+
+StepEnd cmdExitGame(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  saveSystemFile();
+  askConfirmation(2);
+  return kYield;
+}
+
+StepEnd cmdConfig(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  openConfig();
+  return kYield;
+}
+
+StepEnd cmdWeb(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  std::string address = rd.str();
+  if (rd.bad) return kBadOperands;
+  if (screenMode() == 1) leaveFullScreen();
+  if (!address.empty()) platShellOpen(platCp932ToUtf8(address));
+  return kYield;
+}
+
+StepEnd cmdGraEntry(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  std::string name = rd.str();
+  if (rd.bad) return kBadOperands;
+  reportPictureSeen(name);
+  return kOrdinary;
+}
+
+StepEnd cmdGame(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  return kYield;
+}
+
+StepEnd cmdDict(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  int n = rd.s16();
+  if (rd.bad) return kBadOperands;
+  dictionaryHook(n);
+  return kOrdinary;
+}
+
+StepEnd cmdReadFlag(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  int mode = rd.u8();
+  int32_t first = rd.s32(), last = rd.s32();
+  if (rd.bad) return kBadOperands;
+  if (first < 0) first = 0;
+  if (last >= kReadFlagCount) last = kReadFlagCount - 1;
+  for (int32_t n = first; n <= last; ++n) setReadFlag(n, mode != 0);
+  saveSystemFileExact();
+  return kOrdinary;
+}
+
+StepEnd cmdSeenFlag(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  int mode = rd.u8();
+  std::string a = rd.str(), b = rd.str();
+  if (rd.bad) return kBadOperands;
+  int first = galleryPictureIndex(a), last = galleryPictureIndex(b);
+  if (first >= 0 && last >= first)
+    for (int n = first; n <= last && n < kSeenFlagCount; ++n) setSeenFlag(n, mode != 0);
+  saveSystemFileExact();
+  return kOrdinary;
+}
+
+StepEnd cmdExitKaiso(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  if (sysVar(1) == 2) {
+    endRecollection();
+    return kYield;
+  }
+  return kOrdinary;
+}
+
+StepEnd cmdSaveThmb(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  std::string name = rd.str();
+  if (rd.bad) return kBadOperands;
+  setSaveThumbnailName(name);
+  return kOrdinary;
+}
+
+StepEnd cmdSelTree(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  std::string name = rd.str();
+  if (rd.bad) return kBadOperands;
+  openSelectionTree(name);
+  return kYield;
+}
+
+StepEnd cmdFullOpen(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  openAllEntries();
+  saveSystemFileExact();
+  return kOrdinary;
+}
+
+StepEnd cmdRollMode(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
+  int on = rd.u8(), a = rd.s16(), b = rd.s16(), c = rd.u8();
+  if (rd.bad) return kBadOperands;
+  stopVoice();
+  if (on != 0) startRoll(a, b, c);
+  else endRoll();
+  return kOrdinary;
+}
