@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation.h"
 #include "platform/platform.h"
 
 // Pixels of a picture or texture; pictures and textures share a buffer until one is written.
