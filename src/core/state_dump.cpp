@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/engine_state.h"
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/variables.h"

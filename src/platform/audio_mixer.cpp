@@ -69,12 +69,6 @@ std::vector<std::unique_ptr<Sound>> sounds;
 std::recursive_mutex mixLock;  // the SDL device mixes on its own thread
 double rateFactorForNew = 1.0;
 bool soundOn = false;
-constexpr int kDeviceRate = 48000;
-
-// Headless capture
-int64_t mixedMicros = 0;
-double pendingFrames = 0;
-std::vector<int16_t> capture;
 
 Sound* find(int handle) {
   if (handle < 0 || handle >= (int)sounds.size() || !sounds[handle] || !sounds[handle]->used) return nullptr;
@@ -149,7 +143,7 @@ bool sourceFrame(Sound& s, float out[2]) {
 
 // Adds frames of one sound into the accumulator, resampled linearly to the device rate.
 void mixSound(Sound& s, float* acc, int frames) {
-  double step = s.rate * s.rateFactor / kDeviceRate;
+  double step = s.rate * s.rateFactor / kMixRate;
   for (int i = 0; i < frames; ++i) {
     while (s.frac >= 1.0) {
       s.prev[0] = s.next[0];
@@ -199,80 +193,27 @@ void mixAudio(int16_t* out, int frames) {
   for (size_t i = 0; i < acc.size(); ++i) out[i] = (int16_t)std::clamp(std::lround(acc[i]), -32768L, 32767L);
 }
 
-// Headless: mixes the sound of the virtual time up to nowMicros.
-void headlessMixUntil(int64_t nowMicros) {
-  if (!soundOn || nowMicros <= mixedMicros) return;
-  pendingFrames += (double)(nowMicros - mixedMicros) * kDeviceRate / 1e6;
-  mixedMicros = nowMicros;
-  int frames = (int)pendingFrames;
-  if (frames <= 0) return;
-  pendingFrames -= frames;
-  std::vector<int16_t> out((size_t)frames * 2);
-  mixAudio(out.data(), frames);
-  if (!gPlat.options.audioOut.empty()) capture.insert(capture.end(), out.begin(), out.end());
-}
-
-static void writeCapture() {
-  if (gPlat.options.audioOut.empty()) return;
-  FILE* f = std::fopen(gPlat.options.audioOut.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "%s: cannot write the sound\n", gPlat.options.audioOut.c_str());
-    return;
-  }
-  uint32_t dataBytes = (uint32_t)(capture.size() * 2);
-  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + dataBytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(kDeviceRate);
-  u32(kDeviceRate * 4);
-  u16(4);
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(dataBytes);
-  if (!capture.empty()) std::fwrite(capture.data(), 2, capture.size(), f);
-  std::fclose(f);
-}
-
-int sdlAudioOpen();
-void sdlAudioClose();
-
 int platSoundStart() {
   if (soundOn) return 0;
-  if (!gPlat.options.headless && sdlAudioOpen() != 0) return -1;
+  if (gBackend->soundOpen() != 0) return -1;
   soundOn = true;
-  mixedMicros = headlessNowMicros();
-  pendingFrames = 0;
-  capture.clear();
   return 0;
 }
 
 void platSoundShutdown() {
   if (!soundOn) return;
-  if (gPlat.options.headless) {
-    headlessMixUntil(headlessNowMicros());
-    writeCapture();
-  } else {
-    sdlAudioClose();
-  }
+  gBackend->soundClose();
   std::lock_guard<std::recursive_mutex> lock(mixLock);
   for (size_t i = 0; i < sounds.size(); ++i) freeHandle((int)i);
   sounds.clear();
-  capture.clear();
   soundOn = false;
   rateFactorForNew = 1.0;
 }
 
 bool platSoundAvailable() { return soundOn; }
 
-// Brings the headless mix up to the present before a sound changes.
-static void catchUp() {
-  if (gPlat.options.headless) headlessMixUntil(headlessNowMicros());
-}
+// Brings a mix made by the clock (headless) up to the present before a sound changes.
+static void catchUp() { gBackend->soundCatchUp(); }
 
 int platSoundLoadMemory(const std::string& bytes) {
   if (!soundOn) return -1;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/internal.h"
-#include "script/text_case.h"
 
 static std::string gameFolder = ".";
 static std::string archiveExtension = "ZLT";
@@ -134,13 +133,16 @@ std::string platDiskPath(const std::string& enginePath) {
 
 // ---- engine paths and the platform archives ----
 
+// The platform sits below the engine's text helpers, so it knows the lead bytes itself.
+static bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 // Components of an engine path split at "\\" and "/"; the second byte of a double-byte
 // character is never a separator (ソ is 0x83 0x5C).
 static std::vector<std::string> pathComponents(const std::string& path) {
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < path.size(); ++i) {
     unsigned char c = (unsigned char)path[i];
-    if (isSjisLeadByte(c) && i + 1 < path.size()) {
+    if (isLeadByte(c) && i + 1 < path.size()) {
       parts.back() += path.substr(i, 2);
       ++i;
     } else if (c == '\\' || c == '/') {

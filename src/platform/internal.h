@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation.h"
 #include "platform/platform.h"
 
 // Pixels of a picture or texture; pictures and textures share a buffer until one is written.
@@ -100,32 +101,40 @@ void filesSetArchiveExtension(const std::string& ext);
 void textInputType(const std::string& utf8);
 void textInputKey(int scanCode);
 
-// Backend operations. Each backend fills gPlat's input fields as it pumps its events.
-int headlessStart();
-void headlessShutdown();
-int headlessProcessMessages();
-void headlessPresent();
-int32_t headlessClock();
-void headlessSleep(int ms);
-void headlessApplyWindowScale(double scale);
-// The virtual clock in microseconds (0 outside the headless backend).
-int64_t headlessNowMicros();
-// Mixes the headless sound up to that virtual time.
-void headlessMixUntil(int64_t nowMicros);
+// The mixer's output: frames of stereo 16-bit sound at this rate.
+constexpr int kMixRate = 48000;
+// Mixes the next frames of every playing sound into out (interleaved left, right); the sound
+// output of the backend calls it (the SDL device from its own thread).
+void mixAudio(int16_t* out, int frames);
 
-int sdlStart();
-void sdlShutdown();
-int sdlProcessMessages();
-void sdlPresent();
-int32_t sdlClock();
-void sdlSleep(int ms);
-// Applies title, icon, windowed, borderless, resizable, scale and position from gPlat.
-void sdlApplyWindowSettings();
-double sdlCurrentWindowScale();
-int sdlRefreshRate();
-void sdlDesktopSize(int* width, int* height);
-int sdlWorkAreaHeight();
-void sdlMovePointer(int x, int y);
-void sdlShowPointer(bool show);
-void sdlSetTextInput(bool on);
-int sdlMenuHeight();
+// ---- backends ----
+
+// What differs between the window and the headless run. platConfigure chooses the table once;
+// the shared code calls through it and never asks which backend it has. Each backend fills
+// gPlat's input fields as it pumps its events.
+struct Backend {
+  int (*start)();                      // window (or none), graphics and input; 0 success
+  void (*shutdown)();                  // also called when never started
+  int (*processMessages)();            // pumps events; -1 when the run must end, else 0
+  void (*present)();                   // shows the back buffer and counts the frame
+  int32_t (*clock)();                  // milliseconds, non-negative 31-bit, rising
+  void (*sleep)(int ms);               // ms > 0
+  void (*applyWindowSettings)();       // title, icon, windowed, borderless, resizable, scale
+  double (*windowScale)();             // the scale the window shows the game at now
+  int (*refreshRate)();                // Hz
+  void (*desktopSize)(int* width, int* height);
+  int (*workAreaHeight)();
+  int (*menuHeight)();                 // window pixels of the menu strip
+  void (*movePointer)(int x, int y);   // game-screen pixels
+  void (*showPointer)(bool show);
+  void (*setTextInput)(bool on);       // the system's text input (IME) on or off
+  int (*soundOpen)();                  // the sound output; 0 success, -1 no sound
+  void (*soundClose)();                // called while the sounds still exist
+  void (*soundCatchUp)();              // mixes up to now before a sound changes
+  bool (*inputScriptFinished)();       // no scripted events left
+};
+
+extern const Backend kHeadlessBackend;  // headless/headless.cpp
+extern const Backend kSdlBackend;       // sdl/sdl_backend.cpp
+// The backend in use; the window's until platConfigure chooses.
+extern const Backend* gBackend;

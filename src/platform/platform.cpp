@@ -8,6 +8,7 @@
 #include "platform/internal.h"
 
 PlatformState gPlat;
+const Backend* gBackend = &kSdlBackend;
 
 void platPicturesFreeAll();
 void resetDrawState();
@@ -16,24 +17,23 @@ void platConfigure(const PlatformOptions& options) {
   platShutdown();
   gPlat = PlatformState();
   gPlat.options = options;
+  gBackend = options.headless ? &kHeadlessBackend : &kSdlBackend;
 }
 
 bool platIsHeadless() { return gPlat.options.headless; }
 
 int platStart() {
   if (gPlat.started) return 0;
-  int r = gPlat.options.headless ? headlessStart() : sdlStart();
-  if (r != 0) return -1;
+  if (gBackend->start() != 0) return -1;
   gPlat.started = true;
-  if (!gPlat.options.headless) sdlApplyWindowSettings();
+  gBackend->applyWindowSettings();
   return 0;
 }
 
 void platShutdown() {
   platSoundShutdown();
-  if (gPlat.started && gPlat.options.headless) headlessShutdown();
-  // The window backend may hold the video subsystem from display queries made before start.
-  if (!gPlat.options.headless) sdlShutdown();
+  // Also before start: the window backend may hold the video subsystem from display queries.
+  gBackend->shutdown();
   gPlat.started = false;
   platPicturesFreeAll();
   texturesFreeAll();
@@ -47,7 +47,7 @@ void platSetArchiveExtension(const std::string& ext) { filesSetArchiveExtension(
 
 int platProcessMessages() {
   if (!gPlat.started) return -1;
-  int r = gPlat.options.headless ? headlessProcessMessages() : sdlProcessMessages();
+  int r = gBackend->processMessages();
   if (gPlat.closeRequested) return -1;
   return r;
 }
@@ -62,7 +62,7 @@ int platSetGraphicsMode(int width, int height) {
   gPlat.screenHeight = height;
   gPlat.backBuffer = platPictureCreate(width, height);
   platClearBackBuffer();
-  if (gPlat.started && !gPlat.options.headless) sdlApplyWindowSettings();
+  if (gPlat.started) gBackend->applyWindowSettings();
   return gPlat.backBuffer >= 0 ? 0 : 1;
 }
 
@@ -70,7 +70,7 @@ int platScreenWidth() { return gPlat.screenWidth; }
 int platScreenHeight() { return gPlat.screenHeight; }
 
 static void applyWindow() {
-  if (gPlat.started && !gPlat.options.headless) sdlApplyWindowSettings();
+  if (gPlat.started) gBackend->applyWindowSettings();
 }
 
 void platSetWindowTitle(const std::string& title) { gPlat.title = title; applyWindow(); }
@@ -89,12 +89,11 @@ void platSetWindowScale(double x, double y) {
   if (!(x > 0.05 && x < 16.0)) return;
   gPlat.windowScale = x;
   ++gPlat.windowScaleRequests;
-  if (gPlat.options.headless) headlessApplyWindowScale(x);
-  else applyWindow();
+  applyWindow();
 }
 
 double platGetWindowScale() {
-  if (gPlat.started && !gPlat.options.headless) return sdlCurrentWindowScale();
+  if (gPlat.started) return gBackend->windowScale();
   return gPlat.windowScale;
 }
 
@@ -102,24 +101,9 @@ void platSetWindowResizable(bool resizable) { gPlat.resizable = resizable; apply
 void platSetRunWhileInactive(bool run) { gPlat.runWhileInactive = run; }
 bool platWindowActive() { return gPlat.active; }
 
-int platRefreshRate() {
-  if (gPlat.options.headless) return 60;
-  return sdlRefreshRate();
-}
-
-void platDesktopSize(int* width, int* height) {
-  if (gPlat.options.headless) {
-    *width = 1920;
-    *height = 1080;
-    return;
-  }
-  sdlDesktopSize(width, height);
-}
-
-int platWorkAreaHeight() {
-  if (gPlat.options.headless) return 1040;
-  return sdlWorkAreaHeight();
-}
+int platRefreshRate() { return gBackend->refreshRate(); }
+void platDesktopSize(int* width, int* height) { gBackend->desktopSize(width, height); }
+int platWorkAreaHeight() { return gBackend->workAreaHeight(); }
 
 void platSetDeviceRestoreCallback(void (*callback)()) { gPlat.deviceRestore = callback; }
 
@@ -145,8 +129,7 @@ static void writeFirstFrameStamp(const std::string& path) {
 void platPresent() {
   if (!gPlat.started) return;
   bool first = gPlat.frameCount == 0;
-  if (gPlat.options.headless) headlessPresent();
-  else sdlPresent();
+  gBackend->present();
   if (first && !gPlat.options.firstFrameStamp.empty()) writeFirstFrameStamp(gPlat.options.firstFrameStamp);
   // --frames: in the window as headless, the run ends as if the window were closed.
   if (gPlat.options.frameLimit >= 0 && gPlat.frameCount >= gPlat.options.frameLimit) gPlat.closeRequested = true;
@@ -154,6 +137,7 @@ void platPresent() {
 
 int platFrameCount() { return gPlat.frameCount; }
 void platSetWaitingForPlayer(bool waiting) { gPlat.waitingForPlayer = waiting; }
+bool platInputScriptFinished() { return gBackend->inputScriptFinished(); }
 
 // ---- window menu ----
 
@@ -206,18 +190,17 @@ void platMenuDeleteItem(int item) {
 }
 
 int platMenuHeight() {
-  if (gPlat.options.headless || !gPlat.started) return 0;
-  return sdlMenuHeight();
+  if (!gPlat.started) return 0;
+  return gBackend->menuHeight();
 }
 
 // ---- clock and input ----
 
-int32_t platClock() { return gPlat.options.headless ? headlessClock() : sdlClock(); }
+int32_t platClock() { return gBackend->clock(); }
 
 void platSleep(int ms) {
   if (ms <= 0) return;
-  if (gPlat.options.headless) headlessSleep(ms);
-  else sdlSleep(ms);
+  gBackend->sleep(ms);
 }
 
 void platPointer(int* x, int* y) {
@@ -228,11 +211,11 @@ void platPointer(int* x, int* y) {
 void platMovePointer(int x, int y) {
   gPlat.pointerX = x;
   gPlat.pointerY = y;
-  if (gPlat.started && !gPlat.options.headless) sdlMovePointer(x, y);
+  if (gPlat.started) gBackend->movePointer(x, y);
 }
 
 void platShowPointer(bool show) {
-  if (gPlat.started && !gPlat.options.headless) sdlShowPointer(show);
+  if (gPlat.started) gBackend->showPointer(show);
 }
 
 int platButtons() {

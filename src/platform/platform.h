@@ -8,7 +8,8 @@
 // game folder unless stated otherwise.
 //
 // Two backends share this interface and all the drawing code: the SDL2 window and a headless
-// backend with a virtual clock for tests and automation.
+// backend with a virtual clock for tests and automation. What only automation and tests ask of
+// the platform is in platform/automation.h.
 #pragma once
 
 #include <cstdint>
@@ -85,11 +86,6 @@ void platClearBackBuffer();
 // backend every present is one frame: the virtual clock advances 16 ms, the frame's events
 // apply, its shot is saved, and the frame counts toward the frame limit.
 void platPresent();
-// Headless: number of frames presented so far (the SDL backend counts too).
-int platFrameCount();
-// Tells the platform whether the engine now waits for the player (a click or page wait, a
-// choice, a click map); the headless event script's "wait" events fire on it.
-void platSetWaitingForPlayer(bool waiting);
 
 // ---------------------------------------------------------------------------------------------
 // Window menu: a strip above the game picture in windowed mode. Item ids are >= 0.
@@ -206,8 +202,6 @@ int platTextureBlank(int width, int height);
 int platTextureCopyBackBuffer(int texture, int x1, int y1, int x2, int y2);
 int platTextureSize(int texture, int* width, int* height);  // 0 success, -1 no such texture
 void platTextureFree(int texture);
-// Number of live textures (diagnostics).
-int platTextureCount();
 
 // ---------------------------------------------------------------------------------------------
 // Drawing, in software, into the draw target (the back buffer unless set otherwise).
@@ -330,8 +324,6 @@ void platSeedRandom(uint32_t seed);
 int platRandom();
 // True once the window was closed or the frame limit reached; the main loop stops there.
 bool platCloseRequested();
-// Headless: true when the event script has no events left (always false with a window).
-bool platInputScriptFinished();
 
 // ---------------------------------------------------------------------------------------------
 // Sound: our own mixer on an SDL audio device (headless: mixed by the virtual clock).
@@ -366,7 +358,6 @@ void platSoundSetLoopStartMs(int sound, int ms);
 // Playback-rate factor for sounds loaded afterwards (1.0 normal; the pitch follows).
 void platSetSoundRateFactor(double factor);
 void platSoundRelease(int sound);
-int platSoundCount();
 
 // A stream: a ring buffer of 16-bit PCM (interleaved channels) that the mixer plays from its
 // cursor; the engine refills the parts the cursor has left.

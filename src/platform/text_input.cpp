@@ -59,7 +59,7 @@ void platTextInputActivate(int handle) {
   if (!f) return;
   f->state = 0;
   gPlat.activeTextInput = handle;
-  if (gPlat.started && !gPlat.options.headless) sdlSetTextInput(true);
+  if (gPlat.started) gBackend->setTextInput(true);
 }
 
 int platTextInputState(int handle) {
@@ -91,7 +91,7 @@ void platTextInputDelete(int handle) {
   f->used = false;
   if (gPlat.activeTextInput == handle) {
     gPlat.activeTextInput = -1;
-    if (gPlat.started && !gPlat.options.headless) sdlSetTextInput(false);
+    if (gPlat.started) gBackend->setTextInput(false);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/text_case.h"
 

@@ -3,6 +3,7 @@
 
 #include "core/engine_state.h"
 #include "core/frame_driver.h"
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/variables.h"

@@ -8,6 +8,7 @@
 #include "graphics/image_cache.h"
 #include "picture_encoder.h"
 #include "support/test_support.h"
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/variables.h"
 

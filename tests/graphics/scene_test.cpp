@@ -19,6 +19,7 @@
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "picture_encoder.h"
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/script_slots.h"

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 

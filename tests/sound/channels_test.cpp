@@ -2,6 +2,7 @@
 // panic silence, Ogg music with its loop start; and the channel state of the loop, multi and
 // background-voice operations.
 #include "archive/archive_format.h"
+#include "platform/automation.h"
 #include "sound_rig.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/glyph_atlas.h"

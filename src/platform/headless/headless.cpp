@@ -1,5 +1,6 @@
-// Headless backend: no window, always 60 Hz, a virtual clock, input from an event script and
-// frames saved as PNG on request. Every present is one frame.
+// Headless backend: no window, always 60 Hz, a virtual clock, input from an event script,
+// frames saved as PNG on request and the sound mixed into a buffer that can be written as WAV.
+// Every present is one frame.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,13 @@ struct Headless {
   int lastEventEnd = -1;  // last frame touched by the previous event (a click ends a frame later)
   std::vector<Pending> pending;
 } hl;
+
+// The sound is mixed as the virtual clock advances, and kept when it is to be written out.
+struct HeadlessSound {
+  int64_t mixedMicros = 0;
+  double pendingFrames = 0;
+  std::vector<int16_t> capture;
+} sound;
 
 int buttonBits(const std::string& name) {
   if (name == "left") return 1;
@@ -219,7 +227,44 @@ void applyEvents(int frame) {
   }
 }
 
-}  // namespace
+// Mixes the sound of the virtual time up to nowMicros.
+void headlessMixUntil(int64_t nowMicros) {
+  if (!platSoundAvailable() || nowMicros <= sound.mixedMicros) return;
+  sound.pendingFrames += (double)(nowMicros - sound.mixedMicros) * kMixRate / 1e6;
+  sound.mixedMicros = nowMicros;
+  int frames = (int)sound.pendingFrames;
+  if (frames <= 0) return;
+  sound.pendingFrames -= frames;
+  std::vector<int16_t> out((size_t)frames * 2);
+  mixAudio(out.data(), frames);
+  if (!gPlat.options.audioOut.empty()) sound.capture.insert(sound.capture.end(), out.begin(), out.end());
+}
+
+void headlessWriteCapture() {
+  if (gPlat.options.audioOut.empty()) return;
+  FILE* f = std::fopen(gPlat.options.audioOut.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "%s: cannot write the sound\n", gPlat.options.audioOut.c_str());
+    return;
+  }
+  uint32_t dataBytes = (uint32_t)(sound.capture.size() * 2);
+  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + dataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(kMixRate);
+  u32(kMixRate * 4);
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(dataBytes);
+  if (!sound.capture.empty()) std::fwrite(sound.capture.data(), 2, sound.capture.size(), f);
+  std::fclose(f);
+}
 
 int headlessStart() {
   hl = Headless();
@@ -229,9 +274,10 @@ int headlessStart() {
   return 0;
 }
 
-void headlessShutdown() { hl = Headless(); }
-
-int64_t headlessNowMicros() { return gPlat.options.headless ? hl.nowMicros : 0; }
+void headlessShutdown() {
+  // Only a started run ends its clock: time read before the start runs on until then.
+  if (gPlat.started) hl = Headless();
+}
 
 int headlessProcessMessages() { return gPlat.closeRequested ? -1 : 0; }
 
@@ -257,8 +303,58 @@ void headlessSleep(int ms) {
   headlessMixUntil(hl.nowMicros);
 }
 
-void headlessApplyWindowScale(double) {}
+// No window: its settings are kept in gPlat and shown nowhere; the desktop has the common size.
+void headlessApplyWindowSettings() {}
+double headlessWindowScale() { return gPlat.windowScale; }
+int headlessRefreshRate() { return 60; }
 
-bool platInputScriptFinished() {
-  return gPlat.options.headless && hl.nextEvent >= hl.events.size() && hl.pending.empty();
+void headlessDesktopSize(int* width, int* height) {
+  *width = 1920;
+  *height = 1080;
 }
+
+int headlessWorkAreaHeight() { return 1040; }
+int headlessMenuHeight() { return 0; }
+void headlessMovePointer(int, int) {}
+void headlessShowPointer(bool) {}
+void headlessSetTextInput(bool) {}
+
+int headlessSoundOpen() {
+  sound = HeadlessSound();
+  sound.mixedMicros = hl.nowMicros;
+  return 0;
+}
+
+void headlessSoundClose() {
+  headlessMixUntil(hl.nowMicros);
+  headlessWriteCapture();
+  sound.capture.clear();
+}
+
+void headlessSoundCatchUp() { headlessMixUntil(hl.nowMicros); }
+
+bool headlessInputScriptFinished() { return hl.nextEvent >= hl.events.size() && hl.pending.empty(); }
+
+}  // namespace
+
+const Backend kHeadlessBackend = {
+    .start = headlessStart,
+    .shutdown = headlessShutdown,
+    .processMessages = headlessProcessMessages,
+    .present = headlessPresent,
+    .clock = headlessClock,
+    .sleep = headlessSleep,
+    .applyWindowSettings = headlessApplyWindowSettings,
+    .windowScale = headlessWindowScale,
+    .refreshRate = headlessRefreshRate,
+    .desktopSize = headlessDesktopSize,
+    .workAreaHeight = headlessWorkAreaHeight,
+    .menuHeight = headlessMenuHeight,
+    .movePointer = headlessMovePointer,
+    .showPointer = headlessShowPointer,
+    .setTextInput = headlessSetTextInput,
+    .soundOpen = headlessSoundOpen,
+    .soundClose = headlessSoundClose,
+    .soundCatchUp = headlessSoundCatchUp,
+    .inputScriptFinished = headlessInputScriptFinished,
+};

@@ -419,3 +419,28 @@ void sdlSetTextInput(bool on) {
 }
 
 int sdlMenuHeight() { return gSdl.window ? menuStripHeight() : 0; }
+
+static void sdlSoundCatchUp() {}  // the device pulls the mix itself
+static bool sdlInputScriptFinished() { return false; }
+
+const Backend kSdlBackend = {
+    .start = sdlStart,
+    .shutdown = sdlShutdown,
+    .processMessages = sdlProcessMessages,
+    .present = sdlPresent,
+    .clock = sdlClock,
+    .sleep = sdlSleep,
+    .applyWindowSettings = sdlApplyWindowSettings,
+    .windowScale = sdlCurrentWindowScale,
+    .refreshRate = sdlRefreshRate,
+    .desktopSize = sdlDesktopSize,
+    .workAreaHeight = sdlWorkAreaHeight,
+    .menuHeight = sdlMenuHeight,
+    .movePointer = sdlMovePointer,
+    .showPointer = sdlShowPointer,
+    .setTextInput = sdlSetTextInput,
+    .soundOpen = sdlAudioOpen,
+    .soundClose = sdlAudioClose,
+    .soundCatchUp = sdlSoundCatchUp,
+    .inputScriptFinished = sdlInputScriptFinished,
+};

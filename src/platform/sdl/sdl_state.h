@@ -61,3 +61,24 @@ void sdlRecreateTextures();
 void sdlFitWindowToStrip();
 // Frees the events held back by the event pump.
 void sdlDropHeldEvents();
+
+// The backend's operations, reached through kSdlBackend.
+int sdlStart();
+void sdlShutdown();
+int sdlProcessMessages();
+void sdlPresent();
+int32_t sdlClock();
+void sdlSleep(int ms);
+// Applies title, icon, windowed, borderless, resizable, scale and position from gPlat.
+void sdlApplyWindowSettings();
+double sdlCurrentWindowScale();
+int sdlRefreshRate();
+void sdlDesktopSize(int* width, int* height);
+int sdlWorkAreaHeight();
+void sdlMovePointer(int x, int y);
+void sdlShowPointer(bool show);
+void sdlSetTextInput(bool on);
+int sdlMenuHeight();
+// The audio device that pulls the mixer's output (audio_device.cpp); 0 success, -1 no sound.
+int sdlAudioOpen();
+void sdlAudioClose();

@@ -1,9 +1,5 @@
 // The SDL audio device that pulls the mixer's output.
-#include <SDL.h>
-
-#include "platform/internal.h"
-
-void mixAudio(int16_t* out, int frames);
+#include "platform/sdl/sdl_state.h"
 
 static SDL_AudioDeviceID device = 0;
 
@@ -12,7 +8,7 @@ static void callback(void*, Uint8* stream, int len) { mixAudio(reinterpret_cast<
 int sdlAudioOpen() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
   SDL_AudioSpec want{}, have{};
-  want.freq = 48000;
+  want.freq = kMixRate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
   want.samples = 1024;
