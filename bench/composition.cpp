@@ -10,13 +10,13 @@
 
 #include "archive/archive_format.h"
 #include "archive/archives.h"
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "graphics/composition.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/script_slots.h"
+#include "base/variables.h"
 #include "script/interpreter.h"
-#include "script/script_slots.h"
-#include "script/variables.h"
+#include "script/script_loading.h"
 #include "script_compiler.h"
 
 static std::string generatedScript(int groups) {

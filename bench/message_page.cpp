@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/config.h"
+#include "base/config.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "text/glyph_atlas.h"
 #include "text/message.h"
 

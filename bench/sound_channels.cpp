@@ -10,10 +10,10 @@
 
 #include "archive/archive_format.h"
 #include "archive/archives.h"
-#include "core/config.h"
-#include "core/engine_state.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "sound/music_stream.h"
 #include "wady_encoder.h"

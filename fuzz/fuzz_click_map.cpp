@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
 #include "script/choice_cases.h"
 #include "script/interpreter.h"
-#include "script/variables.h"
 #include "text/choices.h"
 
 namespace {

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/script_slots.h"
+#include "base/variables.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
-#include "script/script_slots.h"
-#include "script/variables.h"
+#include "script/script_loading.h"
 #include "script_compiler.h"
 
 static void runImage(const std::string& image) {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "system/backlog.h"
 #include "text/glyph_atlas.h"
 #include "text/message.h"

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "sound/music_stream.h"
 

@@ -1,5 +1,5 @@
 #include "archive_commands.h"
-#include "script/text_case.h"
+#include "base/text_case.h"
 
 #include <sys/stat.h>
 

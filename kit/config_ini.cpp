@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "core/config_layout.h"
+#include "base/config_layout.h"
 #include "output_file.h"
 #include "platform/platform.h"
 

@@ -16,11 +16,11 @@
 
 #include "archive/archive_format.h"
 #include "archive_commands.h"
+#include "base/text_case.h"
 #include "config_ini.h"
 #include "output_file.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
-#include "script/text_case.h"
 #include "script_compiler.h"
 #include "wady_encoder.h"
 #include "wav_file.h"

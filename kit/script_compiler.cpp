@@ -7,11 +7,11 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "base/field_rules.h"
+#include "base/text_case.h"
 #include "platform/platform.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"
-#include "script/field_rules.h"
-#include "script/text_case.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "archive/archive_format.h"
-#include "script/text_case.h"
+#include "base/text_case.h"
 
 #include <algorithm>
 #include <cstdio>

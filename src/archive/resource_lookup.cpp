@@ -4,8 +4,8 @@
 
 #include "archive/archives.h"
 #include "archive/picture_format.h"
+#include "base/text_case.h"
 #include "platform/platform.h"
-#include "script/text_case.h"
 
 std::string lastMovieTemp;
 std::string lastAdditionTemp;

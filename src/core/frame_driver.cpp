@@ -1,6 +1,7 @@
 #include "core/frame_driver.h"
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "core/input.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer_screen.h"
@@ -15,7 +16,6 @@
 #include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "system/backlog_screen.h"
 #include "system/config_screen.h"

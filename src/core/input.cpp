@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "core/config.h"
-#include "core/engine_state.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "core/frame_driver.h"
 #include "core/window_menu.h"
 #include "extras/selection_tree.h"
@@ -17,7 +18,6 @@
 #include "platform/platform.h"
 #include "script/choice_cases.h"
 #include "script/interpreter.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "system/backlog_screen.h"
 #include "system/config_screen.h"

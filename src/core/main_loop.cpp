@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "core/config.h"
-#include "core/engine_state.h"
-#include "core/data_folder.h"
-#include "core/frame_driver.h"
-#include "core/set_definitions.h"
 #include "archive/archives.h"
-#include "script/script_slots.h"
-#include "text/glyph_atlas.h"
+#include "base/config.h"
+#include "base/data_folder.h"
+#include "base/engine_state.h"
+#include "base/script_slots.h"
+#include "base/set_definitions.h"
+#include "base/variables.h"
+#include "core/frame_driver.h"
 #include "core/run_logs.h"
 #include "core/startup.h"
 #include "core/state_dump.h"
@@ -20,10 +20,10 @@
 #include "graphics/sprites.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
-#include "script/variables.h"
 #include "system/save_data.h"
-#include "text/text_window.h"
 #include "text/choices.h"
+#include "text/glyph_atlas.h"
+#include "text/text_window.h"
 
 int timingModeForRate(int rate) {
   if (rate >= 120) return 0;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/options.h"
+#include "base/options.h"
 
 // Runs the engine with these options and returns the process status (0 in every case the
 // game itself can produce). Resets every subsystem at its end so runs can follow in-process.

@@ -1,7 +1,7 @@
 #include "core/run_logs.h"
 
-#include "core/config.h"
-#include "core/data_folder.h"
+#include "base/config.h"
+#include "base/data_folder.h"
 #include "platform/platform.h"
 
 RunLogs gRunLogs;

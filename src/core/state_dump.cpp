@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
-#include "script/variables.h"
 
 static std::string jsonString(const std::string& utf8) {
   std::string out = "\"";

@@ -1,9 +1,9 @@
 #include "core/window_menu.h"
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
-#include "script/variables.h"
 #include "system/config_screen.h"
 #include "system/panels.h"
 #include "system/save_screens.h"

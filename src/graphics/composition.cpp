@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "archive/resource_lookup.h"
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "system/screen_mode.h"
 #include "text/choices.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "archive/resource_lookup.h"
-#include "core/set_definitions.h"
+#include "base/script_errors.h"
+#include "base/set_definitions.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/script_errors.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 
 PictureCache gPictureCache;
 TextureCache gSpriteTextures, gPartTextures, gBackgroundPartTextures;

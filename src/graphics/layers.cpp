@@ -2,9 +2,13 @@
 
 #include <vector>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/field_rules.h"
+#include "base/script_errors.h"
+#include "base/set_definitions.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "core/frame_driver.h"
-#include "core/set_definitions.h"
 #include "extras/viewer.h"
 #include "graphics/animations.h"
 #include "graphics/blending.h"
@@ -12,10 +16,6 @@
 #include "graphics/image_cache.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
-#include "script/field_rules.h"
-#include "script/script_errors.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 
 BackgroundLayer gBackground;
 OverlayLayer gOverlay;

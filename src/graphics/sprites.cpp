@@ -2,19 +2,19 @@
 
 #include <vector>
 
-#include "core/config.h"
-#include "core/engine_state.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/field_rules.h"
+#include "base/script_errors.h"
+#include "base/set_definitions.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "core/frame_driver.h"
-#include "core/set_definitions.h"
 #include "graphics/blending.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "graphics/objects.h"
 #include "platform/platform.h"
-#include "script/field_rules.h"
-#include "script/script_errors.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 
 SpriteLayer gSpriteLayer;
 SceneObject gObjects[32];

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "archive/resource_lookup.h"
+#include "base/script_errors.h"
+#include "base/script_slots.h"
+#include "base/variables.h"
 #include "platform/platform.h"
+#include "script/expressions.h"
 #include "script/interpreter.h"
-#include "script/script_errors.h"
-#include "script/script_slots.h"
-#include "script/variables.h"
+#include "script/script_loading.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ ChoiceCases offeredCases() {
   }
   cases.shown.assign(gScript.caseVisible, gScript.caseVisible + kCaseLimit);
   cases.cancellable = gScript.cancelPos != 0;
+  cases.conditionHolds = evaluateConditionText;
   return cases;
 }
 

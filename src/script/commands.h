@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/script_slots.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
-#include "script/script_slots.h"
 
 inline const std::string kEmpty;
 

@@ -1,8 +1,12 @@
 // Flow commands: blocks, conditions, labels, jumps and calls, END, waits and variables.
 #include "script/commands.h"
+#include "script/script_loading.h"
 
 #include "archive/resource_lookup.h"
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/script_errors.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "core/frame_driver.h"
 #include "extras/viewer.h"
 #include "extras/viewer_screen.h"
@@ -12,9 +16,6 @@
 #include "graphics/sprites.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"
-#include "script/script_errors.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "system/save_data.h"
 #include "system/save_screens.h"

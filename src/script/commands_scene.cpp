@@ -1,9 +1,13 @@
 // Scene commands: backgrounds, sprites and characters, overlay, objects and manpu, animations and
 // movies, transitions, fades, shake and the screen mask.
 #include "script/commands.h"
+#include "script/compiled_format.h"
 
 #include "archive/resource_lookup.h"
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/script_errors.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "core/frame_driver.h"
 #include "core/window_menu.h"
 #include "game/staff_roll.h"
@@ -13,9 +17,6 @@
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
-#include "script/script_errors.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "text/text_window.h"
 

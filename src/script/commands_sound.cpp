@@ -2,9 +2,9 @@
 // current voice.
 #include "script/commands.h"
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "text/message.h"
 

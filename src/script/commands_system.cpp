@@ -2,7 +2,8 @@
 // screens, read and seen flags, and the entry points of the extras and the game parts.
 #include "script/commands.h"
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "core/frame_driver.h"
 #include "core/startup.h"
 #include "core/window_menu.h"
@@ -13,7 +14,6 @@
 #include "game/staff_roll.h"
 #include "graphics/layers.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "system/config_screen.h"
 #include "system/panels.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/script_limits.h"
+
 constexpr size_t kScriptHeaderSize = 16;
-constexpr size_t kScriptCodeLimit = 60000;  // every slot's code buffer holds this many bytes
-constexpr size_t kScriptLabelLimit = 256;
 constexpr size_t kRecordHeaderSize = 4;     // line (uint16), length, opcode
 
 // The interpreter pairs each opcode with its command in script/command_table.cpp.

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "script/field_rules.h"
-#include "script/script_errors.h"
-#include "script/script_slots.h"
-#include "script/variables.h"
-#include "script/text_case.h"
+#include "base/field_rules.h"
+#include "base/script_errors.h"
+#include "base/script_slots.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 
 const uint8_t kAlwaysTrueExpression[6] = {0x00, 0x00, kTokenEqual, 0x00, 0x00, kTokenEnd};
 

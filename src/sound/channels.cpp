@@ -7,12 +7,12 @@
 
 #include "archive/archives.h"
 #include "archive/resource_lookup.h"
-#include "core/config.h"
-#include "core/engine_state.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/script_errors.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/script_errors.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 #include "sound/music_stream.h"
 #include "sound/voices.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "sound/wady.h"
 

@@ -4,10 +4,10 @@
 
 #include "archive/archives.h"
 #include "archive/resource_lookup.h"
-#include "core/config.h"
+#include "base/config.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 
 VoiceLookup gVoices;
 

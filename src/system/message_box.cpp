@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/text_case.h"
 #include "platform/automation.h"
 #include "platform/platform.h"
-#include "script/text_case.h"
 
 namespace {
 

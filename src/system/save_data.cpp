@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
-#include "core/data_folder.h"
-#include "core/engine_state.h"
+#include "base/config.h"
+#include "base/data_folder.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "system/save_screens.h"
 
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "system/save_data.h"
 
 void openSaveScreen(int mode) {}

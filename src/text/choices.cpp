@@ -4,17 +4,16 @@
 #include <cstdint>
 
 #include "archive/resource_lookup.h"
-#include "core/config.h"
-#include "core/engine_state.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/field_rules.h"
+#include "base/script_errors.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "graphics/blending.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
-#include "script/expressions.h"
-#include "script/field_rules.h"
-#include "script/script_errors.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "text/glyph_atlas.h"
 #include "text/message.h"
@@ -453,7 +452,7 @@ int showClickMap(const std::vector<std::string>& lines, const std::string& name,
     } else if (key == "GRA") {
       readGraLine(line);
     } else if (key == "OBJ") {
-      if (evaluateConditionText(fieldText(line, 1))) {
+      if (cases.conditionHolds && cases.conditionHolds(fieldText(line, 1))) {
         int object = copyOfPicture(trimBlanks(fieldText(line, 2)));
         blendColour(m.basePicture, object, fieldNumber(line, 3), fieldNumber(line, 4));
         platPictureFree(object);

@@ -14,6 +14,9 @@ struct ChoiceCases {
   std::vector<std::string> texts;  // the offered cases in order; past kChoiceLimit none is shown
   std::vector<bool> shown;         // each case of the table, offered or not: map regions follow it
   bool cancellable = false;        // a CANCEL case holds: a right click takes it
+  // Whether a condition of the map definition holds (its "OBJ" lines), as the script's expressions
+  // read it; none: no condition holds.
+  bool (*conditionHolds)(const std::string& condition) = nullptr;
 };
 
 // A decision: an offered case from 0, or one of these.

@@ -1,6 +1,6 @@
 #include "text/glyph_atlas.h"
 
-#include "core/data_folder.h"
+#include "base/data_folder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/config.h"
-#include "core/engine_state.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/field_rules.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
-#include "script/field_rules.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "system/backlog.h"
 #include "text/glyph_atlas.h"

@@ -4,16 +4,16 @@
 #include <cstdio>
 
 #include "archive/resource_lookup.h"
-#include "core/config.h"
-#include "core/engine_state.h"
-#include "core/set_definitions.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/field_rules.h"
+#include "base/script_errors.h"
+#include "base/set_definitions.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
-#include "script/field_rules.h"
-#include "script/script_errors.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 #include "text/message.h"
 #include "text/string_drawing.h"
 

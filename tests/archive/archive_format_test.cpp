@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "archive/archive_format.h"
-#include "script/text_case.h"
+#include "base/text_case.h"
 
 namespace {
 

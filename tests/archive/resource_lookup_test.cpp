@@ -9,11 +9,12 @@
 
 #include "archive/archives.h"
 #include "archive/resource_lookup.h"
-#include "core/set_definitions.h"
+#include "base/script_slots.h"
+#include "base/set_definitions.h"
 #include "graphics/image_cache.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
-#include "script/script_slots.h"
+#include "script/script_loading.h"
 #include "sound/channels.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "core/config_layout.h"
+#include "base/config_layout.h"
 
 TEST(ConfigLayout, FieldsFitTheFileAndKeysAreUnique) {
   std::set<std::string> keys;

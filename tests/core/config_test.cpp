@@ -1,10 +1,10 @@
 // The configuration reader on files made by zoltkit config build.
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "base/config.h"
+#include "base/variables.h"
 #include "kit/kit_test_util.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The frame step: the script loop's budget and counters, the sleep countdown, skip mode.
 #include <gtest/gtest.h>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "core/frame_driver.h"
 #include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
-#include "script/variables.h"
 #include "support/script_fixture.h"
 
 namespace {

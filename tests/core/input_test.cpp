@@ -1,13 +1,13 @@
 // Input dispatch: precedence of the handlers and the keys that stand for buttons.
 #include <gtest/gtest.h>
 
-#include "core/config.h"
-#include "core/engine_state.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "core/input.h"
 #include "core/window_menu.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
-#include "script/variables.h"
 #include "support/test_support.h"
 
 namespace {

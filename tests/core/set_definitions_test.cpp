@@ -1,7 +1,7 @@
 // Set definitions expanded into flat lists.
 #include <gtest/gtest.h>
 
-#include "core/set_definitions.h"
+#include "base/set_definitions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "archive/archive_format.h"
 #include "archive/resource_lookup.h"
-#include "core/config.h"
+#include "base/config.h"
 #include "core/main_loop.h"
 #include "platform/platform.h"
 #include "script_compiler.h"

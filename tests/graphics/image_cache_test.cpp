@@ -5,12 +5,12 @@
 
 #include "archive/archive_format.h"
 #include "archive/archives.h"
+#include "base/variables.h"
 #include "graphics/image_cache.h"
 #include "picture_encoder.h"
-#include "support/test_support.h"
 #include "platform/automation.h"
 #include "platform/platform.h"
-#include "script/variables.h"
+#include "support/test_support.h"
 
 TEST(ColourName, DigitsAreSixteenthsAndOthersFull) {
   struct Case { const char* name; bool colour; int r, g, b, a; };

@@ -1,6 +1,6 @@
 // zoltkit config build and dump: the ini keys, the generic form, diagnostics with their line.
+#include "base/config_layout.h"
 #include "config_ini.h"
-#include "core/config_layout.h"
 #include "kit_test_util.h"
 
 namespace {

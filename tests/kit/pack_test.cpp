@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "archive/archive_format.h"
-#include "script/text_case.h"
 #include "archive_commands.h"
+#include "base/text_case.h"
 #include "kit_test_util.h"
 #include "platform/platform.h"
 

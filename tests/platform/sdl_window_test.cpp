@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/test_support.h"
 #include "platform/sdl/menu_strip.h"
 #include "platform/x11_client.h"
+#include "support/test_support.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/config.h"
+#include "base/config.h"
 #include "core/main_loop.h"
 #include "platform/platform.h"
 #include "support/test_support.h"

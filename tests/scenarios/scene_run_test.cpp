@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "archive/archive_format.h"
+#include "base/options.h"
 #include "core/main_loop.h"
-#include "core/options.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
 #include "support/golden.h"

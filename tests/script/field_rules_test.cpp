@@ -1,7 +1,7 @@
 // Field rules of parameters and definition lines.
 #include <gtest/gtest.h>
 
-#include "script/field_rules.h"
+#include "base/field_rules.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

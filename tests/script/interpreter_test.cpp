@@ -3,12 +3,14 @@
 
 #include <sstream>
 
-#include "core/engine_state.h"
-#include "core/options.h"
+#include "base/engine_state.h"
+#include "base/options.h"
+#include "base/script_slots.h"
+#include "base/variables.h"
+#include "script/compiled_format.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
-#include "script/script_slots.h"
-#include "script/variables.h"
+#include "script/script_loading.h"
 #include "sound/channels.h"
 #include "support/script_fixture.h"
 

@@ -1,9 +1,10 @@
 // Unpacking compiled scripts into the slots: tables, labels, the read-flag base, bad images.
 #include <gtest/gtest.h>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/script_slots.h"
 #include "script/interpreter.h"
-#include "script/script_slots.h"
+#include "script/script_loading.h"
 #include "script_compiler.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Letter case of Shift-JIS text: only single-byte Latin letters fold.
 #include <gtest/gtest.h>
 
-#include "script/text_case.h"
+#include "base/text_case.h"
 
 TEST(TextCase, UpperCasingLeavesSecondBytesAlone) {
   struct Case { const char* in; const char* out; };

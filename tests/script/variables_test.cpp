@@ -1,9 +1,9 @@
 // Value references: which bank each range reads and writes, and the out-of-range rules.
 #include <gtest/gtest.h>
 
+#include "base/variables.h"
 #include "platform/platform.h"
 #include "script/expressions.h"
-#include "script/variables.h"
 
 namespace {
 struct Variables : ::testing::Test {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "archive/archives.h"
-#include "core/config.h"
-#include "core/engine_state.h"
-#include "core/options.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/options.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "sound/music_stream.h"
 #include "sound/voices.h"

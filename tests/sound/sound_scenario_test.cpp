@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "base/options.h"
 #include "core/main_loop.h"
-#include "core/options.h"
 #include "kit/kit_test_util.h"
 #include "sound_rig.h"
 

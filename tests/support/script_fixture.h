@@ -5,17 +5,18 @@
 
 #include <string>
 
-#include "core/engine_state.h"
+#include "base/engine_state.h"
+#include "base/script_slots.h"
+#include "base/variables.h"
 #include "graphics/composition.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
-#include "script/script_slots.h"
-#include "script/variables.h"
+#include "script/script_loading.h"
 #include "script_compiler.h"
-#include "text/text_window.h"
 #include "text/choices.h"
+#include "text/text_window.h"
 
 // Compiles source (UTF-8 or CP932) and unpacks it into slot; false when it does not compile.
 inline bool loadSource(int slot, const std::string& name, const std::string& source, int lineBase = 0) {

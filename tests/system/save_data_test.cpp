@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "core/config.h"
-#include "core/data_folder.h"
+#include "base/config.h"
+#include "base/data_folder.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "support/test_support.h"
 #include "system/save_data.h"
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/config.h"
-#include "core/engine_state.h"
+#include "base/config.h"
+#include "base/engine_state.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/variables.h"
 #include "system/backlog.h"
 #include "text/glyph_atlas.h"
 #include "text/message.h"

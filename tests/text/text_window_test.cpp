@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "archive/archives.h"
+#include "base/set_definitions.h"
 #include "core/input.h"
-#include "core/set_definitions.h"
 #include "graphics/image_cache.h"
 #include "support/test_support.h"
 #include "text_fixture.h"

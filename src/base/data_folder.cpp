@@ -1,4 +1,4 @@
-#include "core/data_folder.h"
+#include "base/data_folder.h"
 
 #include <cstdlib>
 

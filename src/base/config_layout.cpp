@@ -1,4 +1,4 @@
-#include "core/config_layout.h"
+#include "base/config_layout.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/compiled_format.h"
+#include "base/script_limits.h"
 
 constexpr int kScriptSlotCount = 4;
 
@@ -27,13 +27,8 @@ extern ScriptSlot gSlots[kScriptSlotCount];
 // Read-flag base of the script in slot 0 (-1: its lines keep no read flags).
 extern int gScriptLineBase;
 
-// Unpacks a compiled script image into a slot (0 story, 1 sub-script and definitions, 3 scratch):
-// code, code size, strings, label names and offsets. For slot 0 the line base becomes the read-flag
-// base of the current script (-1: the script keeps no read flags). 0 success, 1 bad image (the
-// slot is then left empty).
-int unpackScript(int slot, const std::string& name, const std::string& image, int lineBase);
-// Finds the compiled script in the archives and unpacks it into the slot; 0 found and loaded, 1 not found.
-int loadScript(const std::string& name, int slot);
+// Whether slot is one of the four.
+bool validSlot(int slot);
 // String n of a slot; "" when the slot or the index is out of range (-1 is "no text").
 const std::string& slotString(int slot, int index);
 // Whether string n exists in the slot.

@@ -1,10 +1,10 @@
-#include "script/script_errors.h"
+#include "base/script_errors.h"
 
 #include <cstdio>
 
-#include "core/options.h"
+#include "base/options.h"
+#include "base/script_slots.h"
 #include "platform/platform.h"
-#include "script/script_slots.h"
 
 void reportScriptError(const std::string& message) {
   if (!gOptions.logScriptErrors) return;

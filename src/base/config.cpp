@@ -1,11 +1,11 @@
-#include "core/config.h"
+#include "base/config.h"
 
 #include <cstring>
 
-#include "core/config_layout.h"
+#include "base/config_layout.h"
+#include "base/text_case.h"
+#include "base/variables.h"
 #include "platform/platform.h"
-#include "script/text_case.h"
-#include "script/variables.h"
 
 GameConfig gConfig;
 

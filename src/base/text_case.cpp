@@ -1,4 +1,4 @@
-#include "script/text_case.h"
+#include "base/text_case.h"
 
 bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 

@@ -1,7 +1,7 @@
-#include "core/set_definitions.h"
+#include "base/set_definitions.h"
 
-#include "script/field_rules.h"
-#include "script/text_case.h"
+#include "base/field_rules.h"
+#include "base/text_case.h"
 
 SetDefinitions gSets;
 

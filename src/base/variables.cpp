@@ -1,9 +1,9 @@
-#include "script/variables.h"
+#include "base/variables.h"
 
 #include <cstring>
 
+#include "base/script_errors.h"
 #include "platform/platform.h"
-#include "script/script_errors.h"
 
 VariableBanks gVars;
 CommonFlags gCommon;

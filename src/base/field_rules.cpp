@@ -1,9 +1,9 @@
-#include "script/field_rules.h"
+#include "base/field_rules.h"
 
 #include <cstdint>
 
+#include "base/text_case.h"
 #include "platform/platform.h"
-#include "script/text_case.h"
 
 const char* const kEndOfList = "_EOL_";
 
