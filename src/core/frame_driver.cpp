@@ -1,6 +1,7 @@
 #include "core/frame_driver.h"
 
 #include "core/engine_state.h"
+#include "core/frame_draw.h"
 #include "core/input.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer.h"
@@ -12,6 +13,7 @@
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
@@ -210,6 +212,16 @@ int modalFrameNoInput() {
   gEngine.framesBehind = overrunSinceFrameStart();
   presentModal();
   return gEngine.framesBehind;
+}
+
+void waitForTransition() {
+  while (gEngine.movieState != 0 && !platCloseRequested()) {
+    gEngine.frameStart = platClock();
+    soundFrame();
+    composeFrame();
+    platPresent();
+    ++gEngine.frameCounter;
+  }
 }
 
 void reloadScreenResources(bool full) {

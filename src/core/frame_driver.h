@@ -14,5 +14,7 @@ int modalFrame();
 int modalFrameNoInput();
 // Clears the picture cache; with full also the CPU pictures, window parts and rule picture.
 void reloadScreenResources(bool full);
+// Blocks until movieState is 0, composing and presenting frames.
+void waitForTransition();
 // Whether the engine now waits for the player (a message or page wait, a choice, a click map).
 bool waitingForPlayer();

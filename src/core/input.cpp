@@ -12,6 +12,7 @@
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/variables.h"

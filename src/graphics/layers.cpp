@@ -11,6 +11,7 @@
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "script/field_rules.h"
 #include "script/messages.h"

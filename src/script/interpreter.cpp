@@ -20,6 +20,7 @@
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"

@@ -1,0 +1,69 @@
+#include "core/frame_draw.h"
+
+#include "core/engine_state.h"
+#include "graphics/composition.h"
+#include "graphics/layers.h"
+#include "graphics/objects.h"
+#include "graphics/sprites.h"
+#include "graphics/transitions.h"
+#include "platform/platform.h"
+#include "script/variables.h"
+#include "system/screen_mode.h"
+#include "text/choices.h"
+#include "text/text_window.h"
+
+namespace {
+
+// The probe texture is gone: the platform has lost its textures. Going back to the window rebuilds
+// the scene; in the window already that would do nothing, so the scene is rebuilt here.
+void recoverLostTextures() {
+  if (screenMode() != 0) setScreenMode(0);
+  else rebuildScene(true);
+}
+
+void drawScene() {
+  shakeStep();
+  int dx = gShake.dx, dy = gShake.dy;
+  drawBackgroundLayer(dx, dy, gShake.bx, gShake.by);
+  drawObjects(1, dx, dy);
+  drawManpus(0);
+  drawSprites(dx, dy);
+  drawManpus(1);
+  platSetBlendAlpha(255);
+  int level = sysVar(18);
+  if (level == 0) drawOverlay(dx, dy);
+  drawObjects(2, dx, dy);
+  if (gEngine.systemScreen == 2) return;
+  drawWindow(gScreen.offsetX, gScreen.offsetY);
+  if (gEngine.gameMode == 3) {
+    drawClickMap();
+    return;
+  }
+  drawClickIcon(gScreen.offsetX, gScreen.offsetY);
+  drawObjects(3, dx, dy);
+  if (level == 2) drawOverlay(dx, dy);
+  if (gEngine.systemScreen != 3 && gEngine.gameMode == 2) drawChoices();
+}
+
+}  // namespace
+
+void composeFrame() {
+  transitionFrameBegin();
+  int mode = gEngine.gameMode;
+  bool scene = gEngine.systemScreen != 7 && !(mode == 3 && clickMapHasBasePicture()) &&
+               !(mode == 4 || mode == 5 || mode == 7 || mode == 8 || mode == 9 || mode == 10);
+  // An opaque background over the whole back buffer replaces every pixel the clear would set.
+  if (!(scene && gShake.kind == 0 && backgroundCoversBackBuffer())) platClearBackBuffer();
+  if (probeTextureLost()) recoverLostTextures();
+  platSetBlendAlpha(255);
+  platSetDrawBrightness(255, 255, 255);
+  if (scene) drawScene();
+  else if (gEngine.systemScreen == 7) drawPanicPicture();
+  else if (mode == 3) drawClickMap();
+  // Modes 4, 5 and 7 to 10 draw their own screens.
+  drawTransition();
+  platSetBlendAlpha(255);
+  drawBars();
+  gEngine.framesBehind = 0;
+  transitionFrameEnd();
+}
