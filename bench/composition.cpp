@@ -92,7 +92,7 @@ BENCHMARK(Scene)->Unit(benchmark::kMillisecond);
 // A transition held at its midpoint, so every frame does the same work.
 void During(benchmark::State& state, int effect) {
   fixture();
-  startTransition(effect);
+  beginTransition(effect);
   for (auto _ : state) {
     gTransition.counter = 128;
     composeFrame();

@@ -214,6 +214,41 @@ int modalFrameNoInput() {
   return gEngine.framesBehind;
 }
 
+void slideSprite(int kind, int slot, int time, int x, int y) {
+  Slide slide;
+  if (!startSpriteSlide(kind, slot, time, x, y, &slide)) return;
+  for (int done = 0; !platCloseRequested() && !slideStep(slide, done);) {
+    gEngine.frameStart = platClock();
+    done = modalFrame() + 1;
+  }
+  endSlide(slide);
+}
+
+void moveObject(int kind, int index, int time, int x, int y) {
+  Slide slide;
+  if (!startObjectMove(kind, index, time, x, y, &slide)) return;
+  for (int done = 0; !platCloseRequested() && !slideStep(slide, done);) {
+    gEngine.frameStart = platClock();
+    done = modalFrame() + 1;
+  }
+  endSlide(slide);
+}
+
+void scrollBackground(const std::string& name, int direction, int speed) {
+  Scroll scroll;
+  if (!startScroll(name, direction, speed, &scroll)) return;
+  while (!platCloseRequested()) {
+    gEngine.frameStart = platClock();
+    drawScroll(scroll);
+    // Through the reduced step so streamed music keeps playing.
+    modalFrameNoInput();
+    if (scrollStep(scroll)) break;
+  }
+  endScroll(scroll);
+}
+
+void startTransition(int effect) { applyScriptFlow(beginTransition(effect)); }
+
 void waitForTransition() {
   while (gEngine.movieState != 0 && !platCloseRequested()) {
     gEngine.frameStart = platClock();

@@ -74,7 +74,7 @@ static bool windowMenuStep() {
       if (gEngine.gameMode == 7) {
         resetToScriptMode();
         setSysVar(1, 0);
-        showBackgroundNow("S000");
+        applyScriptFlow(showBackgroundNow("S000"));
         jumpToScript("stitle");
       } else {
         askConfirmation(3);

@@ -335,39 +335,28 @@ void setScreenMask(const std::string& name) {
   t.maskRule = platTextureRule(t.maskPicture);
 }
 
-void startRuleFade(const std::string& name, int time) {
+ScriptFlow startRuleFade(const std::string& name, int time) {
   setScreenMask(name);
   if (time <= 0) {
     // No time to divide: the change shows at once.
-    gEngine.scriptRepeat = 0;
-    gEngine.scriptYield = 1;
-    return;
+    return ScriptFlow::Yield;
   }
   setSysVar(19, 0);
   captureForTransition();
   gTransition.type = 126;
   gTransition.counter = gTransition.total = time;
   gEngine.movieState = 2 - sysVar(3);
+  return ScriptFlow::Unchanged;
 }
 
-void startTransition(int effect) {
-  if (effect == 0) {
-    gEngine.scriptYield = 0;
-    gEngine.scriptRepeat = 1;
-    return;
-  }
-  if (effect < 0) return;
-  if ((gEngine.skipMode != 0 || settingVar(62) != 0) && sysVar(3) == 0) return;
+ScriptFlow beginTransition(int effect) {
+  if (effect == 0) return ScriptFlow::Repeat;
+  if (effect < 0) return ScriptFlow::Unchanged;
+  if ((gEngine.skipMode != 0 || settingVar(62) != 0) && sysVar(3) == 0) return ScriptFlow::Unchanged;
   // Effect 4, and codes with no counter of their own (25..127 given directly), change at once.
-  if (effect == 4 || (effect >= 25 && effect <= 127)) {
-    gEngine.scriptRepeat = 0;
-    gEngine.scriptYield = 1;
-    return;
-  }
+  if (effect == 4 || (effect >= 25 && effect <= 127)) return ScriptFlow::Yield;
   setSysVar(19, 0);
   captureForTransition();
-  gEngine.scriptRepeat = 0;
-  gEngine.scriptYield = 1;
   TransitionState& t = gTransition;
   freeGeneratedRule();
   if (effect > 127) {
@@ -394,6 +383,7 @@ void startTransition(int effect) {
     }
   }
   gEngine.movieState = 2 - sysVar(3);
+  return ScriptFlow::Yield;
 }
 
 bool probeTextureLost() {

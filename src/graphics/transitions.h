@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/engine_state.h"
+
 struct ShakeState {
   int kind = 0;              // 0 none, 1 horizontal, 2 vertical, 3 both, 4 background jitter
   int amplitude = 0, remaining = 0, total = 0, subStep = 0;
@@ -40,10 +42,12 @@ void reloadRulePicture();
 void startShake(int kind, int amplitude, int duration);
 // Makes rule pattern n into the generated rule picture (MAKE_MASK).
 void makeRulePattern(int pattern);
-// Starts the picture-rule fade with a rule picture over a time (MFADE).
-void startRuleFade(const std::string& name, int time);
-// Starts the transition of an effect code to the scene as it now stands.
-void startTransition(int effect);
+// Starts the picture-rule fade with a rule picture over a time (MFADE); says how the script
+// goes on.
+ScriptFlow startRuleFade(const std::string& name, int time);
+// Starts the transition of an effect code to the scene as it now stands; says how the script
+// goes on (the caller writes it into the script loop).
+ScriptFlow beginTransition(int effect);
 // Makes the named picture the screen mask's rule texture; "" drops the mask (MASK).
 void setScreenMask(const std::string& name);
 // Draws the 1 x 1 probe texture unseen; true when it is gone (the platform lost its textures).

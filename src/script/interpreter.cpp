@@ -218,7 +218,7 @@ void titleModeCommand(int value) {
       setSysVar(0, 1);
       stopLoop(255);
       fadeOutSe();
-      showOverlay("OFF", 1);
+      applyScriptFlow(showOverlay("OFF", 1));
       break;
     case 2:
       setSysVar(1, 0);
@@ -235,7 +235,7 @@ void titleModeCommand(int value) {
       playMusic(0);
       stopLoop(255);
       fadeOutSe();
-      showOverlay("OFF", 1);
+      applyScriptFlow(showOverlay("OFF", 1));
       break;
     default: break;
   }
@@ -559,8 +559,8 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       }
       showName("", 0);
       if (settingVar(62) != 0 && effect != 0 && sysVar(3) == 0) effect = 4;
-      if (op == kOpBg && spritesShown()) clearSprites(0);
-      showBackground(name, effect);
+      if (op == kOpBg && spritesShown()) applyScriptFlow(clearSprites(0));
+      applyScriptFlow(showBackground(name, effect));
       if (effect == 0) return kOrdinary;
       gEngine.scriptYield = 1;
       return kYield;
@@ -577,13 +577,13 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       gScript.lastSpriteLine = line;
       showName("", 0);
       for (int k = 0; k < n && k < 6; ++k) setSpriteSlot(k, names[k]);
-      showSprites(effect);
+      applyScriptFlow(showSprites(effect));
       return kOrdinary;
     }
     case kOpClrs: {
       int effect = rd.u8();
       if (rd.bad) break;
-      clearSprites(effect);
+      applyScriptFlow(clearSprites(effect));
       return kOrdinary;
     }
     case kOpCv: {
@@ -765,7 +765,7 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       std::string name = rd.str();
       if (rd.bad) break;
       if (op == kOpOvr) {
-        showOverlay(name, effect);
+        applyScriptFlow(showOverlay(name, effect));
       } else {
         showFace(name, effect);
         if (effect == 0) gEngine.scriptRepeat = 1;
@@ -793,7 +793,7 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       int index = rd.u8();
       if (rd.bad) break;
       if (op == kOpObjDel) deleteObject(index);
-      else removeCharacter(index);
+      else applyScriptFlow(removeCharacter(index));
       gEngine.scriptRepeat = 1;
       return kOrdinary;
     }
@@ -887,7 +887,7 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
       std::string name = rd.str();
       if (rd.bad) break;
       if (skipping()) return kOrdinary;
-      startRuleFade(name, time);
+      applyScriptFlow(startRuleFade(name, time));
       return kYield;
     }
     case kOpChar: {
@@ -1275,9 +1275,9 @@ void runSyncEvents() {
     switch (e.kind) {
       case 1:
         setSpriteSlot(e.first, e.name);
-        showSprites(e.second == 0 ? 1 : e.second);
+        applyScriptFlow(showSprites(e.second == 0 ? 1 : e.second));
         break;
-      case 2: showBackground(e.name, e.first); break;
+      case 2: applyScriptFlow(showBackground(e.name, e.first)); break;
       case 3: playMulti(e.name); break;
       case 4: startManpu(e.name, e.first, false); break;
       case 5: showFace(e.name, 1); break;

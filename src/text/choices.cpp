@@ -298,7 +298,7 @@ void startChoice() {
   releaseOptions();
   if (gClickMap.active) releaseMap();
   if (namePlateState() != 1) showName("", 0);
-  startTransition(2);
+  applyScriptFlow(beginTransition(2));
 
   makeChoiceTextures();
   const int w = gChoice.buttonWidth, h = gChoice.buttonHeight;
@@ -497,7 +497,7 @@ int showClickMap(const std::vector<std::string>& lines, const std::string& name)
   if (settingVar(60) != 0 && gChoice.count > 0) platMovePointer(gChoice.options[0].x1 + 1, gChoice.options[0].y1 + 1);
   gChoice.countdown = 0;
   gEngine.gameMode = 3;
-  startTransition(m.effect);
+  applyScriptFlow(beginTransition(m.effect));
   return 0;
 }
 

@@ -431,7 +431,7 @@ void showFace(const std::string& rawName, int effect) {
   }
   gWindow.faceShown = true;
   gWindow.faceOpacity = 255;
-  if (effect >= 0) startTransition(effect);
+  if (effect >= 0) applyScriptFlow(beginTransition(effect));
 }
 
 int makePanel(int width, int height) {
