@@ -21,8 +21,15 @@ void recoverLostTextures() {
   else rebuildScene(true);
 }
 
+// The scene layers are drawn (not a panic screen, a click map's own picture or a mode that
+// draws its own screen).
+bool sceneDrawn() {
+  int mode = gEngine.gameMode;
+  return gEngine.systemScreen != 7 && !(mode == 3 && clickMapHasBasePicture()) &&
+         !(mode == 4 || mode == 5 || mode == 7 || mode == 8 || mode == 9 || mode == 10);
+}
+
 void drawScene() {
-  shakeStep();
   int dx = gShake.dx, dy = gShake.dy;
   drawBackgroundLayer(dx, dy, gShake.bx, gShake.by);
   drawObjects(1, dx, dy);
@@ -47,13 +54,20 @@ void drawScene() {
 
 }  // namespace
 
-void composeFrame() {
-  transitionFrameBegin();
+void advanceFrame() {
+  takePendingCapture();
+  if (sceneDrawn()) shakeStep();
+  transitionStep();
+}
+
+int drawFrame() {
+  // The page's reveal still runs while the window is drawn, and a tag in it may start a
+  // transition.
+  setFrameDrawing(true);
   int mode = gEngine.gameMode;
-  bool scene = gEngine.systemScreen != 7 && !(mode == 3 && clickMapHasBasePicture()) &&
-               !(mode == 4 || mode == 5 || mode == 7 || mode == 8 || mode == 9 || mode == 10);
+  bool scene = sceneDrawn();
   // An opaque background over the whole back buffer replaces every pixel the clear would set.
-  if (!(scene && gShake.kind == 0 && backgroundCoversBackBuffer())) platClearBackBuffer();
+  if (!(scene && !gShake.inFrame && backgroundCoversBackBuffer())) platClearBackBuffer();
   if (probeTextureLost()) recoverLostTextures();
   platSetBlendAlpha(255);
   platSetDrawBrightness(255, 255, 255);
@@ -61,9 +75,19 @@ void composeFrame() {
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
   // Modes 4, 5 and 7 to 10 draw their own screens.
-  drawTransition();
+  int result = drawTransition();
   platSetBlendAlpha(255);
   drawBars();
+  setFrameDrawing(false);
+  return result;
+}
+
+void settleFrame(int drawResult) {
+  settleTransition(drawResult);
   gEngine.framesBehind = 0;
-  transitionFrameEnd();
+}
+
+void composeFrame() {
+  advanceFrame();
+  settleFrame(drawFrame());
 }

@@ -54,6 +54,7 @@ void freeGeneratedRule() {
 void endTransition() {
   gTransition.type = 0;
   gTransition.capturePending = false;
+  gTransition.finished = false;
   gEngine.movieState = 0;
   platTextureFree(gTransition.oldScreen);
   gTransition.oldScreen = -1;
@@ -63,19 +64,18 @@ void endTransition() {
 
 }  // namespace
 
-void transitionFrameBegin() {
-  if (gTransition.capturePending) {
-    gTransition.capturePending = false;
-    captureOldScreen();
-  }
-  gComposing = true;
+void takePendingCapture() {
+  if (!gTransition.capturePending) return;
+  gTransition.capturePending = false;
+  captureOldScreen();
 }
 
-void transitionFrameEnd() { gComposing = false; }
+void setFrameDrawing(bool drawing) { gComposing = drawing; }
 
 void shakeStep() {
   ShakeState& k = gShake;
   k.dx = k.dy = k.bx = k.by = 0;
+  k.inFrame = k.kind != 0;
   if (k.kind == 0) return;
   int a = k.amplitude, r = k.remaining, t = k.total > 0 ? k.total : 1;
   auto jitter = [a]() { return a > 0 ? platRandom() % (2 * a) - a : 0; };
@@ -152,14 +152,20 @@ int speedRegister() {
   return v < 0 || v > 4 ? 0 : v;
 }
 
+// How far the blinds have closed after n frames at the speed register's rate.
+int blindsStep(int n) {
+  static const int kMul[5] = {1, 3, 1, 1, 1}, kDiv[5] = {1, 1, 2, 3, 4};
+  return n * kMul[speedRegister()] / kDiv[speedRegister()];
+}
+
 }  // namespace
 
-void drawTransition() {
+bool transitionStep() {
   TransitionState& t = gTransition;
-  if (t.type == 0) return;
-  if (t.capturePending) return;  // the old screen is taken at the start of the next frame
+  if (t.type == 0) return true;
+  if (t.capturePending) return false;  // the old screen is taken at the start of the next frame
   int s = gEngine.framesBehind;
-  int ox = gScreen.offsetX, oy = gScreen.offsetY, w = gEngine.screenWidth;
+  int w = gEngine.screenWidth;
   bool done = false;
   auto advance = [&](int k) {
     t.counter -= k * (s + 1);
@@ -168,18 +174,58 @@ void drawTransition() {
       done = true;
     }
   };
-  platSetBlendAlpha(255);
   switch (t.type) {
-    case 1: case 2: case 3: {
-      advance(t.type == 1 ? 32 : t.type == 2 ? 16 : 4);
-      platSetBlendAlpha(t.counter);
-      if (platDrawTexture(ox, oy, t.oldScreen, false) != 0 && t.type != 2) done = true;
-      break;
-    }
+    case 1: case 2: case 3: advance(t.type == 1 ? 32 : t.type == 2 ? 16 : 4); break;
     case 5: case 6: case 7: case 8: case 9: case 10: {
       int k = (t.type - 5) % 3;
       advance(k == 0 ? 16 : k == 1 ? 8 : 4);
       if (t.type == 10) gEngine.framesBehind = 0;
+      break;
+    }
+    case 11: case 12: case 13: case 14: {
+      // The count stays unscaled; scaling each increment by integer division would add 0.
+      t.counter += s + 1;
+      bool columns = t.type == 11 || t.type == 13;
+      int size = columns ? 32 : 24;
+      int limit = (columns ? w : gEngine.screenHeight) / size + size;
+      if (blindsStep(t.counter) > limit) done = true;
+      break;
+    }
+    case 15: case 16: case 19: case 20: case 21: case 22: case 23: case 24:
+      advance(kPatternAdvance[speedRegister()]);
+      break;
+    case 17: case 18:
+      t.counter += s + 1;
+      if (t.counter * kIrisFactor[speedRegister()] > 3 * w / 5) done = true;
+      break;
+    case 126:
+    case 127:
+      if (t.counter > 0) t.counter -= 17;
+      if (t.counter <= 0) {
+        t.counter = 0;
+        done = true;
+      }
+      break;
+    default: done = true; break;
+  }
+  if (gEngine.sideMenuState == 3) done = true;
+  if (done) t.finished = true;
+  return t.finished;
+}
+
+int drawTransition() {
+  const TransitionState& t = gTransition;
+  if (t.type == 0) return 0;
+  if (t.capturePending) return 0;  // started while this frame was drawn: nothing to show yet
+  int ox = gScreen.offsetX, oy = gScreen.offsetY, w = gEngine.screenWidth;
+  int result = 0;
+  platSetBlendAlpha(255);
+  switch (t.type) {
+    case 1: case 2: case 3:
+      platSetBlendAlpha(t.counter);
+      if (platDrawTexture(ox, oy, t.oldScreen, false) != 0 && t.type != 2) result = 1;
+      break;
+    case 5: case 6: case 7: case 8: case 9: case 10: {
       int edge = t.type <= 7 ? 64 : 1;
       if (t.maskRule >= 0) {
         platDrawThroughRule(ox, oy, t.oldScreen, t.maskRule, 255 - t.counter, edge, false);
@@ -190,43 +236,18 @@ void drawTransition() {
       }
       break;
     }
-    case 11: case 12: case 13: case 14: {
-      // The count stays unscaled; scaling each increment by integer division would add 0.
-      t.counter += s + 1;
-      int n = t.counter;
-      static const int kMul[5] = {1, 3, 1, 1, 1}, kDiv[5] = {1, 1, 2, 3, 4};
-      int step = n * kMul[speedRegister()] / kDiv[speedRegister()];
-      bool columns = t.type == 11 || t.type == 13;
-      int size = columns ? 32 : 24;
-      int limit = (columns ? w : gEngine.screenHeight) / size + size;
-      drawBlinds(t.type, step);
-      if (step > limit) done = true;
-      break;
-    }
+    case 11: case 12: case 13: case 14: drawBlinds(t.type, blindsStep(t.counter)); break;
     case 15: case 16: case 19: case 20: case 21: case 22: case 23: case 24:
-      advance(kPatternAdvance[speedRegister()]);
       platDrawThroughRule(ox, oy, t.oldScreen, t.ruleTexture, 255 - t.counter, 64, false);
       break;
     case 17: case 18: {
-      t.counter += s + 1;
       int radius = t.counter * kIrisFactor[speedRegister()];
-      int limit = 3 * w / 5;
-      if (t.type == 17) {
-        drawIris(radius, true);
-        if (radius > limit) done = true;
-      } else {
-        drawIris(limit - radius, false);
-        if (radius > limit) done = true;
-      }
+      if (t.type == 17) drawIris(radius, true);
+      else drawIris(3 * w / 5 - radius, false);
       break;
     }
     case 126:
     case 127: {
-      if (t.counter > 0) t.counter -= 17;
-      if (t.counter <= 0) {
-        t.counter = 0;
-        done = true;
-      }
       int total = t.total > 0 ? t.total : 1;
       if (t.type == 126) {
         int border = 255 - t.counter * 255 / total;
@@ -237,11 +258,15 @@ void drawTransition() {
       }
       break;
     }
-    default: done = true; break;
+    default: break;
   }
-  if (gEngine.sideMenuState == 3) done = true;
   platSetBlendAlpha(255);
-  if (done) endTransition();
+  return result;
+}
+
+void settleTransition(int drawResult) {
+  if (drawResult != 0) gTransition.finished = true;
+  if (gTransition.type != 0 && gTransition.finished) endTransition();
 }
 
 void cutTransitionShort() {
@@ -343,6 +368,7 @@ ScriptFlow startRuleFade(const std::string& name, int time) {
   }
   setSysVar(19, 0);
   captureForTransition();
+  gTransition.finished = false;
   gTransition.type = 126;
   gTransition.counter = gTransition.total = time;
   gEngine.movieState = 2 - sysVar(3);
@@ -358,6 +384,7 @@ ScriptFlow beginTransition(int effect) {
   setSysVar(19, 0);
   captureForTransition();
   TransitionState& t = gTransition;
+  t.finished = false;
   freeGeneratedRule();
   if (effect > 127) {
     t.type = 127;

@@ -10,6 +10,7 @@ struct ShakeState {
   int kind = 0;              // 0 none, 1 horizontal, 2 vertical, 3 both, 4 background jitter
   int amplitude = 0, remaining = 0, total = 0, subStep = 0;
   int dx = 0, dy = 0, bx = 0, by = 0;
+  bool inFrame = false;      // the shake ran in this frame's step: the frame is drawn shaken
 };
 
 struct TransitionState {
@@ -20,20 +21,27 @@ struct TransitionState {
   int maskPicture = -1, maskRule = -1;
   int rulePicture = -1, ruleTexture = -1;  // generated patterns
   bool capturePending = false;             // started while a frame was being drawn
+  bool finished = false;                   // this frame's step ran it out: it ends once drawn
 };
 
 extern ShakeState gShake;
 extern TransitionState gTransition;
 
-// A frame begins drawing: takes the old screen a transition started during the last frame
-// waits for; until transitionFrameEnd a new transition takes its old screen next frame.
-void transitionFrameBegin();
-// The frame is drawn.
-void transitionFrameEnd();
+// Takes the old screen for a transition started while the last frame was drawn (a tag inside
+// the page); the back buffer still holds that frame.
+void takePendingCapture();
+// While a frame is drawn, a transition started takes its old screen at the start of the next.
+void setFrameDrawing(bool drawing);
 // Moves the shake on one frame and sets its offsets for this frame.
 void shakeStep();
-// Draws the running transition's old screen over the scene and moves it on one frame.
-void drawTransition();
+// Moves the running transition on one frame; true when it is finished (or none runs).
+bool transitionStep();
+// Draws the running transition's old screen over the scene; 1 when the old screen could not
+// be drawn and the transition must end, else 0.
+int drawTransition();
+// After the frame is drawn: ends the transition its step finished, or whose old screen could
+// not be drawn (drawResult 1).
+void settleTransition(int drawResult);
 // Ends the running transition at once (a click while it runs).
 void cutTransitionShort();
 // Loads the rule picture of the picture-rule fade again when one is set.
