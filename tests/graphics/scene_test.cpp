@@ -427,6 +427,25 @@ TEST_F(Scene, TransitionEdgeCases) {
   EXPECT_EQ(gTransition.type, 0);
 }
 
+// A tag in the page starts its transition while the window is drawn: that frame still shows
+// the old scene, and the next takes it as the old screen and moves the fade on once.
+TEST_F(Scene, ATransitionStartedByATagInThePageStartsFromTheFrameItWasStartedIn) {
+  start(800, 600);
+  setSettingVar(58, 255);  // the whole page shows in its first frame
+  run("@BG BG1,0\n");
+  frame();
+  run("A[BG BG2,2]B\n");
+  ASSERT_EQ(gTransition.type, 0);
+  frame();
+  EXPECT_EQ(gTransition.type, 2);
+  EXPECT_EQ(gTransition.counter, 255);
+  expectPixel(5, 5, bg1(5, 5, W, H));
+  frame();
+  EXPECT_EQ(gTransition.counter, 239);
+  Rgba o = bg1(5, 5, W, H), n = bg2(5, 5);
+  expectPixel(5, 5, {blend(o.b, n.b, 239), blend(o.g, n.g, 239), blend(o.r, n.r, 239), 255});
+}
+
 TEST_F(Scene, ShakeDefaultsAndDecay) {
   start(800, 600);
   run("@BG BG2,0\n");
