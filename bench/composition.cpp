@@ -11,10 +11,10 @@
 #include "archive/archive_format.h"
 #include "archive/archives.h"
 #include "base/engine_state.h"
-#include "base/variables.h"
-#include "graphics/composition.h"
+#include "core/frame_draw.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
 
@@ -91,7 +91,7 @@ BENCHMARK(Scene)->Unit(benchmark::kMillisecond);
 // A transition held at its midpoint, so every frame does the same work.
 void During(benchmark::State& state, int effect) {
   fixture();
-  startTransition(effect);
+  beginTransition(effect);
   for (auto _ : state) {
     gTransition.counter = 128;
     composeFrame();

@@ -58,5 +58,11 @@ struct EngineState {
 
 extern EngineState gEngine;
 
+// How the script loop goes on after a command that may change the screen: as it would, ending
+// its frame (yield), or running the next command at once (repeat).
+enum class ScriptFlow { Unchanged, Yield, Repeat };
+
 // Resets the record to its state before start-up (used between in-process runs).
 void resetEngineState();
+// Writes a command's flow into scriptYield and scriptRepeat; Unchanged leaves them.
+void applyScriptFlow(ScriptFlow flow);

@@ -2,6 +2,7 @@
 
 #include "base/engine_state.h"
 #include "base/variables.h"
+#include "core/frame_draw.h"
 #include "core/input.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer_screen.h"
@@ -13,6 +14,7 @@
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
@@ -211,6 +213,51 @@ int modalFrameNoInput() {
   gEngine.framesBehind = overrunSinceFrameStart();
   presentModal();
   return gEngine.framesBehind;
+}
+
+void slideSprite(int kind, int slot, int time, int x, int y) {
+  Slide slide;
+  if (!startSpriteSlide(kind, slot, time, x, y, &slide)) return;
+  for (int done = 0; !platCloseRequested() && !slideStep(slide, done);) {
+    gEngine.frameStart = platClock();
+    done = modalFrame() + 1;
+  }
+  endSlide(slide);
+}
+
+void moveObject(int kind, int index, int time, int x, int y) {
+  Slide slide;
+  if (!startObjectMove(kind, index, time, x, y, &slide)) return;
+  for (int done = 0; !platCloseRequested() && !slideStep(slide, done);) {
+    gEngine.frameStart = platClock();
+    done = modalFrame() + 1;
+  }
+  endSlide(slide);
+}
+
+void scrollBackground(const std::string& name, int direction, int speed) {
+  Scroll scroll;
+  if (!startScroll(name, direction, speed, &scroll)) return;
+  while (!platCloseRequested()) {
+    gEngine.frameStart = platClock();
+    drawScroll(scroll);
+    // Through the reduced step so streamed music keeps playing.
+    modalFrameNoInput();
+    if (scrollStep(scroll)) break;
+  }
+  endScroll(scroll);
+}
+
+void startTransition(int effect) { applyScriptFlow(beginTransition(effect)); }
+
+void waitForTransition() {
+  while (gEngine.movieState != 0 && !platCloseRequested()) {
+    gEngine.frameStart = platClock();
+    soundFrame();
+    composeFrame();
+    platPresent();
+    ++gEngine.frameCounter;
+  }
 }
 
 void reloadScreenResources(bool full) {

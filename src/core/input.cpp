@@ -15,6 +15,7 @@
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "script/choice_cases.h"
 #include "script/interpreter.h"
@@ -76,7 +77,7 @@ static bool windowMenuStep() {
       if (gEngine.gameMode == 7) {
         resetToScriptMode();
         setSysVar(1, 0);
-        showBackgroundNow("S000");
+        applyScriptFlow(showBackgroundNow("S000"));
         jumpToScript("stitle");
       } else {
         askConfirmation(3);

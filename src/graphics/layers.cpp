@@ -8,13 +8,13 @@
 #include "base/set_definitions.h"
 #include "base/text_case.h"
 #include "base/variables.h"
-#include "core/frame_driver.h"
 #include "extras/viewer.h"
 #include "graphics/animations.h"
 #include "graphics/blending.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 
 BackgroundLayer gBackground;
@@ -161,12 +161,12 @@ void clearScene() {
 
 void forgetSceneName() { gBackground.name.clear(); }
 
-void showBackgroundNow(const std::string& name) { showBackground(name, 0); }
+ScriptFlow showBackgroundNow(const std::string& name) { return showBackground(name, 0); }
 
-void showBackground(const std::string& given, int effect) {
+ScriptFlow showBackground(const std::string& given, int effect) {
   BackgroundLayer& b = gBackground;
   b.name = given;
-  if (given.empty()) return;
+  if (given.empty()) return ScriptFlow::Unchanged;
   if (b.solidPicture >= 0) {
     if (b.picture == b.solidPicture) b.picture = -1;
     platPictureFree(b.solidPicture);
@@ -188,8 +188,7 @@ void showBackground(const std::string& given, int effect) {
       b.picture = oldPicture;
       b.mode = 2;
     }
-    startTransition(effect);
-    return;
+    return beginTransition(effect);
   }
   readBackground(name);
   if (b.mode == 1 || b.mode == 2) {
@@ -205,7 +204,7 @@ void showBackground(const std::string& given, int effect) {
   } else if (b.mode == 3) {
     endZoom();
   }
-  startTransition(effect);
+  return beginTransition(effect);
 }
 
 void zoomBackground(int zoom, int time, int x, int y) {
@@ -319,12 +318,11 @@ void drawOverlay(int dx, int dy) {
   platSetBlendAlpha(p);
 }
 
-void showOverlay(const std::string& name, int effect) {
+ScriptFlow showOverlay(const std::string& name, int effect) {
   if (name.empty() || name == "OFF") {
     platTextureFree(gOverlay.texture);
     gOverlay = OverlayLayer();
-    startTransition(effect);
-    return;
+    return beginTransition(effect);
   }
   if (isSolidName(name)) {
     int r = 0, g = 0, b = 0, a = 0;
@@ -339,24 +337,24 @@ void showOverlay(const std::string& name, int effect) {
     gOverlay.alpha = a;
   } else {
     int picture = loadPicture(rewriteGraphicName(name));
-    if (picture < 0) return;
+    if (picture < 0) return ScriptFlow::Unchanged;
     platTextureFree(gOverlay.texture);
     gOverlay.texture = platTextureFromPicture(picture);
     gOverlay.solid = false;
   }
   gOverlay.name = name;
-  startTransition(effect);
+  return beginTransition(effect);
 }
 
-void scrollBackground(const std::string& given, int direction, int speed) {
+bool startScroll(const std::string& given, int direction, int speed, Scroll* scroll) {
   int width = 0, height = 0;
   std::string name = rewriteGraphicName(given);
-  if (name.empty()) return;  // the empty name would flush the picture cache
+  if (name.empty()) return false;  // the empty name would flush the picture cache
   int picture = loadPicture(name, &width, &height);
-  if (picture < 0) return;
+  if (picture < 0) return false;
   int w = gEngine.screenWidth, h = gEngine.screenHeight;
   bool vertical = direction == 0 || direction == 2;
-  if (vertical ? height <= h : width <= w) return;
+  if (vertical ? height <= h : width <= w) return false;
   int from = 0, to = 0;
   switch (direction) {
     case 0: from = h - height; to = 0; break;
@@ -377,22 +375,35 @@ void scrollBackground(const std::string& given, int direction, int speed) {
   backgroundPartTexture("");
   replaceTexture(cut);
 
-  int texture = platTextureFromPicture(picture);
-  int position = from;
-  int direction1 = to > from ? 1 : -1;
-  while (!platCloseRequested()) {
-    gEngine.frameStart = platClock();
-    platClearBackBuffer();
-    platSetBlendAlpha(255);
-    int x = gScreen.offsetX + (vertical ? 0 : position), y = gScreen.offsetY + (vertical ? position : 0);
-    platDrawTexture(x, y, texture, false);
-    // Through the reduced step so streamed music keeps playing.
-    modalFrameNoInput();
-    if (position == to) break;
-    position += direction1 * step;
-    if ((direction1 > 0 && position > to) || (direction1 < 0 && position < to)) position = to;
-  }
-  platTextureFree(texture);
+  Scroll& s = *scroll;
+  s = Scroll();
+  s.texture = platTextureFromPicture(picture);
+  s.position = from;
+  s.to = to;
+  s.direction = to > from ? 1 : -1;
+  s.step = step;
+  s.vertical = vertical;
+  return true;
+}
+
+void drawScroll(const Scroll& s) {
+  platClearBackBuffer();
+  platSetBlendAlpha(255);
+  int x = gScreen.offsetX + (s.vertical ? 0 : s.position);
+  int y = gScreen.offsetY + (s.vertical ? s.position : 0);
+  platDrawTexture(x, y, s.texture, false);
+}
+
+bool scrollStep(Scroll& s) {
+  if (s.position == s.to) return true;
+  s.position += s.direction * s.step;
+  if ((s.direction > 0 && s.position > s.to) || (s.direction < 0 && s.position < s.to)) s.position = s.to;
+  return false;
+}
+
+void endScroll(Scroll& s) {
+  platTextureFree(s.texture);
+  s.texture = -1;
 }
 
 void rebuildScene(bool reshow) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "base/engine_state.h"
+
 struct BackgroundLayer {
   std::string name;          // as the command gave it; "" when cleared
   int picture = -1;          // borrowed from the picture cache, or the solid-colour picture
@@ -30,6 +32,13 @@ struct OverlayLayer {
   int alpha = 255;
 };
 
+// A background picture scrolling across the screen to its final view; the frame driver runs it.
+struct Scroll {
+  int texture = -1;          // owned: the whole picture
+  int position = 0, to = 0, direction = 1, step = 1;
+  bool vertical = false;
+};
+
 extern BackgroundLayer gBackground;
 extern OverlayLayer gOverlay;
 
@@ -37,16 +46,23 @@ extern OverlayLayer gOverlay;
 void clearScene();
 // Clears the remembered picture name used to rebuild the scene.
 void forgetSceneName();
-// Shows a background at once.
-void showBackgroundNow(const std::string& name);
-// Shows a background (BG, GRA, BGKEEP) with an effect code.
-void showBackground(const std::string& name, int effect);
-// Shows the overlay picture (OVR); "OFF" or "" removes it.
-void showOverlay(const std::string& name, int effect);
+// Shows a background at once; says how the script goes on.
+ScriptFlow showBackgroundNow(const std::string& name);
+// Shows a background (BG, GRA, BGKEEP) with an effect code; says how the script goes on.
+ScriptFlow showBackground(const std::string& name, int effect);
+// Shows the overlay picture (OVR); "OFF" or "" removes it; says how the script goes on.
+ScriptFlow showOverlay(const std::string& name, int effect);
 // Rebuilds the scene textures from the remembered names, showing them again when reshow.
 void rebuildScene(bool reshow);
-// Scrolls the background picture in a direction at a speed (SCROLL); blocks while it runs.
-void scrollBackground(const std::string& name, int direction, int speed);
+// Prepares the scroll of a background picture in a direction at a speed (SCROLL) into scroll:
+// its final view becomes the background. False when there is nothing to scroll.
+bool startScroll(const std::string& name, int direction, int speed, Scroll* scroll);
+// Draws the scrolling picture at its position into the cleared back buffer.
+void drawScroll(const Scroll& scroll);
+// Moves the scroll on one step; true when the view drawn last was the final one.
+bool scrollStep(Scroll& scroll);
+// Frees the scroll's texture.
+void endScroll(Scroll& scroll);
 // Zooms the background around a centre over a time (BGZOOM).
 void zoomBackground(int zoom, int time, int x, int y);
 // Draws the background layer at the scene offset (dx, dy) plus the jitter (bx, by).

@@ -9,11 +9,11 @@
 #include "base/set_definitions.h"
 #include "base/text_case.h"
 #include "base/variables.h"
-#include "core/frame_driver.h"
 #include "graphics/blending.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "graphics/objects.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 
 SpriteLayer gSpriteLayer;
@@ -27,6 +27,23 @@ int tableX(int count, int slot) { return sysVar(70 + kRowStart[count] + slot); }
 int tableY(int count, int slot) { return sysVar(55 + kRowStart[count] + slot); }
 
 bool slowMotionOff() { return gEngine.skipMode != 0 || settingVar(62) != 0; }
+
+Slide makeSlide(bool object, int kind, int index, int frames, int startX, int startY, int endX, int endY) {
+  Slide s;
+  s.object = object;
+  s.kind = kind;
+  s.index = index;
+  s.frames = frames;
+  s.startX = startX;
+  s.startY = startY;
+  s.endX = endX;
+  s.endY = endY;
+  if (frames > 0) {
+    s.stepX = (endX - startX) / frames;
+    s.stepY = (endY - startY) / frames;
+  }
+  return s;
+}
 
 // The vertical placement of a picture of height h: mode [204] 0 bottom, 1 top, 2 proportional.
 int placeY(int h) {
@@ -200,7 +217,7 @@ void setSpriteSlot(int slot, const std::string& name) {
   if (slot + 1 > gSpriteLayer.pendingCount) gSpriteLayer.pendingCount = slot + 1;
 }
 
-void showSprites(int effect) {
+ScriptFlow showSprites(int effect) {
   SpriteLayer& l = gSpriteLayer;
   // Textures made under another tone or negative would be found by name and shown untoned.
   if (gPictureCache.tone != sysVar(15) || gPictureCache.negative != sysVar(26)) {
@@ -215,18 +232,19 @@ void showSprites(int effect) {
   if (count == 0 && effect == -1) count = l.count > 0 ? l.count : 0;
   l.count = count;
   for (int i = 0; i < count; ++i) showSlot(count, i);
-  startTransition(effect);
+  ScriptFlow flow = beginTransition(effect);
   if (gEngine.movieState != 0) gEngine.movieState = 3;
+  return flow;
 }
 
-void clearSprites(int effect) {
+ScriptFlow clearSprites(int effect) {
   SpriteLayer& l = gSpriteLayer;
   for (int i = 0; i < l.count && i < 5; ++i) startManpu("", i, false);
   spriteTexture("");
   partTexture("");
   freeComposite();
   l.count = 0;
-  startTransition(effect);
+  return beginTransition(effect);
 }
 
 void clearSprites() {
@@ -238,8 +256,8 @@ void clearSprites() {
   deleteObject(255);
 }
 
-void slideSprite(int kind, int slot, int time, int x, int y) {
-  if (slot < 0 || slot >= 5) return;
+bool startSpriteSlide(int kind, int slot, int time, int x, int y, Slide* slide) {
+  if (slot < 0 || slot >= 5) return false;
   SpriteRecord& r = gSpriteLayer.records[slot];
   int startX = x, startY = y, endX = 0, endY = 0;
   if (kind != 0) {
@@ -262,21 +280,9 @@ void slideSprite(int kind, int slot, int time, int x, int y) {
       gSpriteLayer.compositeSlot = slot;
       platPictureFree(composite);
     }
-    int stepX = (endX - startX) / n, stepY = (endY - startY) / n;
-    for (int t = 0; t < n && !platCloseRequested();) {
-      setSysVar(100 + slot, (startX + t * stepX) * 256);
-      setSysVar(105 + slot, (startY + t * stepY) * 256);
-      int opacity = kind == 0 ? (t + 1) * 255 / n : kind == 1 ? (n - t) * 255 / n : 255;
-      setSysVar(95 + slot, opacity * 256);
-      gEngine.frameStart = platClock();
-      int s = modalFrame();
-      t += s + 1;
-    }
   }
-  freeComposite();
-  setSysVar(100 + slot, endX * 256);
-  setSysVar(105 + slot, endY * 256);
-  setSysVar(95 + slot, kind == 1 ? 0 : 255 * 256);
+  *slide = makeSlide(false, kind, slot, n, startX, startY, endX, endY);
+  return true;
 }
 
 void placeCharacter(int index, const std::string& name, int x, int y) {
@@ -321,21 +327,22 @@ void positionCharacter(int index, int x, int y) {
   r.requestY = y;
 }
 
-void removeCharacter(int index) {
+ScriptFlow removeCharacter(int index) {
   if (index == 255 || index == -1) {
-    clearSprites(0);
+    ScriptFlow flow = clearSprites(0);
     gSpriteLayer.count = 0;
     for (SpriteRecord& r : gSpriteLayer.records) {
       r.entries[0] = -1;
       r.images = 0;
       r.name.clear();
     }
-    return;
+    return flow;
   }
-  if (index < 0 || index >= 40) return;
+  if (index < 0 || index >= 40) return ScriptFlow::Unchanged;
   gSpriteLayer.records[index].entries[0] = -1;
   gSpriteLayer.records[index].images = 0;
   gSpriteLayer.records[index].name.clear();
+  return ScriptFlow::Unchanged;
 }
 
 void restoreCharacters() {
@@ -442,8 +449,8 @@ void deleteObject(int index) {
   setSysVar(200 + 8 * index, 0);
 }
 
-void moveObject(int kind, int index, int time, int x, int y) {
-  if (index < 0 || index >= 32) return;
+bool startObjectMove(int kind, int index, int time, int x, int y, Slide* slide) {
+  if (index < 0 || index >= 32) return false;
   int base = 200 + 8 * index;
   int startX = sysVar(base + 1), startY = sysVar(base + 2), endX = x, endY = y;
   if (kind == 0) {
@@ -453,19 +460,41 @@ void moveObject(int kind, int index, int time, int x, int y) {
     startY = y;
   }
   int n = slowMotionOff() ? time / 64 : time / 16;
-  if (n > 0) {
-    int stepX = (endX - startX) / n, stepY = (endY - startY) / n;
-    for (int t = 0; t < n && !platCloseRequested();) {
-      setSysVar(base + 1, startX + t * stepX);
-      setSysVar(base + 2, startY + t * stepY);
-      setSysVar(base + 3, kind == 0 ? (t + 1) * 255 / n : kind == 1 ? (n - t) * 255 / n : 255);
-      gEngine.frameStart = platClock();
-      t += modalFrame() + 1;
-    }
+  *slide = makeSlide(true, kind, index, n, startX, startY, endX, endY);
+  return true;
+}
+
+bool slideStep(Slide& s, int framesDone) {
+  s.frame += framesDone;
+  int t = s.frame, n = s.frames;
+  if (t >= n) return true;
+  int x = s.startX + t * s.stepX, y = s.startY + t * s.stepY;
+  int opacity = s.kind == 0 ? (t + 1) * 255 / n : s.kind == 1 ? (n - t) * 255 / n : 255;
+  if (s.object) {
+    int base = 200 + 8 * s.index;
+    setSysVar(base + 1, x);
+    setSysVar(base + 2, y);
+    setSysVar(base + 3, opacity);
+  } else {
+    setSysVar(100 + s.index, x * 256);
+    setSysVar(105 + s.index, y * 256);
+    setSysVar(95 + s.index, opacity * 256);
   }
-  setSysVar(base + 1, endX);
-  setSysVar(base + 2, endY);
-  setSysVar(base + 3, kind == 1 ? 0 : 255);
+  return false;
+}
+
+void endSlide(const Slide& s) {
+  if (s.object) {
+    int base = 200 + 8 * s.index;
+    setSysVar(base + 1, s.endX);
+    setSysVar(base + 2, s.endY);
+    setSysVar(base + 3, s.kind == 1 ? 0 : 255);
+  } else {
+    freeComposite();
+    setSysVar(100 + s.index, s.endX * 256);
+    setSysVar(105 + s.index, s.endY * 256);
+    setSysVar(95 + s.index, s.kind == 1 ? 0 : 255 * 256);
+  }
 }
 
 void reloadObjects() {

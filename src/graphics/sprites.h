@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/engine_state.h"
+
 // One sprite: a body and up to 7 parts (standard slots) or a body alone (characters).
 struct SpriteRecord {
   std::string name;
@@ -24,6 +26,14 @@ struct SpriteLayer {
   int compositeTexture = -1, compositeSlot = -1;  // a "#" sprite sliding as one picture
 };
 
+// A sprite slot or an object moving from a start by a step a frame (INSPR, OUTSPR, MOVSPR,
+// OBJ_MOVE); the frame driver runs it.
+struct Slide {
+  bool object = false;
+  int kind = 0, index = 0, frames = 0, frame = 0;
+  int startX = 0, startY = 0, stepX = 0, stepY = 0, endX = 0, endY = 0;
+};
+
 struct SceneObject {
   std::string name;
   int picture = -1, texture = -1;
@@ -40,18 +50,28 @@ void resetSpritePositions();
 bool spritesShown();
 // Names the sprite for a slot before showSprites ("" clears it, "-" keeps the previous name).
 void setSpriteSlot(int slot, const std::string& name);
-// Shows the sprite slots as named, with an effect code (SPR).
-void showSprites(int effect);
-// Clears the sprite slots with an effect code (CLRS, CLRB).
-void clearSprites(int effect);
-// Slides a sprite slot in (0), out (1) or to a place (2) over a time; blocks while it runs.
-void slideSprite(int kind, int slot, int time, int x, int y);
+// Shows the sprite slots as named, with an effect code (SPR); says how the script goes on.
+ScriptFlow showSprites(int effect);
+// Clears the sprite slots with an effect code (CLRS, CLRB); says how the script goes on.
+ScriptFlow clearSprites(int effect);
+// Prepares a sprite slot's slide in (0), out (1) or to a place (2) over a time into slide;
+// false when the slot does not exist. slideStep runs it, endSlide finishes it.
+bool startSpriteSlide(int kind, int slot, int time, int x, int y, Slide* slide);
+// Prepares an object's move in (0), out (1) or to a place (2) over a time into slide; false
+// when the object does not exist.
+bool startObjectMove(int kind, int index, int time, int x, int y, Slide* slide);
+// Moves the slide on by framesDone frames and places it for the frame now due; true when it
+// has run all its frames.
+bool slideStep(Slide& slide, int framesDone);
+// Puts the slide at its end.
+void endSlide(const Slide& slide);
 // Moves character index to x, y (POS_SPR).
 void positionCharacter(int index, int x, int y);
 // Places the named character at x, y (CHAR).
 void placeCharacter(int index, const std::string& name, int x, int y);
-// Removes a character (DEL_CHAR); 255 or -1 removes all and returns to standard placement.
-void removeCharacter(int index);
+// Removes a character (DEL_CHAR); 255 or -1 removes all and returns to standard placement;
+// says how the script goes on.
+ScriptFlow removeCharacter(int index);
 // Places every named character again (after a save was loaded).
 void restoreCharacters();
 // The opacity of a character (TRANS_SPR).
@@ -62,8 +82,6 @@ void setCharacterZoom(int index, int zoom);
 void setObject(int index, const std::string& name, int x, int y);
 // Deletes an object (OBJ_DEL); 255 or -1 deletes all.
 void deleteObject(int index);
-// Moves an object in (0), out (1) or to a place (2) over a time; blocks while it runs.
-void moveObject(int kind, int index, int time, int x, int y);
 // Makes every object's picture and texture again.
 void reloadObjects();
 // Draws the sprites (standard or free placement) at the scene offset.

@@ -14,6 +14,7 @@
 #include "graphics/animations.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"
 #include "sound/channels.h"

@@ -16,6 +16,7 @@
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
 #include "text/text_window.h"
@@ -67,8 +68,8 @@ StepEnd cmdBg(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) 
   }
   showName("", 0);
   if (settingVar(62) != 0 && effect != 0 && sysVar(3) == 0) effect = 4;
-  if (op == kOpBg && spritesShown()) clearSprites(0);
-  showBackground(name, effect);
+  if (op == kOpBg && spritesShown()) applyScriptFlow(clearSprites(0));
+  applyScriptFlow(showBackground(name, effect));
   if (effect == 0) return kOrdinary;
   gEngine.scriptYield = 1;
   return kYield;
@@ -87,14 +88,14 @@ StepEnd cmdSpr(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt)
   gScript.lastSpriteLine = line;
   showName("", 0);
   for (int k = 0; k < n && k < 6; ++k) setSpriteSlot(k, names[k]);
-  showSprites(effect);
+  applyScriptFlow(showSprites(effect));
   return kOrdinary;
 }
 
 StepEnd cmdClrs(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
   int effect = rd.u8();
   if (rd.bad) return kBadOperands;
-  clearSprites(effect);
+  applyScriptFlow(clearSprites(effect));
   return kOrdinary;
 }
 
@@ -135,7 +136,7 @@ StepEnd cmdOvr(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt)
   int effect = rd.u8();
   std::string name = rd.str();
   if (rd.bad) return kBadOperands;
-  showOverlay(name, effect);
+  applyScriptFlow(showOverlay(name, effect));
   return kOrdinary;
 }
 
@@ -214,7 +215,7 @@ StepEnd cmdMfade(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordA
   std::string name = rd.str();
   if (rd.bad) return kBadOperands;
   if (skipping()) return kOrdinary;
-  startRuleFade(name, time);
+  applyScriptFlow(startRuleFade(name, time));
   return kYield;
 }
 
@@ -231,7 +232,7 @@ StepEnd cmdChar(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
 StepEnd cmdDelChar(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
   int index = rd.u8();
   if (rd.bad) return kBadOperands;
-  removeCharacter(index);
+  applyScriptFlow(removeCharacter(index));
   gEngine.scriptRepeat = 1;
   return kOrdinary;
 }

@@ -44,7 +44,7 @@ void titleModeCommand(int value) {
       setSysVar(0, 1);
       stopLoop(255);
       fadeOutSe();
-      showOverlay("OFF", 1);
+      applyScriptFlow(showOverlay("OFF", 1));
       break;
     case 2:
       setSysVar(1, 0);
@@ -61,7 +61,7 @@ void titleModeCommand(int value) {
       playMusic(0);
       stopLoop(255);
       fadeOutSe();
-      showOverlay("OFF", 1);
+      applyScriptFlow(showOverlay("OFF", 1));
       break;
     default: break;
   }

@@ -14,6 +14,7 @@
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "script/choice_cases.h"
 #include "script/commands.h"
@@ -262,9 +263,9 @@ void runSyncEvents() {
     switch (e.kind) {
       case 1:
         setSpriteSlot(e.first, e.name);
-        showSprites(e.second == 0 ? 1 : e.second);
+        applyScriptFlow(showSprites(e.second == 0 ? 1 : e.second));
         break;
-      case 2: showBackground(e.name, e.first); break;
+      case 2: applyScriptFlow(showBackground(e.name, e.first)); break;
       case 3: playMulti(e.name); break;
       case 4: startManpu(e.name, e.first, false); break;
       case 5: showFace(e.name, 1); break;

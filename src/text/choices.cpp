@@ -11,8 +11,8 @@
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "graphics/blending.h"
-#include "graphics/composition.h"
 #include "graphics/image_cache.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
 #include "text/glyph_atlas.h"
@@ -285,7 +285,7 @@ void startChoice(const ChoiceCases& cases) {
   gChoice.decided = kNoChoice;
   if (gClickMap.active) releaseMap();
   if (namePlateState() != 1) showName("", 0);
-  startTransition(2);
+  applyScriptFlow(beginTransition(2));
 
   makeChoiceTextures();
   const int w = gChoice.buttonWidth, h = gChoice.buttonHeight;
@@ -471,7 +471,7 @@ int showClickMap(const std::vector<std::string>& lines, const std::string& name,
   if (settingVar(60) != 0 && gChoice.count > 0) platMovePointer(gChoice.options[0].x1 + 1, gChoice.options[0].y1 + 1);
   gChoice.countdown = 0;
   gEngine.gameMode = 3;
-  startTransition(m.effect);
+  applyScriptFlow(beginTransition(m.effect));
   return 0;
 }
 

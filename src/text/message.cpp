@@ -323,11 +323,13 @@ bool act(PageItem& it, bool finishing) {
       if (!it.started) startManpu(p.name, p.first, false);
       it.started = true;  // the wait below may repeat
       return finishing || gEngine.objectScriptState == 0;
-    case kEvBackground: showBackground(p.name, p.first == 0 ? 4 : p.first); return true;
+    case kEvBackground:
+      applyScriptFlow(showBackground(p.name, p.first == 0 ? 4 : p.first));
+      return true;
     case kEvFace: showFace(p.name, p.first == 0 ? 4 : p.first); return true;
     case kEvSprite:
       setSpriteSlot(p.first, p.name);
-      showSprites(p.second == 0 ? 4 : p.second);
+      applyScriptFlow(showSprites(p.second == 0 ? 4 : p.second));
       return true;
     case kEvName: showName(p.name, 0xFFFFFF); return true;
     case kEvPageBreak:

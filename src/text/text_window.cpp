@@ -11,8 +11,8 @@
 #include "base/set_definitions.h"
 #include "base/text_case.h"
 #include "base/variables.h"
-#include "graphics/composition.h"
 #include "graphics/image_cache.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "text/message.h"
 #include "text/string_drawing.h"
@@ -426,7 +426,7 @@ void showFace(const std::string& rawName, int effect) {
   }
   gWindow.faceShown = true;
   gWindow.faceOpacity = 255;
-  if (effect >= 0) startTransition(effect);
+  if (effect >= 0) applyScriptFlow(beginTransition(effect));
 }
 
 int makePanel(int width, int height) {

@@ -13,13 +13,14 @@
 #include "archive/archives.h"
 #include "base/config.h"
 #include "base/engine_state.h"
-#include "base/script_slots.h"
 #include "base/set_definitions.h"
-#include "base/variables.h"
+#include "core/frame_draw.h"
+#include "core/frame_driver.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "picture_encoder.h"
 #include "platform/automation.h"
 #include "platform/platform.h"
@@ -423,6 +424,25 @@ TEST_F(Scene, TransitionEdgeCases) {
   // MFADE with no time does not divide by zero.
   startRuleFade("RULE", 0);
   EXPECT_EQ(gTransition.type, 0);
+}
+
+// A tag in the page starts its transition while the window is drawn: that frame still shows
+// the old scene, and the next takes it as the old screen and moves the fade on once.
+TEST_F(Scene, ATransitionStartedByATagInThePageStartsFromTheFrameItWasStartedIn) {
+  start(800, 600);
+  setSettingVar(58, 255);  // the whole page shows in its first frame
+  run("@BG BG1,0\n");
+  frame();
+  run("A[BG BG2,2]B\n");
+  ASSERT_EQ(gTransition.type, 0);
+  frame();
+  EXPECT_EQ(gTransition.type, 2);
+  EXPECT_EQ(gTransition.counter, 255);
+  expectPixel(5, 5, bg1(5, 5, W, H));
+  frame();
+  EXPECT_EQ(gTransition.counter, 239);
+  Rgba o = bg1(5, 5, W, H), n = bg2(5, 5);
+  expectPixel(5, 5, {blend(o.b, n.b, 239), blend(o.g, n.g, 239), blend(o.r, n.r, 239), 255});
 }
 
 TEST_F(Scene, ShakeDefaultsAndDecay) {

@@ -11,6 +11,7 @@
 #include "graphics/composition.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/script_loading.h"
