@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "base/config_fields.h"
 #include "base/config_layout.h"
+#include "base/setting_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "platform/platform.h"
@@ -26,11 +28,11 @@ void readValues(const uint8_t* raw, GameConfig& c) {
       for (int v = 0; v < f.values; ++v, ++index)
         if (index < 262) c.values[index] = numberAt(raw, configValueOffset(f, e, v), f.type);
   }
-  c.values[94] = c.values[85];    // one byte fills both
-  c.values[172] = c.values[171];
-  c.values[206] = c.values[206] * c.screenHeight / 100;
-  if (c.values[178] == 0) c.values[178] = 2;
-  if (c.values[179] == 0) c.values[179] = 5;
+c.values[kCfgPingPongCopy] = c.values[kCfgClickIconPingPong];    // one byte fills both
+c.values[kCfgSaveTimeFontSize] = c.values[kCfgSaveDateFontSize];
+c.values[kCfgSpriteBaseLine] = c.values[kCfgSpriteBaseLine] * c.screenHeight / 100;
+if (c.values[kCfgSaveColumns] == 0) c.values[kCfgSaveColumns] = 2;
+if (c.values[kCfgSaveRows] == 0) c.values[kCfgSaveRows] = 5;
 }
 
 // Whether part entry n is present, given its numbers.
@@ -124,19 +126,19 @@ void parseConfiguration(const uint8_t* raw) {
 
 void applySettingDefaults() {
   const GameConfig& c = gConfig;
-  setSettingVar(66, c.userDefaults[1]);
-  setSettingVar(63, c.userDefaults[2]);
-  setSettingVar(54, c.userDefaults[3]);
-  setSettingVar(55, c.userDefaults[4]);
-  setSettingVar(56, c.userDefaults[5]);
-  setSettingVar(57, c.soundGlobal);
-  setSettingVar(67, c.raw[1544]);
-  setSettingVar(48, c.userDefaults[8]);
-  setSettingVar(47, c.userDefaults[9]);
-  setSettingVar(46, c.userDefaults[10]);
-  setSettingVar(69, c.userDefaults[11] ? c.userDefaults[11] : 127);
-  setSettingVar(58, c.userDefaults[12] ? c.userDefaults[12] : 100);
-  setSettingVar(65, c.userDefaults[13]);
+  setSettingVar(kSetRightClickAction, c.userDefaults[1]);
+  setSettingVar(kSetVoiceContinues, c.userDefaults[2]);
+  setSettingVar(kSetReadTextColour, c.userDefaults[3]);
+  setSettingVar(kSetSkipAfterChoice, c.userDefaults[4]);
+  setSettingVar(kSetBacklogStyle, c.userDefaults[5]);
+  setSettingVar(kSetSoundInBackground, c.soundGlobal);
+  setSettingVar(kSetWindowOpacity, c.raw[1544]);
+  setSettingVar(kSetTintRed, c.userDefaults[8]);
+  setSettingVar(kSetTintGreen, c.userDefaults[9]);
+  setSettingVar(kSetTintBlue, c.userDefaults[10]);
+  setSettingVar(kSetAutoSpeed, c.userDefaults[11] ? c.userDefaults[11] : 127);
+  setSettingVar(kSetTextSpeed, c.userDefaults[12] ? c.userDefaults[12] : 100);
+  setSettingVar(kSetSkipUnread, c.userDefaults[13]);
 }
 
 // The user settings, in the order they are read, with the settings variables they fill.

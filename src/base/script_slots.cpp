@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 
@@ -40,7 +41,7 @@ bool slotStringExists(int slot, int index) {
   return validSlot(slot) && index >= 0 && (size_t)index < gSlots[slot].strings.size();
 }
 
-int runningSlot() { return sysVar(852) != 0 ? 1 : 0; }
+int runningSlot() { return sysVar(kSysSubScriptRunning) != 0 ? 1 : 0; }
 
 int findLabel(int slot, const std::string& name) {
   if (!validSlot(slot)) return -1;

@@ -4,6 +4,8 @@
 
 #include "base/config.h"
 #include "base/engine_state.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "core/frame_driver.h"
 #include "core/window_menu.h"
@@ -76,7 +78,7 @@ static bool windowMenuStep() {
     if (!gEngine.modalInput && take(MenuText::BackToTitle)) {
       if (gEngine.gameMode == 7) {
         resetToScriptMode();
-        setSysVar(1, 0);
+        setSysVar(kSysPlayMode, 0);
         applyScriptFlow(showBackgroundNow("S000"));
         jumpToScript("stitle");
       } else {
@@ -106,47 +108,47 @@ void runQuickAction(int k) {
   if (gEngine.sideMenuState == 3) return;
   switch (k) {
     case 1: {
-      if (settingVar(65) == 0 && sysVar(809) != 1 && !gEngine.skipMode) return;
+      if (settingVar(kSetSkipUnread) == 0 && sysVar(kSysLineRead) != 1 && !gEngine.skipMode) return;
       int on = gEngine.skipMode ? 0 : 1;
       gEngine.skipMode = on;
       gEngine.skipRequest = on;
-      setSysVar(8, on);
+      setSysVar(kSysSkipMode, on);
       if (on) stopVoice();
       break;
     }
     case 2:
-      if (sysVar(14) == 0) return;
+      if (sysVar(kSysWindowShown) == 0) return;
       hideWindow(1000);
       gEngine.systemScreen = 1;
       break;
     case 3: openBacklog(2); break;
     case 4:
       gEngine.skipMode = 0;
-      setSysVar(8, 0);
+      setSysVar(kSysSkipMode, 0);
       if (gEngine.autoMode) {
         gEngine.autoMode = 0;
         if (messageTyping()) finishMessage();
       } else {
         gEngine.autoMode = 1;
-        gPage.autoSpeed = std::clamp((int)settingVar(69), 0, 255) / 16 + 1;
+        gPage.autoSpeed = std::clamp((int)settingVar(kSetAutoSpeed), 0, 255) / 16 + 1;
         if (gEngine.waitState == 1 || gEngine.waitState == 2) startAutoDelay(10);
       }
       break;
     case 7:
-      if (sysVar(0) == 0) openSaveScreen(0);
+      if (sysVar(kSysSaveControl) == 0) openSaveScreen(0);
       break;
     case 8:
-      if (sysVar(0) <= 1) openSaveScreen(1);
+      if (sysVar(kSysSaveControl) <= 1) openSaveScreen(1);
       break;
     case 9:
-      if (sysVar(0) <= 2) openConfig();
+      if (sysVar(kSysSaveControl) <= 2) openConfig();
       break;
     case 10:
       if (!gPage.lastVoice.empty()) playVoice(gPage.lastVoice);
       break;
     case 11:
     case 14:
-    case 15: askConfirmation(sysVar(1) == 2 ? 8 : 2); break;
+    case 15: askConfirmation(sysVar(kSysPlayMode) == 2 ? 8 : 2); break;
     case 12:
     case 13:
       if (messageTyping()) endAppearEffects();
@@ -202,7 +204,7 @@ bool inputStep() {
   }
 
   int held = platButtons();
-  setSysVar(5, held);
+  setSysVar(kSysMouseButtons, held);
   if (held != gEngine.mouseButtons) {
     int pressed = held & ~gEngine.mouseButtons;
     int released = gEngine.mouseButtons & ~held;
@@ -232,7 +234,7 @@ static bool leaveSkipOrAuto() {
   if (gEngine.skipMode) {
     gEngine.skipMode = 0;
     gEngine.skipKeyHeld = 0;
-    setSysVar(8, 0);
+    setSysVar(kSysSkipMode, 0);
     restoreMessageWindow();
     return true;
   }
@@ -258,7 +260,7 @@ bool onPress(int bits) {
   if (gEngine.panelKind != 0) { panelClick(bits); return true; }
   if (gEngine.sideMenuState == 3) { menuPress(bits); return true; }
 
-  if (gEngine.waitTimer != 0 && sysVar(3) == 0) gEngine.waitTimer = 0;
+  if (gEngine.waitTimer != 0 && sysVar(kSysKeepWaits) == 0) gEngine.waitTimer = 0;
   if ((bits & 1) && !voiceContinues()) stopVoice();
 
   switch (gEngine.systemScreen) {
@@ -274,9 +276,9 @@ bool onPress(int bits) {
       return true;
     default: break;
   }
-  if (sysVar(20) != 0) return false;
+  if (sysVar(kSysInputLocked) != 0) return false;
 
-  if (gEngine.movieState == 1 && sysVar(28) != 1) {
+  if (gEngine.movieState == 1 && sysVar(kSysMovieNoSkip) != 1) {
     if (fullScreenStillShown()) {
       freeFullScreenStill();
       endFullScreenStill();
@@ -289,10 +291,10 @@ bool onPress(int bits) {
       return false;
     }
   } else if (gEngine.movieState == 2) {
-    setSysVar(19, 1);
+    setSysVar(kSysTransitionCut, 1);
     cutTransitionShort();
     gEngine.movieState = 0;
-    setSysVar(11, 0);
+    setSysVar(kSysTransitionSpeed, 0);
     return true;
   }
 
@@ -380,7 +382,7 @@ bool onWheel() {
   if (gEngine.sideMenuState == 3 || fullScreenStillShown()) return false;
   if (gEngine.panelKind != 0) return true;
   if (gEngine.gameMode == 5) { viewerWheel(); return true; }
-  if (sysVar(1) == 0 || (sysVar(1) == 2 && gEngine.movieState != 0)) return false;
+  if (sysVar(kSysPlayMode) == 0 || (sysVar(kSysPlayMode) == 2 && gEngine.movieState != 0)) return false;
   switch (gEngine.systemScreen) {
     case 2: backlogWheel(); return true;
     case 3: backlogWindowScroll(); return true;
@@ -414,7 +416,7 @@ bool onKeyDown(int code) {
   ++gEngine.keyDownCount;
   if (gEngine.panelKind == 1 || gEngine.sideMenuState == 3) return true;
   const uint8_t* off = gConfig.keyDisable;
-  bool playing = sysVar(1) != 0;
+  bool playing = sysVar(kSysPlayMode) != 0;
   switch (code) {
     case KEY_ESCAPE: return onPress(2);
     case KEY_BACK:
@@ -436,14 +438,14 @@ bool onKeyDown(int code) {
       stopVoice();
       gEngine.skipMode = 1;
       gEngine.skipKeyHeld = 1;
-      setSysVar(8, 1);
+      setSysVar(kSysSkipMode, 1);
       return true;
     case KEY_A:
       if (off[2] || !playing) return false;
       runSystemCommand(4);
       return true;
     case KEY_S:
-      if (off[1] || sysVar(1) != 1) return false;
+      if (off[1] || sysVar(kSysPlayMode) != 1) return false;
       runSystemCommand(5);
       return true;
     case KEY_L:
@@ -485,6 +487,6 @@ bool onKeyUp(int code) {
   if (code != KEY_LCONTROL && code != KEY_RCONTROL) return false;
   gEngine.skipMode = 0;
   gEngine.skipKeyHeld = 0;
-  setSysVar(8, 0);
+  setSysVar(kSysSkipMode, 0);
   return true;
 }

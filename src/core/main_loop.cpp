@@ -8,6 +8,7 @@
 #include "base/engine_state.h"
 #include "base/script_slots.h"
 #include "base/set_definitions.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "core/frame_driver.h"
 #include "core/run_logs.h"
@@ -36,7 +37,7 @@ int timingModeForRate(int rate) {
 
 void chooseTimingMode() {
   int rate = platRefreshRate();
-  setSysVar(16, rate);
+  setSysVar(kSysRefreshRate, rate);
   if (rate < 20) rate = 20;
   gEngine.refreshRate = rate;
   gEngine.timingMode = timingModeForRate(rate);

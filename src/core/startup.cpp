@@ -6,11 +6,14 @@
 #include "archive/archives.h"
 #include "archive/resource_lookup.h"
 #include "base/config.h"
+#include "base/config_fields.h"
 #include "base/data_folder.h"
 #include "base/engine_state.h"
 #include "base/options.h"
 #include "base/script_slots.h"
 #include "base/set_definitions.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "core/main_loop.h"
 #include "core/run_logs.h"
@@ -76,26 +79,31 @@ void resetGameState() {
   std::memset(gVars.R, 0, sizeof gVars.R);
   std::memset(gVars.L, 0, sizeof gVars.L);
   setNameSlot(9, "");
-  setSysVar(6, gConfig.namesChanged ? 1 : 0);
-  for (int n = 1; n <= 9; ++n) setSysVar(40 + n, gArchives.additions[n].opened && gArchives.additions[n].valid);
-  setSysVar(40, 0);
+  setSysVar(kSysNamesChanged, gConfig.namesChanged ? 1 : 0);
+  for (int n = 1; n <= 9; ++n) setSysVar(kSysAdditionArchives + n, gArchives.additions[n].opened && gArchives.additions[n].valid);
+  setSysVar(kSysAdditionArchives, 0);
   if ((gConfig.textColours[0] & 0xFFFFFF) == 0) {
     static const uint32_t defaults[8] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFFFFFFFF, 0xFFFFFF00,
                                          0xFFFFFFFF, 0xFFFFFF00, 0xFFFFFFFF, 0xFFFFFF00};
-    for (int n = 0; n < 8; ++n) setSysVar(30 + n, (int32_t)defaults[n]);
+    for (int n = 0; n < 8; ++n) setSysVar(kSysTextColour + n, (int32_t)defaults[n]);
   } else {
-    for (int n = 0; n < 8; ++n) setSysVar(30 + n, (int32_t)(gConfig.textColours[n] | 0xFF000000u));
+    for (int n = 0; n < 8; ++n) setSysVar(kSysTextColour + n, (int32_t)(gConfig.textColours[n] | 0xFF000000u));
   }
-  setSysVar(7, 1);
+  setSysVar(kSysGameReset, 1);
   resetSpritePositions();
   // The window layout values of the configuration.
-  static const int layout[12][2] = {{184, 23}, {185, 24}, {186, 27}, {187, 28}, {188, 25}, {189, 26},
-                                    {190, 19}, {191, 20}, {192, 17}, {193, 18}, {194, 45}, {195, 46}};
+  static const int layout[12][2] = {
+      {kSysWindowX, kCfgWindowX},           {kSysWindowY, kCfgWindowY},
+      {kSysTextOriginX, kCfgTextOriginX},   {kSysTextOriginY, kCfgTextOriginY},
+      {kSysTextAreaWidth, kCfgTextAreaWidth}, {kSysTextAreaHeight, kCfgTextAreaHeight},
+      {kSysCharsPerLine, kCfgCharsPerLine}, {kSysLinesPerPage, kCfgLinesPerPage},
+      {kSysColumnWidth, kCfgColumnWidth},   {kSysLineHeight, kCfgLineHeight},
+      {kSysNamePlateX, kCfgNamePlateX},     {kSysNamePlateY, kCfgNamePlateY}};
   for (const auto& l : layout) setSysVar(l[0], gConfig.values[l[1]]);
   // The configuration screen's radio groups mirror their choice into script variables.
   for (int i = 0; i < 4; ++i) {
     int ref = (uint16_t)(gConfig.raw[1216 + 34 * i] | (gConfig.raw[1217 + 34 * i] << 8));
-    if (ref != 0) writeVariable((uint32_t)ref, settingVar(86 + i));
+    if (ref != 0) writeVariable((uint32_t)ref, settingVar(kSetRadioGroups + i));
   }
   clearBacklog();
 }
@@ -119,8 +127,8 @@ void startUp() {
   chooseTimingMode();
 
   logStartStep(sjis("共通データ読み込み開始"));
-  setSettingVar(58, -1);  // text and auto speed: -1 until the system file or the definitions set them
-  setSettingVar(69, -1);
+  setSettingVar(kSetTextSpeed, -1);  // text and auto speed: -1 until the system file or the definitions set them
+  setSettingVar(kSetAutoSpeed, -1);
   loadSystemFile();
 
   uint8_t keys[256];
@@ -157,8 +165,8 @@ void startUp() {
   loadSystemMessages();
   loadSystemDefinitions();
   if (gSystemDefinitions.menuDisabled) platMenuReset();
-  if (settingVar(69) == -1) setSettingVar(69, gSystemDefinitions.autoSpeed);
-  if (settingVar(58) == -1) setSettingVar(58, gSystemDefinitions.textSpeed);
+  if (settingVar(kSetAutoSpeed) == -1) setSettingVar(kSetAutoSpeed, gSystemDefinitions.autoSpeed);
+  if (settingVar(kSetTextSpeed) == -1) setSettingVar(kSetTextSpeed, gSystemDefinitions.textSpeed);
 
   logStartStep(sjis("初期スクリプト"));
   if (openScript("_start", 0) != 0) {

@@ -1,6 +1,7 @@
 #include "core/window_menu.h"
 
 #include "base/engine_state.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
@@ -34,7 +35,7 @@ void buildWindowMenu(bool withItems) {
       platMenuAddItem(-1, menuText(MenuText::StandardSize));
       gEngine.standardSizeItemShown = 1;
     }
-    if (sysVar(1) == 2) {
+    if (sysVar(kSysPlayMode) == 2) {
       int quit = platMenuAddItem(-1, menuText(MenuText::Quit));
       platMenuAddItem(quit, menuText(MenuText::EndRecollection));
     }
@@ -47,8 +48,8 @@ void buildWindowMenu(bool withItems) {
       enable(t, false);
     return;
   }
-  int s0 = sysVar(0);
-  if (sysVar(1) == 1) {
+  int s0 = sysVar(kSysSaveControl);
+  if (sysVar(kSysPlayMode) == 1) {
     if (s0 == 1) enable(MenuText::Save, false);
     if (s0 == 2) { enable(MenuText::Load, false); enable(MenuText::Save, false); }
     if (s0 == 3)
@@ -63,7 +64,7 @@ void buildWindowMenu(bool withItems) {
 
 void refreshWindowMenu(int kind) {
   int s = gEngine.systemScreen;
-  int s0 = sysVar(0);
+  int s0 = sysVar(kSysSaveControl);
   enable(MenuText::GameQuit, s != 4 && gameStarted());
   bool save = s0 != 1 && s0 != 2 && s0 != 3 && (kind == 0 || kind > 3) && s < 2;
   enable(MenuText::Save, save);

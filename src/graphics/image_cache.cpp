@@ -5,6 +5,8 @@
 #include "archive/resource_lookup.h"
 #include "base/script_errors.h"
 #include "base/set_definitions.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "platform/platform.h"
@@ -134,7 +136,7 @@ std::string rewriteGraphicName(const std::string& name) {
   const VariantGroups& g = gVariantGroups;
   size_t groups = std::min<size_t>(g.keys.size(), 100);
   for (size_t i = 0; i < groups; ++i) {
-    int selection = sysVar(700 + (int)i);
+    int selection = sysVar(kSysGraphicSelections + (int)i);
     if (selection == 0 || g.keys[i].empty() || upper.find(g.keys[i]) == std::string::npos) continue;
     if (i >= g.alternatives.size()) return upper;
     const std::vector<std::string>& alts = g.alternatives[i];
@@ -153,7 +155,7 @@ int loadPicture(const std::string& name, int* width, int* height) {
   PictureCache& c = gPictureCache;
   if (width) *width = 0;
   if (height) *height = 0;
-  int tone = sysVar(15), negative = sysVar(26);
+  int tone = sysVar(kSysTone), negative = sysVar(kSysNegative);
   if (tone != c.tone || negative != c.negative) {
     c.tone = tone;
     c.negative = negative;
@@ -172,7 +174,7 @@ int loadPicture(const std::string& name, int* width, int* height) {
         return c.slots[i].picture;
       }
   }
-  int budget = settingVar(64) != 0 ? 20000 : 40000;
+  int budget = settingVar(kSetSmallPictureCache) != 0 ? 20000 : 40000;
   while ((c.used > budget || c.count >= 50) && c.count > 0) {
     int victim = c.next >= c.count ? 0 : c.next;
     platPictureFree(c.slots[victim].picture);

@@ -6,6 +6,7 @@
 #include "archive/resource_lookup.h"
 #include "base/script_errors.h"
 #include "base/script_slots.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "platform/platform.h"
 #include "script/expressions.h"
@@ -36,7 +37,7 @@ ChoiceCases offeredCases() {
 
 void openClickMap(const std::string& name) {
   // Slot 1 holds a running CALL2 sub-script; reading the definitions there would destroy it.
-  const int slot = sysVar(852) != 0 ? 2 : 1;
+  const int slot = sysVar(kSysSubScriptRunning) != 0 ? 2 : 1;
   std::vector<std::string> lines;
   if (loadScript("_MAP", slot) == 0) {
     lines = gSlots[slot].strings;

@@ -1,4 +1,6 @@
 // Flow commands: blocks, conditions, labels, jumps and calls, END, waits and variables.
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "script/commands.h"
 #include "script/script_loading.h"
 
@@ -148,7 +150,7 @@ StepEnd cmdJmp(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt)
     reloadScreenResources(false);
     rebuildScene(true);
   }
-  if (sysVar(1) == 2) {
+  if (sysVar(kSysPlayMode) == 2) {
     endRecollection();
     return kYield;
   }
@@ -185,17 +187,17 @@ StepEnd cmdCall2(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordA
     at = 0;  // a missing label starts the sub-script from its beginning
   }
   gSlots[1].savedPosition = (uint32_t)at;
-  setSysVar(852, 1);
+  setSysVar(kSysSubScriptRunning, 1);
   return kSaved;
 }
 
 StepEnd cmdEnd(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
-  if (sysVar(852) != 0) {
-    setSysVar(852, 0);
+  if (sysVar(kSysSubScriptRunning) != 0) {
+    setSysVar(kSysSubScriptRunning, 0);
     gScript.subScriptName.clear();
     return kContinue;
   }
-  if (gScript.callDepth == 1 && sysVar(1) == 2) {
+  if (gScript.callDepth == 1 && sysVar(kSysPlayMode) == 2) {
     endRecollection();
     return kYield;
   }
@@ -226,7 +228,7 @@ StepEnd cmdStop(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
 StepEnd cmdSleep(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
   int ms = rd.s16();
   if (rd.bad) return kBadOperands;
-  if (sysVar(3) != 0 || (!skipping() && settingVar(62) == 0)) gEngine.waitTimer = ms;
+  if (sysVar(kSysKeepWaits) != 0 || (!skipping() && settingVar(kSetShortEffects) == 0)) gEngine.waitTimer = ms;
   if (gEngine.gameMode == 7) pauseRoll(ms);
   return kYield;
 }
@@ -268,7 +270,7 @@ StepEnd cmdObj(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt)
   if (rd.bad) return kBadOperands;
   if (n == 0) return kOrdinary;
   int v = readOperand(refs[0]);
-  for (int k = 1; k < n; ++k) setSysVar(200 + 8 * v + k, readOperand(refs[k]));
+  for (int k = 1; k < n; ++k) setSysVar(kSysObjects + kSysObjectStride * v + k, readOperand(refs[k]));
   return kOrdinary;
 }
 

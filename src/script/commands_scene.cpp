@@ -1,5 +1,7 @@
 // Scene commands: backgrounds, sprites and characters, overlay, objects and manpu, animations and
 // movies, transitions, fades, shake and the screen mask.
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "script/commands.h"
 #include "script/compiled_format.h"
 
@@ -25,8 +27,8 @@ namespace {
 
 // ANIM: a picture sequence from "zl_jpg" or a movie file, by the movie setting G52.
 void playAnimation(const std::string& source) {
-  int fps = sysVar(39) != 0 ? sysVar(39) : 30;
-  int mode = settingVar(52);
+  int fps = sysVar(kSysSequenceFrameRate) != 0 ? sysVar(kSysSequenceFrameRate) : 30;
+  int mode = settingVar(kSetMovieMode);
   if (mode == 0) {
     std::string name = source.substr(0, source.rfind('.'));
     static const char* const kProbes[] = {"1", "10", "100", "1000", "10000"};
@@ -48,7 +50,7 @@ void playAnimation(const std::string& source) {
     gEngine.movieState = 1;
   } else if (mode == 2) {
     std::string name = source.find('.') == std::string::npos ? source + ".ogv" : source;
-    int product = settingVar(90) * settingVar(93);
+    int product = settingVar(kSetMasterVolume) * settingVar(kSetEffectVolume);
     int volume = product == 0 ? 0 : 6280 + 120 * (product / 2048);
     // The script waits for the movie only when one really plays.
     if (startFullScreenMovie(name, volume) == 0 || startFullScreenMovie("zl_anim\\" + name, volume) == 0)
@@ -67,7 +69,7 @@ StepEnd cmdBg(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) 
     return kOrdinary;
   }
   showName("", 0);
-  if (settingVar(62) != 0 && effect != 0 && sysVar(3) == 0) effect = 4;
+  if (settingVar(kSetShortEffects) != 0 && effect != 0 && sysVar(kSysKeepWaits) == 0) effect = 4;
   if (op == kOpBg && spritesShown()) applyScriptFlow(clearSprites(0));
   applyScriptFlow(showBackground(name, effect));
   if (effect == 0) return kOrdinary;
@@ -116,7 +118,7 @@ StepEnd cmdBring(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordA
   // BRING counts its zoom in 256ths (value k x 64 + 256, 256 = actual size); a character's zoom
   // is in percent, so 256 becomes 100 and each step of 64 adds 25.
   if (n > 0) {
-    setSysVar(52, n);
+    setSysVar(kSysBringCount, n);
     for (int k = 0; k < n; ++k) setCharacterZoom(k, (values[k] * 64 + 256) * 100 / 256);
   } else {
     for (int k = 0; k < 5; ++k) setCharacterZoom(k, 100);
@@ -279,7 +281,7 @@ StepEnd cmdSetSpr(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t record
   int values[256];
   for (int k = 0; k < n; ++k) values[k] = rd.s16();
   if (rd.bad) return kBadOperands;
-  int base = axis == 0 ? 70 + n * (n - 1) / 2 : axis == 1 ? 55 + n * (n - 1) / 2 : axis == 2 ? 170 : -1;
+  int base = axis == 0 ? kSysSpriteTableX + n * (n - 1) / 2 : axis == 1 ? kSysSpriteTableY + n * (n - 1) / 2 : axis == 2 ? kSysSpriteTargetOpacity : -1;
   for (int k = 0; k < n && base >= 0; ++k)
     if (values[k] != 0x7FFF) setSysVar(base + k, values[k]);
   return kOrdinary;

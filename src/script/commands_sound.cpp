@@ -3,6 +3,8 @@
 #include "script/commands.h"
 
 #include "base/engine_state.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
@@ -32,14 +34,14 @@ StepEnd cmdCv(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) 
     playVoice(name);
   }
   rememberVoice(name, line - 1);
-  if (sysVar(1) != 0) setPageVoice(name);
+  if (sysVar(kSysPlayMode) != 0) setPageVoice(name);
   return kOrdinary;
 }
 
 StepEnd cmdSe(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
   std::string name = rd.str();
   if (rd.bad) return kBadOperands;
-  if (settingVar(57) != 0 || gEngine.windowActive) playSe(name);
+  if (settingVar(kSetSoundInBackground) != 0 || gEngine.windowActive) playSe(name);
   return kOrdinary;
 }
 

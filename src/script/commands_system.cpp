@@ -3,6 +3,7 @@
 #include "script/commands.h"
 
 #include "base/engine_state.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "core/frame_driver.h"
 #include "core/startup.h"
@@ -29,35 +30,35 @@ void titleModeCommand(int value) {
   switch (value) {
     case 0:
       resetGameState();
-      setSysVar(1, 1);
-      setSysVar(0, 0);
+      setSysVar(kSysPlayMode, 1);
+      setSysVar(kSysSaveControl, 0);
       skipOff();
-      setSysVar(14, 0);
+      setSysVar(kSysWindowShown, 0);
       break;
     case 1:
       resetGameState();
       anySaveExists();
       setWindowMode(0);
-      setSysVar(1, 0);
+      setSysVar(kSysPlayMode, 0);
       skipOff();
-      setSysVar(14, 0);
-      setSysVar(0, 1);
+      setSysVar(kSysWindowShown, 0);
+      setSysVar(kSysSaveControl, 1);
       stopLoop(255);
       fadeOutSe();
       applyScriptFlow(showOverlay("OFF", 1));
       break;
     case 2:
-      setSysVar(1, 0);
+      setSysVar(kSysPlayMode, 0);
       skipOff();
-      setSysVar(14, 0);
-      setSysVar(0, 1);
+      setSysVar(kSysWindowShown, 0);
+      setSysVar(kSysSaveControl, 1);
       break;
     case 3:
       resetGameState();
-      setSysVar(1, 0);
+      setSysVar(kSysPlayMode, 0);
       skipOff();
-      setSysVar(14, 0);
-      setSysVar(0, 3);
+      setSysVar(kSysWindowShown, 0);
+      setSysVar(kSysSaveControl, 3);
       playMusic(0);
       stopLoop(255);
       fadeOutSe();
@@ -88,7 +89,7 @@ StepEnd cmdSaveCtrl(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t reco
   int v = rd.u8();
   if (rd.bad) return kBadOperands;
   gScript.started = 1;
-  setSysVar(0, v);
+  setSysVar(kSysSaveControl, v);
   refreshWindowMenu(0);
   return kOrdinary;
 }
@@ -214,7 +215,7 @@ StepEnd cmdSeenFlag(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t reco
 }
 
 StepEnd cmdExitKaiso(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
-  if (sysVar(1) == 2) {
+  if (sysVar(kSysPlayMode) == 2) {
     endRecollection();
     return kYield;
   }

@@ -1,5 +1,7 @@
 // Text commands: message lines and their waits, speaker names and name entry, the text window,
 // its face picture and settings, and the selections that offer their cases as choices.
+#include "base/config_fields.h"
+#include "base/system_vars.h"
 #include "script/choice_cases.h"
 #include "script/commands.h"
 
@@ -119,7 +121,7 @@ StepEnd cmdBlank(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordA
 }
 
 StepEnd cmdWaitClick(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
-  if (gConfig.values[93] != 0) startAutoDelayForShownText();
+  if (gConfig.values[kCfgAutoTiming] != 0) startAutoDelayForShownText();
   resetShownCharacters();
   gEngine.waitState = 1;
   return kYield;
@@ -185,7 +187,9 @@ StepEnd cmdChgTw(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordA
   for (int& v : values) v = rd.s16();
   if (rd.bad) return kBadOperands;
   setWindowPicture(name);
-  static const int kTargets[10] = {184, 185, 186, 187, 188, 189, 194, 195, 182, 183};
+  static const int kTargets[10] = {kSysWindowX,       kSysWindowY,        kSysTextOriginX, kSysTextOriginY,
+                                   kSysTextAreaWidth, kSysTextAreaHeight, kSysNamePlateX,  kSysNamePlateY,
+                                   kSysTextEndX,      kSysTextEndY};
   for (int k = 0; k < 10; ++k) setSysVar(kTargets[k], values[k]);
   setWindowMode(2);
   return kOrdinary;
@@ -201,6 +205,6 @@ StepEnd cmdTwMode(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t record
 StepEnd cmdTwSet(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
   int v = rd.u8();
   if (rd.bad) return kBadOperands;
-  setSysVar(14, v);
+  setSysVar(kSysWindowShown, v);
   return kOrdinary;
 }

@@ -8,6 +8,8 @@
 #include "base/engine_state.h"
 #include "base/script_errors.h"
 #include "base/script_slots.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "core/run_logs.h"
@@ -31,8 +33,8 @@ int blockKind[kBlockDepthLimit] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 uint32_t blockEnd[kBlockDepthLimit];
 
 void mirrorDepths() {
-  setSysVar(800, gScript.callDepth);
-  setSysVar(801, gScript.blockDepth);
+  setSysVar(kSysCallDepth, gScript.callDepth);
+  setSysVar(kSysBlockDepth, gScript.blockDepth);
 }
 
 StepEnd haltAtBadCode(int slot, uint32_t at, const char* what) {
@@ -64,7 +66,7 @@ void splitTarget(const std::string& target, std::string& name, std::string& labe
 bool skipping() { return gEngine.skipMode != 0; }
 void skipOff() {
   gEngine.skipMode = 0;
-  setSysVar(8, 0);
+  setSysVar(kSysSkipMode, 0);
 }
 
 namespace {
@@ -80,19 +82,19 @@ int stepScript(int requested) {
   if (gEngine.gameMode == 0) return 1;  // halted by a script error
   if (gEngine.objectScriptState != 0) return 1;
   if (gEngine.waitState != 0 && gEngine.gameMode != 7) return 1;
-  int s12 = sysVar(12);
+  int waitRule = sysVar(kSysMovieWaitRule);
   // S12 = 1 waits only for the running presentations below 3 (not for "no movie", which would
   // never end).
-  if (s12 == 0 && gEngine.movieState != 0) return 1;
-  if (s12 == 1 && gEngine.movieState != 0 && gEngine.movieState < 3) return 1;
+  if (waitRule == 0 && gEngine.movieState != 0) return 1;
+  if (waitRule == 1 && gEngine.movieState != 0 && gEngine.movieState < 3) return 1;
   if (windowFading()) return 1;
 
-  int slot = sysVar(852) != 0 ? 1 : requested;
+  int slot = sysVar(kSysSubScriptRunning) != 0 ? 1 : requested;
   if (slot < 0 || slot >= kScriptSlotCount) slot = 0;
   ScriptSlot& s = gSlots[slot];
   if (s.codeSize == 0) return 1;  // nothing loaded: nothing to run
   uint32_t at = s.savedPosition;
-  setSysVar(802, (int32_t)at);
+  setSysVar(kSysCodePosition, (int32_t)at);
   if (at >= s.codeSize || s.codeSize - at < kRecordHeaderSize) {
     haltAtBadCode(slot, at, "the script runs past the end of its code");
     return 1;
@@ -118,7 +120,7 @@ int stepScript(int requested) {
     case kOrdinary:
       gSlots[slot].savedPosition = gScript.position;
       clearJustLoaded();
-      return sysVar(10) != 0;
+      return sysVar(kSysCommandPerFrame) != 0;
     case kYield:
       gSlots[slot].savedPosition = gScript.position;
       return 1;
@@ -150,9 +152,9 @@ int openScript(const std::string& name, int slot) {
 }
 
 int jumpToScript(const std::string& target, bool isCall) {
-  setSysVar(26, 0);
-  setSysVar(15, 0);
-  setSysVar(20, 0);
+  setSysVar(kSysNegative, 0);
+  setSysVar(kSysTone, 0);
+  setSysVar(kSysInputLocked, 0);
   std::string name, label;
   splitTarget(target, name, label);
   if (isCall) {
@@ -216,31 +218,31 @@ int lookupReadState(int slot) {
   if (slot < 0 || slot >= kScriptSlotCount) slot = 0;
   int base = gScriptLineBase;
   int n = gSlots[slot].currentLine + base;
-  int plain = sysVar(30), read = settingVar(54) != 0 ? sysVar(31) : sysVar(30);
+  int plain = sysVar(kSysTextColour), read = settingVar(kSetReadTextColour) != 0 ? sysVar(kSysReadTextColour) : sysVar(kSysTextColour);
   if (gEngine.skipKeyHeld) {
-    setSysVar(809, 0);
+    setSysVar(kSysLineRead, 0);
     if (base >= 0 && readFlag(n)) return read;
     if (base >= 0) setReadFlag(n, true);  // a script without a line base keeps no flags
     return plain;
   }
   if (base < 0) {
-    setSysVar(809, 1);
+    setSysVar(kSysLineRead, 1);
     return plain;
   }
-  int before = sysVar(809);
+  int before = sysVar(kSysLineRead);
   int colour = plain;
   if (readFlag(n)) {
     colour = read;
-    setSysVar(809, 1);
-    if (settingVar(65) == 1) {
+    setSysVar(kSysLineRead, 1);
+    if (settingVar(kSetSkipUnread) == 1) {
       gEngine.skipMode = gEngine.skipRequest;
-      setSysVar(8, gEngine.skipMode);
+      setSysVar(kSysSkipMode, gEngine.skipMode);
     }
   } else {
-    setSysVar(809, 0);
-    if (settingVar(65) < 2) skipOff();
+    setSysVar(kSysLineRead, 0);
+    if (settingVar(kSetSkipUnread) < 2) skipOff();
   }
-  if (sysVar(809) != before) refreshSkipIndicator();
+  if (sysVar(kSysLineRead) != before) refreshSkipIndicator();
   setReadFlag(n, true);
   return colour;
 }
@@ -286,7 +288,7 @@ void clearCallStack() {
   gScript.callDepth = 0;
   for (CallEntry& e : gScript.callStack) e = CallEntry();
   for (int& d : gScript.levelBlockDepth) d = 0;
-  setSysVar(800, 0);
+  setSysVar(kSysCallDepth, 0);
 }
 
 bool gameStarted() { return gScript.started != 0; }

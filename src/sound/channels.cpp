@@ -8,8 +8,11 @@
 #include "archive/archives.h"
 #include "archive/resource_lookup.h"
 #include "base/config.h"
+#include "base/config_fields.h"
 #include "base/engine_state.h"
 #include "base/script_errors.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "platform/platform.h"
@@ -27,35 +30,35 @@ bool slotScheme() { return gConfig.slotVolumeScheme != 0; }
 int slotOf(int kind) { return std::clamp(gSound.volumeSlots[kind], 0, 9); }
 
 bool slotMuted(int kind) {
-  uint32_t bits = (uint32_t)settingVar(81);
+  uint32_t bits = (uint32_t)settingVar(kSetSlotMutes);
   return ((bits >> slotOf(VOL_MASTER)) & 1) || ((bits >> slotOf(kind)) & 1);
 }
 
 bool musicMuted() {
   if (slotScheme()) return slotMuted(VOL_BGM) || (!streamedMusic() && volumeOf(VOL_BGM) == 0);
-  return settingVar(95) != 0 || settingVar(53) != 0 || (!streamedMusic() && volumeOf(VOL_BGM) == 0);
+  return settingVar(kSetMuteMusic) != 0 || settingVar(kSetMuteAll) != 0 || (!streamedMusic() && volumeOf(VOL_BGM) == 0);
 }
 bool voiceMuted() {
   if (slotScheme()) return slotMuted(VOL_CV) || volumeOf(VOL_CV) == 0;
-  return settingVar(96) != 0 || settingVar(53) != 0;
+  return settingVar(kSetMuteVoice) != 0 || settingVar(kSetMuteAll) != 0;
 }
 bool seMuted() {
   if (slotScheme()) return slotMuted(VOL_SE);
-  return settingVar(97) != 0 || settingVar(53) != 0;
+  return settingVar(kSetMuteEffects) != 0 || settingVar(kSetMuteAll) != 0;
 }
 bool systemSeMuted() {
   if (slotScheme()) return slotMuted(VOL_SYS) || volumeOf(VOL_SYS) == 0;
-  return settingVar(98) != 0 || settingVar(53) != 0;
+  return settingVar(kSetMuteFifth) != 0 || settingVar(kSetMuteAll) != 0;
 }
 // The loop mute alone (the all-mute is asked separately by applyMutes).
-bool loopMuteSet() { return settingVar(98) != 0 || (gConfig.loopUsesSeVolume != 0 && settingVar(97) != 0); }
+bool loopMuteSet() { return settingVar(kSetMuteFifth) != 0 || (gConfig.loopUsesSeVolume != 0 && settingVar(kSetMuteEffects) != 0); }
 bool loopsMuted() {
   if (slotScheme()) return slotMuted(VOL_LPSE);
-  return settingVar(53) != 0 || loopMuteSet();
+  return settingVar(kSetMuteAll) != 0 || loopMuteSet();
 }
 bool bgcvMuted() {
   if (slotScheme()) return slotMuted(VOL_BGCV) || volumeOf(VOL_BGCV) == 0;
-  return settingVar(96) != 0 || settingVar(53) != 0;
+  return settingVar(kSetMuteVoice) != 0 || settingVar(kSetMuteAll) != 0;
 }
 
 bool configScreenOpen() { return gEngine.systemScreen == 4; }
@@ -100,7 +103,7 @@ int bgcvLevel() { return volumeOf(VOL_BGCV) * gSound.bgcvFactor / 256; }
 // The loop level before master scaling: ducked while a voice speaks.
 int loopLevel(int ch) {
   int level = volumeOf(VOL_LPSE) * gSound.loopFactor[ch] / 256;
-  int duck = std::clamp(sysVar(2), 0, 10);
+  int duck = std::clamp(sysVar(kSysLoopDucking), 0, 10);
   if (duck != 0 && voicePlaying()) level = (10 - duck) * level / 10;
   return level;
 }
@@ -128,15 +131,15 @@ int fadeSteps(int time) { return (time == 0 ? 2000 : time) / 60; }
 
 int volumeOf(int kind) {
   if (kind < VOL_MASTER || kind > VOL_BGCV) return 0;
-  if (slotScheme()) return settingVar(71 + slotOf(kind));
+  if (slotScheme()) return settingVar(kSetSlotVolumes + slotOf(kind));
   switch (kind) {
-    case VOL_MASTER: return settingVar(90);
-    case VOL_BGM: return settingVar(91);
-    case VOL_CV: return settingVar(92);
-    case VOL_SE: return settingVar(93);
-    case VOL_BGCV: return settingVar(94);
-    case VOL_LPSE: return settingVar(gConfig.loopUsesSeVolume ? 93 : 94);
-    default: return settingVar(gConfig.loopUsesSeVolume ? 94 : 93);  // VOL_SYS
+    case VOL_MASTER: return settingVar(kSetMasterVolume);
+    case VOL_BGM: return settingVar(kSetMusicVolume);
+    case VOL_CV: return settingVar(kSetVoiceVolume);
+    case VOL_SE: return settingVar(kSetEffectVolume);
+    case VOL_BGCV: return settingVar(kSetFifthVolume);
+    case VOL_LPSE: return settingVar(gConfig.loopUsesSeVolume ? kSetEffectVolume : kSetFifthVolume);
+    default: return settingVar(gConfig.loopUsesSeVolume ? kSetFifthVolume : kSetEffectVolume);  // VOL_SYS
   }
 }
 
@@ -161,14 +164,14 @@ void soundReset() {
   fresh.voiceChanges = gSound.voiceChanges;
   gSound = fresh;
   int sum = 0;
-  for (int n = 90; n <= 94; ++n) sum += settingVar(n);
+  for (int n = kSetMasterVolume; n <= kSetFifthVolume; ++n) sum += settingVar(n);
   if (sum == 0)
-    for (int n = 0; n < 5; ++n) setSettingVar(90 + n, gConfig.values[209 + n]);
+    for (int n = 0; n < 5; ++n) setSettingVar(kSetMasterVolume + n, gConfig.values[kCfgDefaultVolumes + n]);
   sum = 0;
-  for (int n = 10; n <= 41; ++n) sum += settingVar(n);
+  for (int n = kSetVoiceRowVolumes; n < kSetVoiceRowVolumes + 32; ++n) sum += settingVar(n);
   if (sum == 0)
-    for (int n = 0; n < 32; ++n) setSettingVar(10 + n, gConfig.values[214 + n]);
-  setSysVar(808, 0);
+    for (int n = 0; n < 32; ++n) setSettingVar(kSetVoiceRowVolumes + n, gConfig.values[kCfgDefaultVoiceRowVolumes + n]);
+  setSysVar(kSysMusicPlaying, 0);
   createStreamDevice();
 }
 
@@ -193,30 +196,30 @@ void startOggMusic(const std::string& path, int number) {
   int loopMs = number >= 1 && number <= 32 ? gConfig.musicLoopMs[number - 1] : 0;
   platSoundSetLoopStartMs(gSound.music, loopMs);
   platSoundSetVolume(gSound.music, masterScaled(volumeOf(VOL_BGM)));
-  platSoundPlay(gSound.music, sysVar(17) == 0);
+  platSoundPlay(gSound.music, sysVar(kSysMusicOnce) == 0);
   gSound.musicFadeLeft = 0;
 }
 
 void playMusic(int number) {
-  setSysVar(851, number);
+  setSysVar(kSysMusicRequested, number);
   if (!gSound.soundReady) return;
   if (number == 0) {
     streamStop();
     release(gSound.music);
     gSound.musicFadeLeft = 0;
     deleteMovieTemp();
-    setSysVar(808, 0);
+    setSysVar(kSysMusicPlaying, 0);
     return;
   }
-  if (number == sysVar(808)) return;
+  if (number == sysVar(kSysMusicPlaying)) return;
   if (streamedMusic()) {
     streamStop();
-    setSysVar(808, number);
+    setSysVar(kSysMusicPlaying, number);
     if (!musicMuted()) playMusicTrack(number);
     return;
   }
   release(gSound.music);
-  setSysVar(808, number);
+  setSysVar(kSysMusicPlaying, number);
   if (musicMuted()) return;
   char track[16];
   std::snprintf(track, sizeof track, "BGM%02d", number);
@@ -224,7 +227,7 @@ void playMusic(int number) {
 }
 
 void fadeMusic(int step) {
-  setSysVar(808, 0);
+  setSysVar(kSysMusicPlaying, 0);
   if (streamedMusic()) {
     streamFade(step);
     return;
@@ -244,7 +247,7 @@ int playVoice(const std::string& name) {
   ++gSound.voiceChanges;
   if (name.empty()) return 1;
   int handle = -1;
-  if (sysVar(6) != 0) handle = loadVoice(name + "X");
+  if (sysVar(kSysNamesChanged) != 0) handle = loadVoice(name + "X");
   if (handle < 0) {
     handle = loadVoice(name);
     if (handle < 0) {
@@ -516,9 +519,9 @@ void applyMutes() {
     }
     if (!streamObject || !gMusic.open) {
       // Ogg music restarts from its beginning; streamed music muted since its start begins now.
-      int old = sysVar(808);
+      int old = sysVar(kSysMusicPlaying);
       if (old != 0) {
-        setSysVar(808, 0);
+        setSysVar(kSysMusicPlaying, 0);
         playMusic(old);
       }
       return streamObject;
@@ -527,7 +530,7 @@ void applyMutes() {
     return true;
   };
   if (slotScheme()) {
-    uint32_t bits = (uint32_t)settingVar(81);
+    uint32_t bits = (uint32_t)settingVar(kSetSlotMutes);
     auto muted = [&](int kind) { return ((bits >> slotOf(kind)) & 1) != 0; };
     if (muted(VOL_MASTER)) {
       pauseIfPlaying();
@@ -548,12 +551,12 @@ void applyMutes() {
     if (muted(VOL_SE)) fadeOutSe();
     return;
   }
-  if (settingVar(53) != 0) {
+  if (settingVar(kSetMuteAll) != 0) {
     pauseIfPlaying();
     stopLoopsKeepingName();
     return;
   }
-  if (!musicStep(settingVar(95) != 0)) return;
+  if (!musicStep(settingVar(kSetMuteMusic) != 0)) return;
   if (loopMuteSet())
     stopLoopsKeepingName();
   else
@@ -568,7 +571,7 @@ void pauseSound() {
 
 void resumeSound() {
   if (!gMusic.open)
-    playMusic(sysVar(851));
+    playMusic(sysVar(kSysMusicRequested));
   else if (gMusic.state == 2)
     streamResume();
   restartLoopName();
@@ -581,7 +584,7 @@ void forgetSoundName() { gSound.lastVoiceName.clear(); }
 void soundFrame() {
   if (!gSound.soundReady) return;
   // Focus: silent while the window is inactive, unless sound plays in the background.
-  if (settingVar(57) != 0) {
+  if (settingVar(kSetSoundInBackground) != 0) {
     gSound.soundEnabled = 1;
   } else if ((gEngine.windowActive != 0) != (gSound.soundEnabled != 0)) {
     gSound.soundEnabled = gEngine.windowActive != 0;

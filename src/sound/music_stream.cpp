@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
@@ -48,7 +49,7 @@ void fill(size_t frames, bool wrap) {
     if (got < want) std::memset(codes + got, 0, want - got);
     int16_t* out = gMusic.output.data() + done * (size_t)ch;
     wadyDecode(codes, out, n, ch, gMusic.scale, gMusic.predictors);
-    if (gMusic.passedEnd && sysVar(17) != 0) std::memset(out, 0, want * sizeof(int16_t));
+    if (gMusic.passedEnd && sysVar(kSysMusicOnce) != 0) std::memset(out, 0, want * sizeof(int16_t));
     gMusic.readPos += (int64_t)want;
     done += n;
   }

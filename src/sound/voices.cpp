@@ -5,6 +5,7 @@
 #include "archive/archives.h"
 #include "archive/resource_lookup.h"
 #include "base/config.h"
+#include "base/setting_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "platform/platform.h"
@@ -20,7 +21,7 @@ std::string voiceCharacterName(int k) {
 }
 
 bool voiceFiltered(const std::string& name) {
-  uint32_t bits = (uint32_t)settingVar(45);
+  uint32_t bits = (uint32_t)settingVar(kSetVoiceRowsOff);
   for (int i = 0; i < 32; ++i, bits >>= 1) {
     if (!(bits & 1)) continue;
     const std::string& row = gVoices.filters[i].name;
@@ -36,14 +37,14 @@ int voiceFactor(const std::string& name) {
   for (int k = 0; k < 16; ++k) {
     std::string character = upperCaseText(voiceCharacterName(k));
     if (character.empty()) break;
-    if (upper.find(character) != std::string::npos) return gConfig.voiceVolumes[k] * settingVar(10 + k) / 255;
+    if (upper.find(character) != std::string::npos) return gConfig.voiceVolumes[k] * settingVar(kSetVoiceRowVolumes + k) / 255;
   }
   for (int i = 0; i < 32; ++i) {
     const VoiceFilter& row = gVoices.filters[i];
     if (row.name.empty() || upper.find(upperCaseText(row.name)) == std::string::npos) continue;
-    if (row.slider != -1) return settingVar(10 + i);
+    if (row.slider != -1) return settingVar(kSetVoiceRowVolumes + i);
     int link = row.link >= 0 && row.link < 32 ? row.link : 0;
-    return settingVar(10 + link);
+    return settingVar(kSetVoiceRowVolumes + link);
   }
   return 256;
 }
@@ -56,14 +57,14 @@ double voiceRateFactor(int setting) {
 int loadVoice(const std::string& name) {
   gVoices.skipped = false;
   std::string extracted = extractAdditionMedia(name, 0);
-  platSetSoundRateFactor(voiceRateFactor(settingVar(43)));
+  platSetSoundRateFactor(voiceRateFactor(settingVar(kSetVoiceRate)));
   if (!extracted.empty()) return platSoundLoad(extracted);
   if (!platResourceNameSafe(name)) return -1;
   for (int k = 9; k >= 0; --k) {
     if (!gArchives.voiceExists[k]) continue;
     int handle = platSoundLoad(gArchives.voiceFolders[k] + name + ".ogg");
     if (handle < 0) continue;
-    if (k == 1 && settingVar(59) != 0) {
+    if (k == 1 && settingVar(kSetSecondVoicesOff) != 0) {
       platSoundRelease(handle);
       gVoices.skipped = true;
       return -1;

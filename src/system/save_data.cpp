@@ -8,6 +8,7 @@
 #include "base/config.h"
 #include "base/data_folder.h"
 #include "base/engine_state.h"
+#include "base/setting_vars.h"
 #include "base/variables.h"
 #include "platform/platform.h"
 
@@ -81,7 +82,7 @@ int saveSystemFile() { return writeSystemFile(true); }
 int saveSystemFileExact() { return writeSystemFile(false); }
 
 void loadSystemFile() {
-  int32_t keep52 = settingVar(52);
+  int32_t keepMovieMode = settingVar(kSetMovieMode);
   std::string data;
   if (platReadFile(saveFilePath(0), data) == 0) {
     std::vector<uint8_t> image(kSystemFileSize, 0);
@@ -101,7 +102,7 @@ void loadSystemFile() {
     clearPlayerData(false);
     applySettingDefaults();
   }
-  setSettingVar(52, keep52);
+  setSettingVar(kSetMovieMode, keepMovieMode);
 }
 
 int saveGame(int n) {

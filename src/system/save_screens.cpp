@@ -1,5 +1,6 @@
 #include "system/save_screens.h"
 
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "platform/platform.h"
 #include "system/save_data.h"
@@ -16,5 +17,5 @@ void anySaveExists() {
   for (int n = 1; n <= 200 && none; ++n) {
     if (platFileExists(saveFilePath(n))) none = 0;
   }
-  setSysVar(24, none);
+  setSysVar(kSysNoSaveFile, none);
 }

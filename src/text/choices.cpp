@@ -5,9 +5,12 @@
 
 #include "archive/resource_lookup.h"
 #include "base/config.h"
+#include "base/config_fields.h"
 #include "base/engine_state.h"
 #include "base/field_rules.h"
 #include "base/script_errors.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "graphics/blending.h"
@@ -88,17 +91,17 @@ void releaseMap() {
 
 // Skipping stops at a choice unless the player asked to keep it (G55).
 void stopSkipping() {
-  if (settingVar(55) != 0) return;
+  if (settingVar(kSetSkipAfterChoice) != 0) return;
   gEngine.skipMode = 0;
   gEngine.skipKeyHeld = 0;
-  setSysVar(8, 0);
+  setSysVar(kSysSkipMode, 0);
 }
 
 // Offered cases of a selection that can be shown.
 int offeredCount(const ChoiceCases& cases) { return std::min((int)cases.texts.size(), kChoiceLimit); }
 
 // Blink: the chosen option's text (or highlight) is hidden in these frames.
-bool blinkHidden(int countdown) { return (countdown & (sysVar(22) > 2 ? 8 : 4)) != 0; }
+bool blinkHidden(int countdown) { return (countdown & (sysVar(kSysChoiceBlink) > 2 ? 8 : 4)) != 0; }
 
 int countdownOf(int s22) {
   switch (s22) {
@@ -131,7 +134,7 @@ void makeChoiceTextures() {
   } else {
     // Without "sys_sel" the buttons are [25] wide (W / 2 when 0) and a glyph cell + 16 high, so
     // the choice can still be taken; the panel skin of the window parts is not drawn into it.
-    w = gConfig.values[25] > 0 ? gConfig.values[25] : gEngine.screenWidth / 2;
+    w = gConfig.values[kCfgTextAreaWidth] > 0 ? gConfig.values[kCfgTextAreaWidth] : gEngine.screenWidth / 2;
     h = gGlyphs.cellHeight + 16;
     int panel = platPictureCreate(w, h);
     platPictureFill(panel, 0x80404040);
@@ -290,15 +293,15 @@ void startChoice(const ChoiceCases& cases) {
   makeChoiceTextures();
   const int w = gChoice.buttonWidth, h = gChoice.buttonHeight;
   int* values = gConfig.values;
-  int cy = values[193];
-  if (cy == 0) cy = sysVar(14) == 0 ? gEngine.screenHeight / 2 : values[24] / 2;
-  if (values[194] == 0) values[194] = (gEngine.screenWidth - w) / 2;
-  if (values[195] == 0) values[195] = 20;
-  const int left = values[194], gap = values[195];
+  int cy = values[kCfgChoiceCentreY];
+  if (cy == 0) cy = sysVar(kSysWindowShown) == 0 ? gEngine.screenHeight / 2 : values[kCfgWindowY] / 2;
+  if (values[kCfgChoiceLeft] == 0) values[kCfgChoiceLeft] = (gEngine.screenWidth - w) / 2;
+  if (values[kCfgChoiceGap] == 0) values[kCfgChoiceGap] = 20;
+  const int left = values[kCfgChoiceLeft], gap = values[kCfgChoiceGap];
   // The atlas cell carries 12 pixels of halo padding; a column of cell + 4 would leave a
   // character's width between characters, so the column follows the font size instead.
   const int column = gGlyphs.font.size + 4;
-  const uint32_t colours[2] = {(uint32_t)sysVar(32), (uint32_t)sysVar(33)};
+  const uint32_t colours[2] = {(uint32_t)sysVar(kSysChoiceColour), (uint32_t)sysVar(kSysChoiceHoverColour)};
 
   const int n = gChoice.offered;
   for (int i = 0; i < n; ++i) {
@@ -306,7 +309,7 @@ void startChoice(const ChoiceCases& cases) {
     o.choice = i;
     for (int k = 0; k < 2; ++k) {
       o.textPicture[k] = platPictureCreate(w, h);
-      drawCentredString(cases.texts[i], values[201], column, colours[k], o.textPicture[k]);
+      drawCentredString(cases.texts[i], values[kCfgChoiceTextY], column, colours[k], o.textPicture[k]);
       o.textTexture[k] = platTextureFromPicture(o.textPicture[k]);
     }
     o.y1 = cy + (h + gap) * i - (h + gap) * n / 2;
@@ -315,7 +318,7 @@ void startChoice(const ChoiceCases& cases) {
     o.x2 = o.x1 + w;
   }
   gChoice.count = n;
-  if (settingVar(60) != 0 && n > 0) platMovePointer(gChoice.options[0].x1 + 1, gChoice.options[0].y1 + 1);
+  if (settingVar(kSetPointerToChoice) != 0 && n > 0) platMovePointer(gChoice.options[0].x1 + 1, gChoice.options[0].y1 + 1);
   gChoice.countdown = 0;
   gEngine.gameMode = 2;
 }
@@ -397,7 +400,7 @@ int decideChoice(int flags) {
     playSystemSe(3);
     gChoice.chosen = gChoice.hovered;
     gChoice.decided = o.choice;
-    gChoice.countdown = countdownOf(sysVar(22));
+    gChoice.countdown = countdownOf(sysVar(kSysChoiceBlink));
     int decided = o.choice;  // finishScreen forgets the options
     if (gChoice.countdown == 0) finishScreen();
     return decided;
@@ -468,7 +471,7 @@ int showClickMap(const std::vector<std::string>& lines, const std::string& name,
     }
   }
   makeMapTextures();
-  if (settingVar(60) != 0 && gChoice.count > 0) platMovePointer(gChoice.options[0].x1 + 1, gChoice.options[0].y1 + 1);
+  if (settingVar(kSetPointerToChoice) != 0 && gChoice.count > 0) platMovePointer(gChoice.options[0].x1 + 1, gChoice.options[0].y1 + 1);
   gChoice.countdown = 0;
   gEngine.gameMode = 3;
   applyScriptFlow(beginTransition(m.effect));
