@@ -1,6 +1,7 @@
 #include "core/frame_driver.h"
 
 #include "base/engine_state.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "core/frame_draw.h"
 #include "core/input.h"
@@ -35,8 +36,8 @@ void runScriptLoop() {
       gEngine.scriptYield = 0;
       continue;
     }
-    if (sysVar(29) != 0) {
-      setSysVar(29, sysVar(29) - 1);
+    if (sysVar(kSysRunCommands) != 0) {
+      setSysVar(kSysRunCommands, sysVar(kSysRunCommands) - 1);
       gEngine.scriptYield = 0;
       continue;
     }
@@ -160,15 +161,15 @@ void resetToScriptMode() {
   playMusic(0);
   forgetSoundName();
   clearSideMenuDisable();
-  setSysVar(26, 0);
-  setSysVar(15, 0);
-  setSysVar(20, 0);
-  setSysVar(14, 0);
+  setSysVar(kSysNegative, 0);
+  setSysVar(kSysTone, 0);
+  setSysVar(kSysInputLocked, 0);
+  setSysVar(kSysWindowShown, 0);
   forgetWindowType();
   selectWindowType(0);
-  if (sysVar(1) == 2) {
+  if (sysVar(kSysPlayMode) == 2) {
     endRecollection();
-    setSysVar(1, 0);
+    setSysVar(kSysPlayMode, 0);
   }
   switch (gEngine.gameMode) {
     case 2:

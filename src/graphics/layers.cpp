@@ -6,6 +6,7 @@
 #include "base/field_rules.h"
 #include "base/script_errors.h"
 #include "base/set_definitions.h"
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "extras/viewer.h"
@@ -301,7 +302,7 @@ void drawBackgroundLayer(int dx, int dy, int bx, int by) {
     int y2 = (int)(h / 2 + (b.pictureHeight - cy) * z / 1000);
     platDrawStretched(ox + dx + x1, oy + dy + y1, ox + dx + x2, oy + dy + y2, b.zoomTexture, false);
   }
-  if (sysVar(18) == 1) drawOverlay(dx, dy);
+  if (sysVar(kSysOverlayLevel) == 1) drawOverlay(dx, dy);
 }
 
 void drawOverlay(int dx, int dy) {

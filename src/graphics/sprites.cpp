@@ -3,10 +3,13 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/config_fields.h"
 #include "base/engine_state.h"
 #include "base/field_rules.h"
 #include "base/script_errors.h"
 #include "base/set_definitions.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "graphics/blending.h"
@@ -23,10 +26,10 @@ namespace {
 
 const int kRowStart[6] = {0, 0, 1, 3, 6, 10};
 
-int tableX(int count, int slot) { return sysVar(70 + kRowStart[count] + slot); }
-int tableY(int count, int slot) { return sysVar(55 + kRowStart[count] + slot); }
+int tableX(int count, int slot) { return sysVar(kSysSpriteTableX + kRowStart[count] + slot); }
+int tableY(int count, int slot) { return sysVar(kSysSpriteTableY + kRowStart[count] + slot); }
 
-bool slowMotionOff() { return gEngine.skipMode != 0 || settingVar(62) != 0; }
+bool slowMotionOff() { return gEngine.skipMode != 0 || settingVar(kSetShortEffects) != 0; }
 
 Slide makeSlide(bool object, int kind, int index, int frames, int startX, int startY, int endX, int endY) {
   Slide s;
@@ -47,8 +50,9 @@ Slide makeSlide(bool object, int kind, int index, int frames, int startX, int st
 
 // The vertical placement of a picture of height h: mode [204] 0 bottom, 1 top, 2 proportional.
 int placeY(int h) {
-  int mode = gConfig.values[204], p = gConfig.values[205], b = gConfig.values[206];
-  int v = gConfig.values[207];
+  int mode = gConfig.values[kCfgSpriteYMode], p = gConfig.values[kCfgSpriteYPercent];
+  int b = gConfig.values[kCfgSpriteBaseLine];
+  int v = gConfig.values[kCfgSpriteYOffset];
   if (mode == 1) return 0;
   if (mode == 2) return b - h * p / 100;
   return gEngine.screenHeight + v - h;
@@ -104,10 +108,10 @@ void showSlot(int count, int i) {
   int tx = tableX(count, i);
   r.left = tx;
   r.top = tableY(count, i);
-  setSysVar(95 + i, sysVar(170 + i) * 256);
-  setSysVar(100 + i, 0);
-  setSysVar(105 + i, 0);
-  setSysVar(90 + i, 0);
+  setSysVar(kSysSpriteOpacity + i, sysVar(kSysSpriteTargetOpacity + i) * 256);
+  setSysVar(kSysSpriteOffsetX + i, 0);
+  setSysVar(kSysSpriteOffsetY + i, 0);
+  setSysVar(kSysSpriteShowCleared + i, 0);
   if (sprite[0] == '#') {
     std::vector<std::string> lines;
     if (!spriteSetLines(sprite, &lines)) {
@@ -134,10 +138,11 @@ void showSlot(int count, int i) {
           r.height = s.height;
           r.halfWidth = s.width / 2;
           r.left = tx + dx - s.width / 2;
-          int mode = gConfig.values[204];
+          int mode = gConfig.values[kCfgSpriteYMode];
           if (mode == 1) r.top += dy;
-          else if (mode == 2) r.top += dy + gConfig.values[206] - s.height * gConfig.values[205] / 100;
-          else r.top += gEngine.screenHeight + dy + gConfig.values[207] - s.height;
+          else if (mode == 2) r.top += dy + gConfig.values[kCfgSpriteBaseLine] -
+                                       s.height * gConfig.values[kCfgSpriteYPercent] / 100;
+          else r.top += gEngine.screenHeight + dy + gConfig.values[kCfgSpriteYOffset] - s.height;
           r.centreX = r.left + r.halfWidth;
           r.centreY = r.top + s.height / 2;
           resetRecord(r);
@@ -170,7 +175,7 @@ void showSlot(int count, int i) {
       resetRecord(r);
       r.entries[0] = slot;
       r.images = 1;
-      setSysVar(95 + i, 255 * 256);
+      setSysVar(kSysSpriteOpacity + i, 255 * 256);
     }
   }
   startManpu(manpu, i, false);
@@ -198,14 +203,14 @@ void resetSpritePositions() {
   for (int k = 0; k < 15; ++k) {
     int x = gConfig.standingSupplied ? gConfig.standingPositions[k]
                                      : w2 + (gEngine.screenWidth == 800 ? k800[k] : kOther[k]);
-    setSysVar(70 + k, x);
-    setSysVar(55 + k, 0);
+    setSysVar(kSysSpriteTableX + k, x);
+    setSysVar(kSysSpriteTableY + k, 0);
   }
   for (int i = 0; i < 5; ++i) {
-    setSysVar(170 + i, 255);
-    setSysVar(95 + i, 255 * 256);
-    setSysVar(100 + i, 0);
-    setSysVar(105 + i, 0);
+    setSysVar(kSysSpriteTargetOpacity + i, 255);
+    setSysVar(kSysSpriteOpacity + i, 255 * 256);
+    setSysVar(kSysSpriteOffsetX + i, 0);
+    setSysVar(kSysSpriteOffsetY + i, 0);
   }
 }
 
@@ -220,7 +225,7 @@ void setSpriteSlot(int slot, const std::string& name) {
 ScriptFlow showSprites(int effect) {
   SpriteLayer& l = gSpriteLayer;
   // Textures made under another tone or negative would be found by name and shown untoned.
-  if (gPictureCache.tone != sysVar(15) || gPictureCache.negative != sysVar(26)) {
+  if (gPictureCache.tone != sysVar(kSysTone) || gPictureCache.negative != sysVar(kSysNegative)) {
     spriteTexture("");
     partTexture("");
   }
@@ -261,8 +266,8 @@ bool startSpriteSlide(int kind, int slot, int time, int x, int y, Slide* slide) 
   SpriteRecord& r = gSpriteLayer.records[slot];
   int startX = x, startY = y, endX = 0, endY = 0;
   if (kind != 0) {
-    startX = sysVar(100 + slot) / 256;
-    startY = sysVar(105 + slot) / 256;
+    startX = sysVar(kSysSpriteOffsetX + slot) / 256;
+    startY = sysVar(kSysSpriteOffsetY + slot) / 256;
     endX = x;
     endY = y;
   }
@@ -295,8 +300,8 @@ void placeCharacter(int index, const std::string& name, int x, int y) {
   r.width = s.width;
   r.height = s.height;
   if (index < 15) {
-    setSysVar(70 + index, x);
-    setSysVar(55 + index, y);
+    setSysVar(kSysSpriteTableX + index, x);
+    setSysVar(kSysSpriteTableY + index, y);
   }
   r.requestX = x;
   r.requestY = y;
@@ -307,8 +312,8 @@ void placeCharacter(int index, const std::string& name, int x, int y) {
   r.top = r.baseY + y;
   r.centreY = r.baseY + y + s.height / 2;
   if (index < 5) {
-    setSysVar(100 + index, 0);
-    setSysVar(105 + index, 0);
+    setSysVar(kSysSpriteOffsetX + index, 0);
+    setSysVar(kSysSpriteOffsetY + index, 0);
   }
   resetRecord(r);
   r.entries[0] = slot;
@@ -352,7 +357,8 @@ void restoreCharacters() {
       r.entries[0] = -1;
       continue;
     }
-    int x = n < 15 ? sysVar(70 + n) : r.requestX, y = n < 15 ? sysVar(55 + n) : r.requestY;
+    int x = n < 15 ? sysVar(kSysSpriteTableX + n) : r.requestX;
+    int y = n < 15 ? sysVar(kSysSpriteTableY + n) : r.requestY;
     std::string name = r.name;
     placeCharacter(n, name, x, y);
   }
@@ -394,7 +400,7 @@ void drawSprites(int dx, int dy) {
       {{0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}},
   };
   int count = l.count > 5 ? 5 : l.count;
-  int order = sysVar(50);
+  int order = sysVar(kSysSpriteOrder);
   for (int k = 0; k < count; ++k) {
     int i = k;
     if (order >= 0 && order < 5) {
@@ -403,9 +409,10 @@ void drawSprites(int dx, int dy) {
     }
     SpriteRecord& r = l.records[i];
     if (r.images <= 0) continue;
-    int opacity = sysVar(95 + i) / 256;
+    int opacity = sysVar(kSysSpriteOpacity + i) / 256;
     platSetBlendAlpha(opacity < 0 ? 0 : opacity > 255 ? 255 : opacity);
-    int x = ox + r.left + sysVar(100 + i) / 256, y = oy + r.top + sysVar(105 + i) / 256;
+    int x = ox + r.left + sysVar(kSysSpriteOffsetX + i) / 256;
+    int y = oy + r.top + sysVar(kSysSpriteOffsetY + i) / 256;
     if (l.compositeSlot == i && l.compositeTexture >= 0) {
       platDrawTexture(x, y, l.compositeTexture, true);
       continue;
@@ -424,7 +431,7 @@ void drawSprites(int dx, int dy) {
 
 void setObject(int index, const std::string& name, int x, int y) {
   if (index < 0 || index >= 32) return;
-  int base = 200 + 8 * index;
+  int base = kSysObjects + kSysObjectStride * index;
   setSysVar(base, 2);
   setSysVar(base + 1, x);
   setSysVar(base + 2, y);
@@ -446,12 +453,12 @@ void deleteObject(int index) {
   SceneObject& o = gObjects[index];
   platTextureFree(o.texture);
   o = SceneObject();
-  setSysVar(200 + 8 * index, 0);
+  setSysVar(kSysObjects + kSysObjectStride * index, 0);
 }
 
 bool startObjectMove(int kind, int index, int time, int x, int y, Slide* slide) {
   if (index < 0 || index >= 32) return false;
-  int base = 200 + 8 * index;
+  int base = kSysObjects + kSysObjectStride * index;
   int startX = sysVar(base + 1), startY = sysVar(base + 2), endX = x, endY = y;
   if (kind == 0) {
     endX = startX;
@@ -471,29 +478,29 @@ bool slideStep(Slide& s, int framesDone) {
   int x = s.startX + t * s.stepX, y = s.startY + t * s.stepY;
   int opacity = s.kind == 0 ? (t + 1) * 255 / n : s.kind == 1 ? (n - t) * 255 / n : 255;
   if (s.object) {
-    int base = 200 + 8 * s.index;
+    int base = kSysObjects + kSysObjectStride * s.index;
     setSysVar(base + 1, x);
     setSysVar(base + 2, y);
     setSysVar(base + 3, opacity);
   } else {
-    setSysVar(100 + s.index, x * 256);
-    setSysVar(105 + s.index, y * 256);
-    setSysVar(95 + s.index, opacity * 256);
+    setSysVar(kSysSpriteOffsetX + s.index, x * 256);
+    setSysVar(kSysSpriteOffsetY + s.index, y * 256);
+    setSysVar(kSysSpriteOpacity + s.index, opacity * 256);
   }
   return false;
 }
 
 void endSlide(const Slide& s) {
   if (s.object) {
-    int base = 200 + 8 * s.index;
+    int base = kSysObjects + kSysObjectStride * s.index;
     setSysVar(base + 1, s.endX);
     setSysVar(base + 2, s.endY);
     setSysVar(base + 3, s.kind == 1 ? 0 : 255);
   } else {
     freeComposite();
-    setSysVar(100 + s.index, s.endX * 256);
-    setSysVar(105 + s.index, s.endY * 256);
-    setSysVar(95 + s.index, s.kind == 1 ? 0 : 255 * 256);
+    setSysVar(kSysSpriteOffsetX + s.index, s.endX * 256);
+    setSysVar(kSysSpriteOffsetY + s.index, s.endY * 256);
+    setSysVar(kSysSpriteOpacity + s.index, s.kind == 1 ? 0 : 255 * 256);
   }
 }
 
@@ -502,7 +509,7 @@ void reloadObjects() {
     SceneObject& o = gObjects[n];
     platTextureFree(o.texture);
     o.texture = -1;
-    if (sysVar(200 + 8 * n) == 0 || o.name.empty()) continue;
+    if (sysVar(kSysObjects + kSysObjectStride * n) == 0 || o.name.empty()) continue;
     o.picture = loadPicture(rewriteGraphicName(o.name));
     o.texture = platTextureFromPicture(o.picture);
   }
@@ -511,7 +518,7 @@ void reloadObjects() {
 void drawObjects(int layer, int dx, int dy) {
   for (int n = 0; n < 32; ++n) {
     const SceneObject& o = gObjects[n];
-    int base = 200 + 8 * n;
+    int base = kSysObjects + kSysObjectStride * n;
     if (o.texture < 0 || sysVar(base) != layer) continue;
     int opacity = sysVar(base + 3);
     platSetBlendAlpha(opacity < 0 ? 0 : opacity > 255 ? 255 : opacity);
