@@ -59,7 +59,9 @@ void DrawRevealingPage(benchmark::State& state) {
   setUp();
   fillPage();
   for (auto _ : state) {
-    runPageItems(255);
+    revealPage();
+    drawPage(255);
+    applyPageEffects();
     if (!messageTyping()) {
       state.PauseTiming();
       fillPage();
@@ -73,7 +75,11 @@ void DrawShownPage(benchmark::State& state) {
   setUp();
   fillPage();
   finishMessage();
-  for (auto _ : state) runPageItems(255);
+  for (auto _ : state) {
+    revealPage();
+    drawPage(255);
+    applyPageEffects();
+  }
 }
 BENCHMARK(DrawShownPage)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "system/screen_mode.h"
 #include "text/choices.h"
+#include "text/message.h"
 #include "text/text_window.h"
 
 namespace {
@@ -52,18 +53,39 @@ void drawScene() {
   if (gEngine.systemScreen != 3 && gEngine.gameMode == 2) drawChoices();
 }
 
+// What the frame draws of the window and the choices, as drawFrame decides it; taken once the
+// shake and the transition have moved on, so the steps before and after drawing follow it.
+struct FrameParts {
+  bool window = false, clickIcon = false, choices = false, clickMap = false;
+};
+
+FrameParts gParts;
+
+FrameParts framePartsNow() {
+  FrameParts p;
+  const bool scene = sceneDrawn();
+  if (scene && gEngine.systemScreen != 2) {
+    p.window = true;
+    p.clickMap = gEngine.gameMode == 3;
+    p.clickIcon = !p.clickMap;
+    p.choices = !p.clickMap && gEngine.systemScreen != 3 && gEngine.gameMode == 2;
+  } else if (!scene && gEngine.systemScreen != 7) {
+    p.clickMap = gEngine.gameMode == 3;
+  }
+  return p;
+}
+
 }  // namespace
 
 void advanceFrame() {
-  takePendingCapture();
   if (sceneDrawn()) shakeStep();
   transitionStep();
+  gParts = framePartsNow();
+  if (gParts.window) advanceWindow();
+  if (gParts.clickIcon) advanceClickIcon();
 }
 
 int drawFrame() {
-  // The page's reveal still runs while the window is drawn, and a tag in it may start a
-  // transition.
-  setFrameDrawing(true);
   int mode = gEngine.gameMode;
   bool scene = sceneDrawn();
   // An opaque background over the whole back buffer replaces every pixel the clear would set.
@@ -75,14 +97,21 @@ int drawFrame() {
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
   // Modes 4, 5 and 7 to 10 draw their own screens.
-  int result = drawTransition();
+  // A transition a tag in the page starts takes this frame as its old screen: the one that
+  // runs now is not drawn over it.
+  int result = pageEffectsStartTransition() ? 0 : drawTransition();
   platSetBlendAlpha(255);
   drawBars();
-  setFrameDrawing(false);
   return result;
 }
 
 void settleFrame(int drawResult) {
+  // The tags the reveal reached act on the scene now that it is drawn; a transition one starts
+  // takes the frame just drawn as its old screen.
+  applyPageEffects();
+  if (gParts.choices) settleChoices();
+  if (gParts.clickMap) settleClickMap();
+  gParts = FrameParts();
   settleTransition(drawResult);
   gEngine.framesBehind = 0;
 }

@@ -134,7 +134,7 @@ void runFrame() {
     }
   }
   composeFrame();
-  // After drawing: the reveal of the page moves on while the window is drawn.
+  // After the frame: its step moved the page's reveal on.
   platSetWaitingForPlayer(waitingForPlayer());
 }
 

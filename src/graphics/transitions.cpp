@@ -14,12 +14,11 @@ TransitionState gTransition;
 namespace {
 
 int gProbe = -1;
-bool gComposing = false;
 
 int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-// The old screen: the game-screen rectangle of the back buffer, which between presents holds
-// the frame last shown.
+// The old screen: the game-screen rectangle of the back buffer, which between frames holds the
+// frame last drawn (a tag in the page starts its transition once its frame is drawn).
 void captureOldScreen() {
   int w = gEngine.screenWidth, h = gEngine.screenHeight;
   int ox = gScreen.offsetX, oy = gScreen.offsetY;
@@ -32,19 +31,6 @@ void captureOldScreen() {
   }
 }
 
-// Starts the capture now, or at the start of the next frame when a frame is being drawn (a tag
-// inside the page can start a transition while the back buffer is half drawn).
-void captureForTransition() {
-  if (gComposing) {
-    gTransition.capturePending = true;
-    platTextureFree(gTransition.oldScreen);
-    gTransition.oldScreen = -1;
-  } else {
-    gTransition.capturePending = false;
-    captureOldScreen();
-  }
-}
-
 void freeGeneratedRule() {
   platPictureFree(gTransition.rulePicture);
   platTextureFree(gTransition.ruleTexture);
@@ -53,7 +39,6 @@ void freeGeneratedRule() {
 
 void endTransition() {
   gTransition.type = 0;
-  gTransition.capturePending = false;
   gTransition.finished = false;
   gEngine.movieState = 0;
   platTextureFree(gTransition.oldScreen);
@@ -63,14 +48,6 @@ void endTransition() {
 }
 
 }  // namespace
-
-void takePendingCapture() {
-  if (!gTransition.capturePending) return;
-  gTransition.capturePending = false;
-  captureOldScreen();
-}
-
-void setFrameDrawing(bool drawing) { gComposing = drawing; }
 
 void shakeStep() {
   ShakeState& k = gShake;
@@ -163,7 +140,6 @@ int blindsStep(int n) {
 bool transitionStep() {
   TransitionState& t = gTransition;
   if (t.type == 0) return true;
-  if (t.capturePending) return false;  // the old screen is taken at the start of the next frame
   int s = gEngine.framesBehind;
   int w = gEngine.screenWidth;
   bool done = false;
@@ -216,7 +192,6 @@ bool transitionStep() {
 int drawTransition() {
   const TransitionState& t = gTransition;
   if (t.type == 0) return 0;
-  if (t.capturePending) return 0;  // started while this frame was drawn: nothing to show yet
   int ox = gScreen.offsetX, oy = gScreen.offsetY, w = gEngine.screenWidth;
   int result = 0;
   platSetBlendAlpha(255);
@@ -367,12 +342,19 @@ ScriptFlow startRuleFade(const std::string& name, int time) {
     return ScriptFlow::Yield;
   }
   setSysVar(19, 0);
-  captureForTransition();
+  captureOldScreen();
   gTransition.finished = false;
   gTransition.type = 126;
   gTransition.counter = gTransition.total = time;
   gEngine.movieState = 2 - sysVar(3);
   return ScriptFlow::Unchanged;
+}
+
+bool transitionStarts(int effect) {
+  // The tests of beginTransition below, in its order.
+  if (effect <= 0) return false;
+  if ((gEngine.skipMode != 0 || settingVar(62) != 0) && sysVar(3) == 0) return false;
+  return !(effect == 4 || (effect >= 25 && effect <= 127));
 }
 
 ScriptFlow beginTransition(int effect) {
@@ -382,7 +364,7 @@ ScriptFlow beginTransition(int effect) {
   // Effect 4, and codes with no counter of their own (25..127 given directly), change at once.
   if (effect == 4 || (effect >= 25 && effect <= 127)) return ScriptFlow::Yield;
   setSysVar(19, 0);
-  captureForTransition();
+  captureOldScreen();
   TransitionState& t = gTransition;
   t.finished = false;
   freeGeneratedRule();

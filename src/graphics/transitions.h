@@ -20,18 +20,12 @@ struct TransitionState {
   std::string maskName;
   int maskPicture = -1, maskRule = -1;
   int rulePicture = -1, ruleTexture = -1;  // generated patterns
-  bool capturePending = false;             // started while a frame was being drawn
   bool finished = false;                   // this frame's step ran it out: it ends once drawn
 };
 
 extern ShakeState gShake;
 extern TransitionState gTransition;
 
-// Takes the old screen for a transition started while the last frame was drawn (a tag inside
-// the page); the back buffer still holds that frame.
-void takePendingCapture();
-// While a frame is drawn, a transition started takes its old screen at the start of the next.
-void setFrameDrawing(bool drawing);
 // Moves the shake on one frame and sets its offsets for this frame.
 void shakeStep();
 // Moves the running transition on one frame; true when it is finished (or none runs).
@@ -53,6 +47,8 @@ void makeRulePattern(int pattern);
 // Starts the picture-rule fade with a rule picture over a time (MFADE); says how the script
 // goes on.
 ScriptFlow startRuleFade(const std::string& name, int time);
+// True when beginTransition(effect) would start a transition (and take the old screen) now.
+bool transitionStarts(int effect);
 // Starts the transition of an effect code to the scene as it now stands; says how the script
 // goes on (the caller writes it into the script loop).
 ScriptFlow beginTransition(int effect);

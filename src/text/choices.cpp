@@ -273,9 +273,8 @@ bool tickDecision() {
   return true;
 }
 
-bool chosenBlinkHidden(int i) {
-  return gChoice.countdown > 0 && gChoice.chosen == i + 1 && blinkHidden(gChoice.countdown);
-}
+// Counts a decision countdown down by one drawn option; true when it has just run out.
+bool countDown(int& left) { return left > 0 && --left == 0; }
 
 }  // namespace
 
@@ -328,16 +327,25 @@ void drawChoices() {
   int ox = 0, oy = 0;
   screenOffset(&ox, &oy);
   platSetBlendAlpha(255);
+  // The decision counts down by one per option drawn (settleChoices); the blink of an option
+  // follows the count after it, and the options after the one it runs out on are not drawn.
+  int left = gChoice.countdown;
   for (int i = 0; i < gChoice.count; ++i) {
     const ChoiceOption& o = gChoice.options[i];
     bool hovered = gChoice.hovered == i + 1;
     int button = hovered && gChoice.buttonHoverTexture >= 0 ? gChoice.buttonHoverTexture : gChoice.buttonTexture;
     platDrawTexture(ox + o.x1, oy + o.y1, button, true);
-    bool deciding = gChoice.countdown > 0;
-    if (tickDecision()) return;
-    if (deciding && blinkHidden(gChoice.countdown)) continue;
+    bool deciding = left > 0;
+    if (countDown(left)) return;
+    if (deciding && blinkHidden(left)) continue;
     platDrawTexture(ox + o.x1, oy + o.y1, o.textTexture[hovered ? 1 : 0], true);
   }
+}
+
+void settleChoices() {
+  if (gEngine.gameMode != 2 || gClickMap.active) return;
+  for (int i = 0; i < gChoice.count; ++i)
+    if (tickDecision()) return;
 }
 
 void endChoice() {
@@ -485,25 +493,25 @@ void drawClickMap() {
   screenOffset(&ox, &oy);
   platSetBlendAlpha(255);
   if (m.baseTexture >= 0) platDrawTexture(ox, oy, m.baseTexture, false);
+  // As drawChoices: the count after each region drawn (settleClickMap) sets the next one's blink.
+  int left = gChoice.countdown;
   for (int i = 0; i < gChoice.count; ++i) {
-    ChoiceOption& o = gChoice.options[i];
+    const ChoiceOption& o = gChoice.options[i];
     const bool hovered = gChoice.hovered == i + 1;
-    const bool hidden = chosenBlinkHidden(i);
+    const bool chosen = left > 0 && gChoice.chosen == i + 1;
+    const bool hidden = chosen && blinkHidden(left);
     const int x = ox + o.x1, y = oy + o.y1;
     switch (m.type) {
       case 0:
       case 2: {
         const int w = o.x2 - o.x1, h = o.y2 - o.y1;
         if (hovered) {
-          o.highlight = 16;
           if (!hidden) platDrawSub(x, y, o.sx, o.sy, w, h, m.hoverTexture, true);
         } else if (o.highlight > 0) {
           int opacity = 16 * o.highlight;
           platSetBlendAlpha(opacity > 255 ? 255 : opacity);
           platDrawSub(x, y, o.sx, o.sy, w, h, m.hoverTexture, true);
           platSetBlendAlpha(255);
-          o.highlight -= o.fade ? 1 : 16;
-          if (o.highlight < 0) o.highlight = 0;
         }
         break;
       }
@@ -517,12 +525,29 @@ void drawClickMap() {
       case 3: {
         int picture = 0;
         if (o.choice < 0 && o.textures[3] >= 0) picture = 3;
-        else if (gChoice.countdown > 0 && gChoice.chosen == i + 1) picture = hidden ? 0 : 2;
+        else if (chosen) picture = hidden ? 0 : 2;
         else if (hovered) picture = 1;
         platDrawTexture(x, y, o.textures[picture], true);
         break;
       }
       default: break;
+    }
+    if (countDown(left)) return;
+  }
+}
+
+void settleClickMap() {
+  if (!gClickMap.active) return;
+  const int type = gClickMap.type;
+  for (int i = 0; i < gChoice.count; ++i) {
+    ChoiceOption& o = gChoice.options[i];
+    if (type == 0 || type == 2) {
+      if (gChoice.hovered == i + 1) {
+        o.highlight = 16;
+      } else if (o.highlight > 0) {
+        o.highlight -= o.fade ? 1 : 16;
+        if (o.highlight < 0) o.highlight = 0;
+      }
     }
     if (tickDecision()) return;
   }

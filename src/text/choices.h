@@ -86,10 +86,16 @@ int decideChoice(int flags);
 int takeChosenCase();
 // Press on the choice screen or click map (1 left, 2 right); always consumed.
 bool choicePress(int bits);
-// Draws the choice buttons and counts the decision blink down (composeFrame).
+// Draws the choice buttons, the chosen one blinking while the decision counts down (drawFrame).
 void drawChoices();
-// Draws the click map and counts the decision blink down (composeFrame).
+// After drawChoices drew: counts the decision blink down by the options drawn; the screen ends
+// when it runs out (settleFrame).
+void settleChoices();
+// Draws the click map, the chosen region blinking while the decision counts down (drawFrame).
 void drawClickMap();
+// After drawClickMap drew: fades the highlights drawn and counts the decision blink down by the
+// regions drawn; the screen ends when it runs out (settleFrame).
+void settleClickMap();
 // Closes the choice list or a click map without keeping its picture; game mode 1 afterwards is
 // the caller's business.
 void endChoice();

@@ -11,6 +11,7 @@
 #include "graphics/layers.h"
 #include "graphics/objects.h"
 #include "graphics/sprites.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
 #include "system/backlog.h"
@@ -299,8 +300,34 @@ bool waitEvent(int code) {
          code == kEvWait || code == kEvClick;
 }
 
-// Runs an event; false when it must keep waiting.
-bool act(PageItem& it, bool finishing) {
+// The effect of a scene event, now.
+void applyEffect(const PageEffect& e) {
+  const EventParam& p = e.param;
+  switch (e.code) {
+    case kEvManpu: startManpu(p.name, p.first, false); break;
+    case kEvBackground: applyScriptFlow(showBackground(p.name, p.first == 0 ? 4 : p.first)); break;
+    case kEvSprite:
+      setSpriteSlot(p.first, p.name);
+      applyScriptFlow(showSprites(p.second == 0 ? 4 : p.second));
+      break;
+    case kEvFace: applyScriptFlow(beginTransition(e.effect)); break;
+    default: break;
+  }
+}
+
+// A scene event acts now, or after the frame is drawn when the reveal reached it (later).
+void sceneEffect(const PageEffect& e, bool later, bool startsTransition) {
+  if (!later) {
+    applyEffect(e);
+    return;
+  }
+  gPage.effects.push_back(e);
+  if (startsTransition) gPage.effectsStartTransition = true;
+}
+
+// Runs an event; false when it must keep waiting. Scene events wait for the frame to be drawn
+// when the reveal reached them (later).
+bool act(PageItem& it, bool finishing, bool later) {
   const EventParam& p = gPage.params[std::clamp(it.param, 0, kEventParamEntries - 1)];
   switch (it.code) {
     case kEvWaitSound:
@@ -320,16 +347,21 @@ bool act(PageItem& it, bool finishing) {
       return true;
     case kEvSe: playSe(p.name); return true;
     case kEvManpu:
-      if (!it.started) startManpu(p.name, p.first, false);
+      if (!it.started) sceneEffect(PageEffect{kEvManpu, p, 0}, later, false);
       it.started = true;  // the wait below may repeat
       return finishing || gEngine.objectScriptState == 0;
     case kEvBackground:
-      applyScriptFlow(showBackground(p.name, p.first == 0 ? 4 : p.first));
+      sceneEffect(PageEffect{kEvBackground, p, 0}, later,
+                  !p.name.empty() && transitionStarts(p.first == 0 ? 4 : p.first));
       return true;
-    case kEvFace: showFace(p.name, p.first == 0 ? 4 : p.first); return true;
+    case kEvFace: {
+      // The face is part of the window and shows in this frame; its transition waits.
+      const int effect = p.first == 0 ? 4 : p.first;
+      if (placeFace(p.name) && effect >= 0) sceneEffect(PageEffect{kEvFace, p, effect}, later, transitionStarts(effect));
+      return true;
+    }
     case kEvSprite:
-      setSpriteSlot(p.first, p.name);
-      applyScriptFlow(showSprites(p.second == 0 ? 4 : p.second));
+      sceneEffect(PageEffect{kEvSprite, p, 0}, later, transitionStarts(p.second == 0 ? 4 : p.second));
       return true;
     case kEvName: showName(p.name, 0xFFFFFF); return true;
     case kEvPageBreak:
@@ -411,7 +443,7 @@ void finishMessage() {
     PageItem& it = gPage.items[i];
     if (it.kind == 1) {
       if (it.done) continue;
-      act(it, true);
+      act(it, true, false);
       it.done = true;
       it.countdown = 0;
     } else {
@@ -533,12 +565,12 @@ void layoutMessageLine(const std::string& input) {
   setSysVar(183, gPage.line * lh + 12);
 }
 
-void runPageItems(int opacity) {
-  const int baseX = sysVar(184) + sysVar(186), baseY = sysVar(185) + sysVar(187);
-  const int lh = lineHeight();
+void revealPage() {
   bool busy = false;
   int step = -1;
-  for (size_t i = (size_t)gPage.origin; i < gPage.items.size(); ++i) {
+  size_t i = (size_t)gPage.origin;
+  gPage.revealFrom = gPage.origin;
+  for (; i < gPage.items.size(); ++i) {
     PageItem& it = gPage.items[i];
     if (it.kind == 1) {
       if (it.done) continue;
@@ -551,7 +583,7 @@ void runPageItems(int opacity) {
         busy = true;
         break;
       }
-      if (!act(it, false)) {
+      if (!act(it, false, true)) {
         it.countdown = 1;
         busy = true;
         break;
@@ -570,13 +602,38 @@ void runPageItems(int opacity) {
     }
     if (h > 0) busy = true;
     if (h > 200) step = it.step;
+  }
+  gPage.revealTo = (int)i;
+  gPage.busy = busy;
+}
+
+void drawPage(int opacity) {
+  const int baseX = sysVar(184) + sysVar(186), baseY = sysVar(185) + sysVar(187);
+  const int lh = lineHeight();
+  // The glyphs the reveal reached, from where the page stood when it began (a page break on
+  // the way moves the origin past glyphs this frame still shows).
+  const size_t to = std::min((size_t)std::max(gPage.revealTo, 0), gPage.items.size());
+  for (size_t i = (size_t)std::max(gPage.revealFrom, 0); i < to; ++i) {
+    const PageItem& it = gPage.items[i];
+    if (it.kind == 1) continue;
+    const int h = it.countdown;
+    if (h >= 256) continue;
     int y = gPage.pageFull && it.line >= 0 ? (it.line - 1) * (lh - 8) + 4 : it.y;
     drawGlyph(it, baseX + it.x, baseY + y, h, (255 - h) * opacity / 255);
   }
   platSetBlendAlpha(255);
   platSetDrawBrightness(255, 255, 255);
-  gPage.busy = busy;
 }
+
+void applyPageEffects() {
+  if (gPage.effects.empty()) return;
+  std::vector<PageEffect> effects;
+  effects.swap(gPage.effects);
+  gPage.effectsStartTransition = false;
+  for (const PageEffect& e : effects) applyEffect(e);
+}
+
+bool pageEffectsStartTransition() { return gPage.effectsStartTransition; }
 
 void clearPage() {
   for (PageItem& it : gPage.items) freeItem(it);
@@ -584,6 +641,7 @@ void clearPage() {
   for (EventParam& p : gPage.params) p = EventParam{};
   gPage.paramCount = 0;
   gPage.origin = 0;
+  gPage.revealFrom = gPage.revealTo = 0;
   gPage.column = 0;
   gPage.line = 0;
   gPage.lineStart = true;

@@ -53,6 +53,14 @@ struct EventParam {
   std::string name;
 };
 
+// An event the reveal reached whose effect reaches past the page (scene, sprites, manpu, a
+// transition): it acts once the frame is drawn, so the frame shows the scene it started with.
+struct PageEffect {
+  int code = 0;          // kEvBackground, kEvSprite, kEvManpu, or kEvFace for the face's transition
+  EventParam param;
+  int effect = 0;        // kEvFace: the transition's effect code
+};
+
 struct MessagePage {
   std::vector<std::string> lines;
   std::vector<PageItem> items;
@@ -76,6 +84,9 @@ struct MessagePage {
   std::string speaker;       // the name last given to the name plate
   std::string voices;        // the page's voice list
   std::string lastVoice;     // replayed by the R key
+  int revealFrom = 0, revealTo = 0;  // the items this frame's reveal reached (drawn by drawPage)
+  std::vector<PageEffect> effects;   // reached by this frame's reveal, applied after drawing
+  bool effectsStartTransition = false;  // one of them starts a transition
 };
 
 extern MessagePage gPage;
@@ -97,8 +108,17 @@ void setTextColour(int colour);
 void addMessageLine(const std::string& text);
 // Lays a message line out into page items (line breaks, tags, glyph positions, timing).
 void layoutMessageLine(const std::string& text);
-// Reveals and draws the page at a text opacity, running the events the reveal reaches.
-void runPageItems(int opacity);
+// Moves the reveal on one frame: the glyph countdowns and the events it reaches. Events that
+// change the page or the sound act at once (the rest of the reveal sees them); the others wait
+// for applyPageEffects.
+void revealPage();
+// Draws the glyphs this frame's reveal reached at a text opacity.
+void drawPage(int opacity);
+// After the frame is drawn: the scene events this frame's reveal reached act, in order.
+void applyPageEffects();
+// True when an event waiting for applyPageEffects starts a transition: the frame does not show
+// the transition that runs now.
+bool pageEffectsStartTransition();
 // Clears the page (CLS) and records it in the backlog.
 void clearPage();
 // Starts the auto wait for the characters shown since the last wait.

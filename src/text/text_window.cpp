@@ -103,18 +103,38 @@ int buttonUnderPointer() {
   return 0;
 }
 
+// Whether button k is drawn; its opacity.
+bool buttonDrawn(int k, int* opacity) {
+  const QuickButton& b = gWindow.buttons[k];
+  if (b.state < 0 || !buttonPlaced(k)) return false;
+  if (k == 11 && sysVar(1) == 1) return false;
+  // In recollection play the save and load buttons follow the configured style.
+  *opacity = 255;
+  if (sysVar(1) == 2 && k >= 5 && k <= 8) {
+    if (gConfig.windowValue == 1) return false;
+    if (gConfig.windowValue == 2) *opacity = 128;
+  }
+  return true;
+}
+
+// The drawn buttons grow towards the configured size under the pointer and shrink back.
+void growButtons() {
+  const int maxGrow = gConfig.windowButtonValue;
+  if (maxGrow <= 0) return;
+  for (int k = 1; k <= kQuickButtons; ++k) {
+    int opacity = 255;
+    if (!buttonDrawn(k, &opacity)) continue;
+    QuickButton& b = gWindow.buttons[k];
+    b.grow = k == gWindow.hoveredButton ? std::min(maxGrow, b.grow + 10) : std::max(0, b.grow - 5);
+  }
+}
+
 void drawButtons(int ox, int oy) {
   const int maxGrow = gConfig.windowButtonValue;
   for (int k = 1; k <= kQuickButtons; ++k) {
-    QuickButton& b = gWindow.buttons[k];
-    if (b.state < 0 || !buttonPlaced(k)) continue;
-    if (k == 11 && sysVar(1) == 1) continue;
-    // In recollection play the save and load buttons follow the configured style.
+    const QuickButton& b = gWindow.buttons[k];
     int opacity = 255;
-    if (sysVar(1) == 2 && k >= 5 && k <= 8) {
-      if (gConfig.windowValue == 1) continue;
-      if (gConfig.windowValue == 2) opacity = 128;
-    }
+    if (!buttonDrawn(k, &opacity)) continue;
     int x, y;
     buttonPosition(k, &x, &y);
     x += ox + buttonOrigin(true);
@@ -122,9 +142,6 @@ void drawButtons(int ox, int oy) {
     int texture = b.textures[std::clamp(b.state, 0, 2)];
     if (texture < 0) texture = b.textures[0];
     platSetBlendAlpha(opacity);
-    if (maxGrow > 0) {
-      b.grow = k == gWindow.hoveredButton ? std::min(maxGrow, b.grow + 10) : std::max(0, b.grow - 5);
-    }
     if (maxGrow > 0 && b.grow > 0) {
       // (g + 100) / 200 of twice the size, centred on the button.
       int hw = (b.grow + 100) * b.width / 200, hh = (b.grow + 100) * b.height / 200;
@@ -282,8 +299,9 @@ void restoreMessageWindow() {
 
 void fadeWindowIn(int ms) { showWindow(ms); }
 
-void drawWindow(int ox, int oy) {
+void advanceWindow() {
   const bool fading = gWindow.fadeFrames > 0;
+  gWindow.fadeInFrame = fading;
   if (fading) {
     gWindow.fadeValue += gWindow.fadeStep;
     if (--gWindow.fadeFrames == 0) {
@@ -292,6 +310,13 @@ void drawWindow(int ox, int oy) {
     }
     gWindow.fadeValue = std::clamp(gWindow.fadeValue, 0, 0xFFFF);
   }
+  if (sysVar(14) == 0 && !fading) return;
+  revealPage();
+  growButtons();
+}
+
+void drawWindow(int ox, int oy) {
+  const bool fading = gWindow.fadeInFrame;
   if (sysVar(14) == 0 && !fading) return;
   const int g67 = std::clamp((int)settingVar(67), 0, 255);
   const int windowOpacity = fading ? gWindow.fadeValue * g67 >> 16 : g67;
@@ -303,7 +328,7 @@ void drawWindow(int ox, int oy) {
     platSetBlendAlpha(windowOpacity);
     platDrawTexture(wx, wy, gWindow.texture, true);
   }
-  runPageItems(textOpacity);
+  drawPage(textOpacity);
   platSetBlendAlpha(textOpacity);
   if (gWindow.faceShown) {
     platDrawTexture(ox + gWindow.faceX, oy + gWindow.faceY, gWindow.faceTexture, true);
@@ -334,17 +359,32 @@ int clickIconFrame(int index, int count, bool pingPong) {
   return 2 * count - 2 - index;
 }
 
-void drawClickIcon(int ox, int oy) {
-  if (gEngine.gameMode != 1 || gEngine.systemScreen != 0 || gEngine.waitState != 1) return;
-  if (gEngine.skipMode || messageTyping() || gWindow.clickTexture < 0) return;
+namespace {
+
+// The click-wait icon is shown: a message click is awaited and the icon has frames.
+bool clickIconShown() {
+  if (gEngine.gameMode != 1 || gEngine.systemScreen != 0 || gEngine.waitState != 1) return false;
+  if (gEngine.skipMode || messageTyping() || gWindow.clickTexture < 0) return false;
+  return cfg(86) > 0;
+}
+
+}  // namespace
+
+void advanceClickIcon() {
+  if (!clickIconShown()) return;
   const int count = cfg(86);
   const bool pingPong = cfg(85) != 0;
-  if (count <= 0) return;
   if (++gWindow.clickTick >= std::max(1, cfg(87))) {
     gWindow.clickTick = 0;
     int period = pingPong ? std::max(1, 2 * count - 2) : count;
     gWindow.clickIndex = (gWindow.clickIndex + 1) % period;
   }
+}
+
+void drawClickIcon(int ox, int oy) {
+  if (!clickIconShown()) return;
+  const int count = cfg(86);
+  const bool pingPong = cfg(85) != 0;
   int frame = clickIconFrame(gWindow.clickIndex, count, pingPong);
   int x = ox + sysVar(184), y = oy + sysVar(185);
   if (gWindow.mode == 0) {
@@ -380,10 +420,14 @@ void showName(const std::string& name, int colour) {
 
 int namePlateState() { return gWindow.plateState; }
 
-void showFace(const std::string& rawName, int effect) {
+void showFace(const std::string& name, int effect) {
+  if (placeFace(name) && effect >= 0) applyScriptFlow(beginTransition(effect));
+}
+
+bool placeFace(const std::string& rawName) {
   const std::string name = rewriteGraphicName(rawName);
   hideFace();
-  if (name.empty()) return;
+  if (name.empty()) return false;
   const int bx = gConfig.faceBaseX, by = gConfig.faceBaseY;
   const int wy = sysVar(185), wh = gWindow.height;
   int w = 0, h = 0;
@@ -393,11 +437,11 @@ void showFace(const std::string& rawName, int effect) {
     while (at < list.size() && !sameTextIgnoringCase(list[at], name)) ++at;
     if (at + 1 >= list.size() || list[at + 1].empty() || list[at + 1][0] == '#') {
       reportScriptError("GRA:" + name + " \x82\xaa\x82\xc8\x82\xa2");  // " がない"
-      return;
+      return false;
     }
     const std::string& faceLine = list[at + 1];
     int picture = loadPicture(fieldText(faceLine, 0), &w, &h);
-    if (picture < 0) return;
+    if (picture < 0) return false;
     gWindow.faceTexture = platTextureFromPicture(picture);
     const int dx = fieldNumber(faceLine, 1), dy = fieldNumber(faceLine, 2);
     gWindow.faceX = gConfig.faceXMode == 0 ? bx + dx : gConfig.faceXMode == 1 ? bx + dx - w / 2 : bx + dx - w;
@@ -413,7 +457,7 @@ void showFace(const std::string& rawName, int effect) {
     }
   } else {
     int picture = loadPicture(name, &w, &h);
-    if (picture < 0) return;
+    if (picture < 0) return false;
     gWindow.faceTexture = platTextureFromPicture(picture);
     gWindow.faceX = gConfig.faceXMode == 0 ? bx : gConfig.faceXMode == 1 ? bx - w / 2 : bx - w;
     if (gConfig.faceYMode == 0) gWindow.faceY = wy + wh + by - h;
@@ -426,7 +470,7 @@ void showFace(const std::string& rawName, int effect) {
   }
   gWindow.faceShown = true;
   gWindow.faceOpacity = 255;
-  if (effect >= 0) applyScriptFlow(beginTransition(effect));
+  return true;
 }
 
 int makePanel(int width, int height) {

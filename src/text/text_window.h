@@ -30,6 +30,7 @@ struct TextWindow {
   int clickTexture = -1, clickFrameWidth = 0, clickFrameHeight = 0;
   int clickTick = 0, clickIndex = 0;
   int fadeValue = 0, fadeStep = 0, fadeFrames = 0, fadeTarget = 0;
+  bool fadeInFrame = false;        // the fade ran in this frame's step: the window is drawn fading
   int faceTexture = -1, facePartTexture = -1;
   bool faceShown = false;
   int faceX = 0, faceY = 0, facePartX = 0, facePartY = 0, faceWidth = 0, faceIndent = 0;
@@ -92,11 +93,19 @@ void setWindowMode(int mode);
 void setWindowPicture(const std::string& name);
 // The face picture beside the message (FACE, SYNC, the "FACE" tag); "" hides it.
 void showFace(const std::string& name, int effect);
+// The face picture without its transition; true when a face is shown.
+bool placeFace(const std::string& name);
 // Redraws the skip indicator after the read state of the shown line changed.
 void refreshSkipIndicator();
-// Draws the window, its page, face, name plate and buttons at a screen offset (composeFrame).
+// Moves the window on one frame where it is drawn: its fade, the page's reveal and the button
+// grow (advanceFrame).
+void advanceWindow();
+// Draws the window, its page, face, name plate and buttons at a screen offset (drawFrame).
 void drawWindow(int offsetX = 0, int offsetY = 0);
-// Draws the click-wait icon while a message click is awaited (composeFrame, after the window).
+// Moves the click-wait icon's animation on while a message click is awaited (advanceFrame,
+// after the window).
+void advanceClickIcon();
+// Draws the click-wait icon while a message click is awaited (drawFrame, after the window).
 void drawClickIcon(int offsetX = 0, int offsetY = 0);
 // The icon frame shown for an animation index: ping-pong folds the index back.
 int clickIconFrame(int index, int count, bool pingPong);

@@ -97,8 +97,14 @@ struct Choices : ScriptFixture {
   }
   void frame() {
     platClearBackBuffer();
-    if (gEngine.gameMode == 2) drawChoices();
-    if (gEngine.gameMode == 3) drawClickMap();
+    if (gEngine.gameMode == 2) {
+      drawChoices();
+      settleChoices();
+    }
+    if (gEngine.gameMode == 3) {
+      drawClickMap();
+      settleClickMap();
+    }
   }
 };
 

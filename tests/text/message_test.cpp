@@ -105,7 +105,7 @@ TEST_F(Message, WaitTagGoesOnInTheEleventhFrameAndTheThirdWhileSkipping) {
     addMessageLine("[W 160]A");
     int frames = 0;
     while (!gPage.items[0].done && frames < 100) {
-      runPageItems(255);
+      pageFrame(255);
       ++frames;
     }
     EXPECT_EQ(frames, skip ? 3 : 11) << "skip " << skip;
@@ -116,8 +116,8 @@ TEST_F(Message, ClickTagWaitsForTheClickThatTypingCompletionTakes) {
   setSettingVar(58, 255);
   clearPage();
   addMessageLine("A[=]B");
-  runPageItems(255);
-  runPageItems(255);
+  pageFrame(255);
+  pageFrame(255);
   EXPECT_EQ(gPage.clickState, 1);
   EXPECT_TRUE(messageTyping());
   completeTyping();  // the left click
@@ -211,7 +211,7 @@ TEST_F(Message, ShorteningTheDelayAndCompletingTheTyping) {
   setSettingVar(58, 0);
   clearPage();
   addMessageLine("ABC[W 100]D");
-  runPageItems(255);
+  pageFrame(255);
   int before = glyphs()[0].countdown;
   shortenCharacterDelay();
   EXPECT_EQ(glyphs()[0].countdown, 0);

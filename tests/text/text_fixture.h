@@ -58,10 +58,27 @@ struct TextFixture : ::testing::Test {
       if (it.kind != 1) out.push_back(it);
     return out;
   }
-  // Frames of runPageItems until the page is no longer busy (at most limit).
+  // One frame of the page alone: its reveal, its glyphs drawn, then the tags it reached.
+  static void pageFrame(int opacity = 255) {
+    revealPage();
+    drawPage(opacity);
+    applyPageEffects();
+  }
+  // One frame of the window alone: its step, its drawing, then the tags the reveal reached.
+  static void windowFrame() {
+    advanceWindow();
+    drawWindow();
+    applyPageEffects();
+  }
+  // One frame of the click-wait icon: its step, then its drawing.
+  static void clickIconStep() {
+    advanceClickIcon();
+    drawClickIcon();
+  }
+  // Frames of the page until it is no longer busy (at most limit).
   static int framesUntilIdle(int limit = 1000) {
     for (int k = 1; k <= limit; ++k) {
-      runPageItems(255);
+      pageFrame(255);
       if (!messageTyping()) return k;
     }
     return -1;

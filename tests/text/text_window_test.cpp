@@ -79,7 +79,7 @@ TEST_F(Window, ShowAndHideFadeOverTimeDividedBySixty) {
     int frames = 0;
     while (windowFading() && frames < 100) {
       EXPECT_EQ(sysVar(14), 0);
-      drawWindow();
+      windowFrame();
       ++frames;
     }
     EXPECT_EQ(frames, c.frames) << c.time;
@@ -89,7 +89,7 @@ TEST_F(Window, ShowAndHideFadeOverTimeDividedBySixty) {
   hideWindow(600);
   EXPECT_EQ(sysVar(14), 0);
   EXPECT_TRUE(windowFading());
-  for (int k = 0; k < 10; ++k) drawWindow();
+  for (int k = 0; k < 10; ++k) windowFrame();
   EXPECT_FALSE(windowFading());
   EXPECT_EQ(gWindow.fadeValue, 0);
   gEngine.skipMode = 1;
@@ -112,7 +112,7 @@ TEST_F(Window, PingPongIconFramesRunBackAndForth) {
   gEngine.waitState = 1;
   std::vector<int> shown;
   for (int k = 0; k < 20; ++k) {
-    drawClickIcon();
+    clickIconStep();
     if (k % 2 == 1) shown.push_back(clickIconFrame(gWindow.clickIndex, 4, true));
   }
   std::vector<int> want(expected, expected + 10);
@@ -121,8 +121,8 @@ TEST_F(Window, PingPongIconFramesRunBackAndForth) {
   EXPECT_EQ(got, std::vector<int>({1, 2, 3, 2, 1, 0, 1, 2, 3, 2}));
   gEngine.skipMode = 1;
   int index = gWindow.clickIndex;
-  drawClickIcon();
-  drawClickIcon();
+  clickIconStep();
+  clickIconStep();
   EXPECT_EQ(gWindow.clickIndex, index);  // no icon while skipping
 }
 
@@ -329,7 +329,7 @@ TEST_F(Window, AppearEffectsMidReveal) {
     gPage.items.push_back(it);
     platPictureFill(target, 0);
     platSetDrawTarget(target);
-    runPageItems(255);
+    pageFrame(255);
     platSetDrawTarget(-1);
     Box got{300, 300, -1, -1};
     for (int y = 0; y < 300; ++y)
@@ -403,7 +403,7 @@ TEST_F(Window, GoldenFrameOfRubyColoursLargeGlyphsAndEffectsMidReveal) {
   platSetDrawTarget(-1);
   for (int k = 0; k < 500 && gPage.items[lastLine].countdown > 60; ++k) {
     platPictureFill(platBackBuffer(), 0xFF406080);
-    drawWindow();
+    windowFrame();
   }
   EXPECT_TRUE(messageTyping());
   expectGolden("ruby_colour_large_effects.png");
@@ -437,9 +437,9 @@ TEST_F(Window, GoldenFrameOfAWindowWithTwoLinesOfJapanese) {
   platClearBackBuffer();
   platSetDrawBrightness(255, 255, 255);
   platPictureFill(platBackBuffer(), 0xFF406080);
-  drawWindow();
+  windowFrame();
   gEngine.waitState = 1;
-  drawClickIcon();
+  clickIconStep();
 
   expectGolden("window_two_lines.png");
 }
@@ -486,11 +486,11 @@ TEST_F(Window, QuickButtonsHoverAndRunTheirAction) {
   windowButtonHover();
   std::vector<int> grow;
   for (int k = 0; k < 4; ++k) {
-    drawWindow();
+    windowFrame();
     grow.push_back(gWindow.buttons[4].grow);
   }
   clearHoveredWindowButton();
-  drawWindow();
+  windowFrame();
   grow.push_back(gWindow.buttons[4].grow);
   EXPECT_EQ(grow, std::vector<int>({10, 20, 25, 25, 20}));
 }
@@ -519,6 +519,6 @@ TEST_F(Window, GoldenFrameOfAFaceShiftingTheText) {
   EXPECT_EQ(sysVar(190), (360 - 96) / 24 - 1);
   addMessageLine(line);
   platPictureFill(platBackBuffer(), 0xFF406080);
-  drawWindow();
+  windowFrame();
   expectGolden("face_text_shift.png");
 }
