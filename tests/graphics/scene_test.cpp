@@ -445,6 +445,31 @@ TEST_F(Scene, ATransitionStartedByATagInThePageStartsFromTheFrameItWasStartedIn)
   expectPixel(5, 5, {blend(o.b, n.b, 239), blend(o.g, n.g, 239), blend(o.r, n.r, 239), 255});
 }
 
+// A tag that starts a transition while another one runs (S3 = 2: the script does not wait for it):
+// the frame the tag fires in shows the new scene without the old overlay, and that frame is the old
+// screen of the new crossfade.
+TEST_F(Scene, ATagReplacingARunningTransitionStartsFromTheFrameItFiredIn) {
+  start(800, 600);
+  setSettingVar(58, 255);  // the whole page shows in its first frame
+  run("@BG BG1,0\n");
+  frame();
+  run("!S3=2\n@BG BG2,2\n");
+  for (int k = 0; k < 3; ++k) frame();
+  ASSERT_EQ(gTransition.type, 2);
+  ASSERT_EQ(gTransition.counter, 207);
+  run("A[BG BG1,1]B\n");
+  frame();
+  EXPECT_EQ(gTransition.type, 1);
+  EXPECT_EQ(gTransition.counter, 255);
+  expectPixel(5, 5, bg2(5, 5), 0);
+  for (int counter : {223, 191, 159}) {
+    frame();
+    EXPECT_EQ(gTransition.counter, counter);
+    Rgba o = bg2(5, 5), n = bg1(5, 5, W, H);
+    expectPixel(5, 5, {blend(o.b, n.b, counter), blend(o.g, n.g, counter), blend(o.r, n.r, counter), 255});
+  }
+}
+
 TEST_F(Scene, ShakeDefaultsAndDecay) {
   start(800, 600);
   run("@BG BG2,0\n");
