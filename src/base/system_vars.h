@@ -38,6 +38,7 @@ constexpr int kSysChoiceHoverColour = 33;  // hovered choice option text
 
 constexpr int kSysSequenceFrameRate = 39;  // picture-sequence frames per second (0: 30)
 constexpr int kSysAdditionArchives = 40;   // S40 + n: addition archive n installed (S40 always 0)
+constexpr int kSysNameGoesWithPage = 40;   // same S40 set to 1 by a script: a plate name is not kept to the next page
 
 // ---- sprites ----------------------------------------------------------------------------------
 constexpr int kSysSpriteOrder = 50;        // draw order of the standard sprite slots

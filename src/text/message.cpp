@@ -4,8 +4,11 @@
 #include <cstdio>
 
 #include "base/config.h"
+#include "base/config_fields.h"
 #include "base/engine_state.h"
 #include "base/field_rules.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "graphics/layers.h"
@@ -34,11 +37,11 @@ bool isLineBreak(const std::string& t, size_t i) {
   return i + 1 < t.size() && t[i] == '\\' && (t[i + 1] == 'n' || t[i + 1] == 'N');
 }
 
-int charsPerLine() { return std::max(1, (int)sysVar(190)); }
-int linesPerPage() { return std::max(1, (int)sysVar(191)); }
-int columnWidth() { return sysVar(192); }
-int lineHeight() { return sysVar(193); }
-bool indentOn() { return gConfig.values[91] != 0; }
+int charsPerLine() { return std::max(1, (int)sysVar(kSysCharsPerLine)); }
+int linesPerPage() { return std::max(1, (int)sysVar(kSysLinesPerPage)); }
+int columnWidth() { return sysVar(kSysColumnWidth); }
+int lineHeight() { return sysVar(kSysLineHeight); }
+bool indentOn() { return gConfig.values[kCfgTextIndent] != 0; }
 
 void freeItem(PageItem& it) {
   if (it.ownTexture) platTextureFree(it.texture);
@@ -85,7 +88,7 @@ void addGlyph(int code, int x, int y, int line, int sizedPixels, int sizeClass) 
   it.line = line;
   it.size = sizeClass;
   it.colour = gPage.colour;
-  it.effect = gPage.effect != 0 ? gPage.effect : (int)sysVar(23);
+  it.effect = gPage.effect != 0 ? gPage.effect : (int)sysVar(kSysTextEffect);
   if (it.effect < 0 || it.effect > 6) it.effect = 0;
   if (sizedPixels > 0) {
     if (renderGlyph(code, sizedPixels) == 0) {
@@ -419,7 +422,7 @@ bool noStartCharacter(int code) {
   return false;
 }
 
-int textSpeed() { return std::clamp((int)settingVar(58), 0, 255); }
+int textSpeed() { return std::clamp((int)settingVar(kSetTextSpeed), 0, 255); }
 
 bool messageTyping() { return gPage.busy; }
 
@@ -497,13 +500,13 @@ std::string substituteNames(const std::string& text) {
 void setTextColour(int colour) { gPage.lineColour = colour; }
 
 void addMessageLine(const std::string& text) {
-  if (gPage.lines.empty() && sysVar(14) == 0) showWindowNow();
+  if (gPage.lines.empty() && sysVar(kSysWindowShown) == 0) showWindowNow();
   gPage.lines.push_back(text);
   layoutMessageLine(text);
 }
 
 void layoutMessageLine(const std::string& input) {
-  const std::string text = gConfig.values[97] == 1 ? autoWrap(input) : input;
+  const std::string text = gConfig.values[kCfgAutoWrap] == 1 ? autoWrap(input) : input;
   const int n = charsPerLine(), cw = columnWidth(), lh = lineHeight(), f = gGlyphs.font.size;
   gPage.colour = gPage.lineColour;
   int length = 0;
@@ -557,12 +560,12 @@ void layoutMessageLine(const std::string& input) {
     length += len;
     i += len;
   }
-  if (gConfig.values[93] != 0) gPage.autoTotal += length;
+  if (gConfig.values[kCfgAutoTiming] != 0) gPage.autoTotal += length;
   else if (gPage.autoSpeed > 0) gEngine.autoCountdown = (length / 15 + 5) * (gPage.autoSpeed + 1);
   nextLine();
   if (indentOn()) gPage.column = 2;
-  setSysVar(182, 0);
-  setSysVar(183, gPage.line * lh + 12);
+  setSysVar(kSysTextEndX, 0);
+  setSysVar(kSysTextEndY, gPage.line * lh + 12);
 }
 
 void revealPage() {
@@ -608,7 +611,8 @@ void revealPage() {
 }
 
 void drawPage(int opacity) {
-  const int baseX = sysVar(184) + sysVar(186), baseY = sysVar(185) + sysVar(187);
+  const int baseX = sysVar(kSysWindowX) + sysVar(kSysTextOriginX),
+            baseY = sysVar(kSysWindowY) + sysVar(kSysTextOriginY);
   const int lh = lineHeight();
   // The glyphs the reveal reached, from where the page stood when it began (a page break on
   // the way moves the origin past glyphs this frame still shows).
@@ -653,7 +657,7 @@ void clearPage() {
   gPage.busy = false;
   gPage.revealTotal = textSpeed() >= 255 || gEngine.skipMode ? 0 : 255;
 
-  if (sysVar(1) != 0 && gEngine.gameMode != 4) {
+  if (sysVar(kSysPlayMode) != 0 && gEngine.gameMode != 4) {
     std::string text;
     for (const std::string& l : gPage.lines) {
       if (l.empty()) continue;
@@ -690,7 +694,8 @@ void clearPage() {
   gPage.speaker.clear();
   gPage.voices.clear();
   if (gWindow.plateState == 1) {
-    if (gConfig.values[41] == 0 && sysVar(40) != 1) gWindow.plateState = 2;
+    if (gConfig.values[kCfgNamePlateStyle] == 0 && sysVar(kSysNameGoesWithPage) != 1)
+      gWindow.plateState = 2;
     else showName("", 0);
   }
 }

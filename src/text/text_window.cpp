@@ -5,10 +5,13 @@
 
 #include "archive/resource_lookup.h"
 #include "base/config.h"
+#include "base/config_fields.h"
 #include "base/engine_state.h"
 #include "base/field_rules.h"
 #include "base/script_errors.h"
 #include "base/set_definitions.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "graphics/image_cache.h"
@@ -59,12 +62,12 @@ void loadWindowPicture(const std::string& name) {
     freePicture(gWindow.picture);
     return;
   }
-  if (settingVar(49) != 0) {
+  if (settingVar(kSetTintWindow) != 0) {
     uint8_t* p = platPicturePixels(gWindow.picture);
     for (size_t i = 0; i < (size_t)w * h; ++i) {
-      p[i * 4 + 0] = (uint8_t)settingVar(46);
-      p[i * 4 + 1] = (uint8_t)settingVar(47);
-      p[i * 4 + 2] = (uint8_t)settingVar(48);
+      p[i * 4 + 0] = (uint8_t)settingVar(kSetTintBlue);
+      p[i * 4 + 1] = (uint8_t)settingVar(kSetTintGreen);
+      p[i * 4 + 2] = (uint8_t)settingVar(kSetTintRed);
     }
   }
   gWindow.width = w;
@@ -77,25 +80,27 @@ bool inside(int x, int y, int w, int h) {
 }
 
 void buttonPosition(int k, int* x, int* y) {
-  *x = cfg(52 + k);
-  *y = cfg(68 + k);
+  *x = cfg(kCfgQuickButtonX + k);
+  *y = cfg(kCfgQuickButtonY + k);
 }
 
-bool buttonPlaced(int k) { return cfg(52 + k) != 0 || cfg(68 + k) != 0; }
+bool buttonPlaced(int k) { return cfg(kCfgQuickButtonX + k) != 0 || cfg(kCfgQuickButtonY + k) != 0; }
 
-int buttonOrigin(bool xAxis) { return cfg(52) != 0 ? 0 : sysVar(xAxis ? 184 : 185); }
+int buttonOrigin(bool xAxis) {
+  return cfg(kCfgQuickButtonsOnScreen) != 0 ? 0 : sysVar(xAxis ? kSysWindowX : kSysWindowY);
+}
 
 // The button the pointer is over, by the hover rules; 0 none.
 int buttonUnderPointer() {
-  if (sysVar(20) != 0 || gEngine.movieState != 0) return 0;
+  if (sysVar(kSysInputLocked) != 0 || gEngine.movieState != 0) return 0;
   if (gEngine.gameMode < 1 || gEngine.gameMode > 3) return 0;
   for (int k = 1; k <= kQuickButtons; ++k) {
     const QuickButton& b = gWindow.buttons[k];
     if (b.state < 0 || !buttonPlaced(k)) continue;
-    if (sysVar(1) == 2 && k >= 5 && k <= 8) continue;
-    if (k == 1 && sysVar(809) != 1 && settingVar(65) == 0) continue;
-    if ((k == 5 || k == 7) && (sysVar(0) == 2 || sysVar(1) != 1)) continue;
-    if ((k == 6 || k == 8) && (sysVar(0) > 0 || sysVar(1) != 1)) continue;
+    if (sysVar(kSysPlayMode) == 2 && k >= 5 && k <= 8) continue;
+    if (k == 1 && sysVar(kSysLineRead) != 1 && settingVar(kSetSkipUnread) == 0) continue;
+    if ((k == 5 || k == 7) && (sysVar(kSysSaveControl) == 2 || sysVar(kSysPlayMode) != 1)) continue;
+    if ((k == 6 || k == 8) && (sysVar(kSysSaveControl) > 0 || sysVar(kSysPlayMode) != 1)) continue;
     int x, y;
     buttonPosition(k, &x, &y);
     if (inside(buttonOrigin(true) + x, buttonOrigin(false) + y, b.width, b.height)) return k;
@@ -107,10 +112,10 @@ int buttonUnderPointer() {
 bool buttonDrawn(int k, int* opacity) {
   const QuickButton& b = gWindow.buttons[k];
   if (b.state < 0 || !buttonPlaced(k)) return false;
-  if (k == 11 && sysVar(1) == 1) return false;
+  if (k == 11 && sysVar(kSysPlayMode) == 1) return false;
   // In recollection play the save and load buttons follow the configured style.
   *opacity = 255;
-  if (sysVar(1) == 2 && k >= 5 && k <= 8) {
+  if (sysVar(kSysPlayMode) == 2 && k >= 5 && k <= 8) {
     if (gConfig.windowValue == 1) return false;
     if (gConfig.windowValue == 2) *opacity = 128;
   }
@@ -158,7 +163,8 @@ void hideFace() {
   freeTexture(gWindow.faceTexture);
   freeTexture(gWindow.facePartTexture);
   gWindow.faceShown = false;
-  if (gWindow.faceIndent != 0 && cfg(17) > 0) setSysVar(190, cfg(25) / cfg(17) - 1);
+  if (gWindow.faceIndent != 0 && cfg(kCfgColumnWidth) > 0)
+    setSysVar(kSysCharsPerLine, cfg(kCfgTextAreaWidth) / cfg(kCfgColumnWidth) - 1);
   gWindow.faceIndent = 0;
 }
 
@@ -172,11 +178,12 @@ void loadWindowParts() {
     platPictureFill(gWindow.partsPicture, 0x80404040u);
   }
   gWindow.plateTexture = quietTexture("sys_np");
-  gWindow.namePicture = platPictureCreate(std::max(1, cfg(47)), std::max(1, cfg(48)));
-  if (cfg(86) > 0) {
+  gWindow.namePicture =
+      platPictureCreate(std::max(1, cfg(kCfgNamePictureWidth)), std::max(1, cfg(kCfgNamePictureHeight)));
+  if (cfg(kCfgClickIconFrames) > 0) {
     int w = 0, h = 0;
     gWindow.clickTexture = quietTexture("sys_clickw", &w, &h);
-    gWindow.clickFrameWidth = w / cfg(86);
+    gWindow.clickFrameWidth = w / cfg(kCfgClickIconFrames);
     gWindow.clickFrameHeight = h;
   }
   for (int k = 1; k <= kQuickButtons; ++k) {
@@ -228,30 +235,42 @@ void freeWindowParts() {
 void setWindowMode(int mode) {
   if (mode == gWindow.mode || mode < 0 || mode > 2) return;
   int* v = gConfig.values;
-  if (v[92] != 0) {
-    if (v[17] > 0) v[19] = v[25] / v[17] - 1;
-    if (v[18] > 0) v[20] = (v[26] - 10) / v[18];
-    if (v[29] > 0) v[31] = v[37] / v[29] - 1;
-    if (v[30] > 0) v[32] = (v[38] - 10) / v[30];
+  if (v[kCfgAutoLineCount] != 0) {
+    if (v[kCfgColumnWidth] > 0) v[kCfgCharsPerLine] = v[kCfgTextAreaWidth] / v[kCfgColumnWidth] - 1;
+    if (v[kCfgLineHeight] > 0) v[kCfgLinesPerPage] = (v[kCfgTextAreaHeight] - 10) / v[kCfgLineHeight];
+    if (v[kCfgFullColumnWidth] > 0)
+      v[kCfgFullCharsPerLine] = v[kCfgFullTextAreaWidth] / v[kCfgFullColumnWidth] - 1;
+    if (v[kCfgFullLineHeight] > 0)
+      v[kCfgFullLinesPerPage] = (v[kCfgFullTextAreaHeight] - 10) / v[kCfgFullLineHeight];
   }
   gWindow.mode = mode;
-  static const int kTargets[12] = {184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195};
+  static const int kTargets[12] = {kSysWindowX,       kSysWindowY,        kSysTextOriginX, kSysTextOriginY,
+                                   kSysTextAreaWidth, kSysTextAreaHeight, kSysCharsPerLine, kSysLinesPerPage,
+                                   kSysColumnWidth,   kSysLineHeight,     kSysNamePlateX,  kSysNamePlateY};
   if (mode == 0) {
-    static const int kSources[12] = {23, 24, 27, 28, 25, 26, 19, 20, 17, 18, 45, 46};
+    static const int kSources[12] = {kCfgWindowX,       kCfgWindowY,        kCfgTextOriginX, kCfgTextOriginY,
+                                     kCfgTextAreaWidth, kCfgTextAreaHeight, kCfgCharsPerLine, kCfgLinesPerPage,
+                                     kCfgColumnWidth,   kCfgLineHeight,     kCfgNamePlateX,  kCfgNamePlateY};
     for (int k = 0; k < 12; ++k) setSysVar(kTargets[k], v[kSources[k]]);
-    gWindow.width = v[21];
-    gWindow.height = v[22];
+    gWindow.width = v[kCfgWindowWidth];
+    gWindow.height = v[kCfgWindowHeight];
     loadWindowPicture("sys_tw");
     freeTexture(gWindow.overTexture);
     freeTexture(gWindow.faceOverTexture);
     gWindow.overTexture = quietTexture("sys_tw2");
     gWindow.faceOverTexture = quietTexture("sys_tw_face");
   } else if (mode == 1) {
-    static const int kSources[10] = {-1, -1, 39, 40, 37, 38, 31, 32, 29, 30};
+    // The full-screen text has no window position of its own: it starts at the screen origin.
+    static const int kSources[10] = {-1,
+                                     -1,
+                                     kCfgFullTextOriginX,   kCfgFullTextOriginY,
+                                     kCfgFullTextAreaWidth, kCfgFullTextAreaHeight,
+                                     kCfgFullCharsPerLine,  kCfgFullLinesPerPage,
+                                     kCfgFullColumnWidth,   kCfgFullLineHeight};
     for (int k = 0; k < 10; ++k) setSysVar(kTargets[k], kSources[k] < 0 ? 0 : v[kSources[k]]);
   } else {
-    setSysVar(192, v[17]);
-    setSysVar(193, v[18]);
+    setSysVar(kSysColumnWidth, v[kCfgColumnWidth]);
+    setSysVar(kSysLineHeight, v[kCfgLineHeight]);
     loadWindowPicture(gWindow.customName);
   }
 }
@@ -259,7 +278,7 @@ void setWindowMode(int mode) {
 void setWindowPicture(const std::string& name) { gWindow.customName = name; }
 
 void showWindow(int time) {
-  if (sysVar(14) != 0) return;
+  if (sysVar(kSysWindowShown) != 0) return;
   int frames = time / 60;
   if (frames < 2 || gEngine.skipMode) {
     showWindowNow();
@@ -271,8 +290,8 @@ void showWindow(int time) {
 }
 
 void hideWindow(int time) {
-  if (sysVar(14) == 0 && gWindow.fadeFrames == 0) return;
-  setSysVar(14, 0);
+  if (sysVar(kSysWindowShown) == 0 && gWindow.fadeFrames == 0) return;
+  setSysVar(kSysWindowShown, 0);
   int frames = time / 60;
   if (frames < 2 || gEngine.skipMode) {
     gWindow.fadeValue = 0;
@@ -285,16 +304,16 @@ void hideWindow(int time) {
 }
 
 void showWindowNow() {
-  setSysVar(14, 1);
+  setSysVar(kSysWindowShown, 1);
   gWindow.fadeValue = 0xFFFF;
   gWindow.fadeFrames = 0;
 }
 
 bool windowFading() { return gWindow.fadeFrames > 0; }
-bool windowShown() { return sysVar(14) != 0; }
+bool windowShown() { return sysVar(kSysWindowShown) != 0; }
 
 void restoreMessageWindow() {
-  if (sysVar(14) == 0 && gWindow.fadeFrames == 0 && !gPage.lines.empty()) showWindowNow();
+  if (sysVar(kSysWindowShown) == 0 && gWindow.fadeFrames == 0 && !gPage.lines.empty()) showWindowNow();
 }
 
 void fadeWindowIn(int ms) { showWindow(ms); }
@@ -306,22 +325,22 @@ void advanceWindow() {
     gWindow.fadeValue += gWindow.fadeStep;
     if (--gWindow.fadeFrames == 0) {
       gWindow.fadeValue = gWindow.fadeTarget;
-      if (gWindow.fadeTarget == 0xFFFF) setSysVar(14, 1);
+      if (gWindow.fadeTarget == 0xFFFF) setSysVar(kSysWindowShown, 1);
     }
     gWindow.fadeValue = std::clamp(gWindow.fadeValue, 0, 0xFFFF);
   }
-  if (sysVar(14) == 0 && !fading) return;
+  if (sysVar(kSysWindowShown) == 0 && !fading) return;
   revealPage();
   growButtons();
 }
 
 void drawWindow(int ox, int oy) {
   const bool fading = gWindow.fadeInFrame;
-  if (sysVar(14) == 0 && !fading) return;
-  const int g67 = std::clamp((int)settingVar(67), 0, 255);
-  const int windowOpacity = fading ? gWindow.fadeValue * g67 >> 16 : g67;
+  if (sysVar(kSysWindowShown) == 0 && !fading) return;
+  const int opacitySetting = std::clamp((int)settingVar(kSetWindowOpacity), 0, 255);
+  const int windowOpacity = fading ? gWindow.fadeValue * opacitySetting >> 16 : opacitySetting;
   const int textOpacity = fading ? gWindow.fadeValue >> 8 : 255;
-  const int wx = ox + sysVar(184), wy = oy + sysVar(185);
+  const int wx = ox + sysVar(kSysWindowX), wy = oy + sysVar(kSysWindowY);
   const bool framed = gWindow.mode != 1;
   platSetDrawBrightness(255, 255, 255);
   if (framed && gWindow.texture >= 0) {
@@ -338,15 +357,15 @@ void drawWindow(int ox, int oy) {
   }
   if (framed && windowOpacity != 0) platDrawTexture(wx, wy, gWindow.overTexture, true);
   if (gWindow.plateState != 0) {
-    const int px = wx + sysVar(194), py = wy + sysVar(195);
-    if (cfg(41) == 0) {
-      platSetBlendAlpha(g67);
+    const int px = wx + sysVar(kSysNamePlateX), py = wy + sysVar(kSysNamePlateY);
+    if (cfg(kCfgNamePlateStyle) == 0) {
+      platSetBlendAlpha(opacitySetting);
       platDrawTexture(px, py, gWindow.plateTexture, true);
       platSetBlendAlpha(textOpacity);
-      platDrawTexture(px + cfg(49), py + cfg(50), gWindow.nameTexture, true);
+      platDrawTexture(px + cfg(kCfgNameOffsetX), py + cfg(kCfgNameOffsetY), gWindow.nameTexture, true);
     } else {
       platSetBlendAlpha(textOpacity);
-      platDrawTexture(wx + cfg(49), wy + cfg(50), gWindow.nameTexture, true);
+      platDrawTexture(wx + cfg(kCfgNameOffsetX), wy + cfg(kCfgNameOffsetY), gWindow.nameTexture, true);
     }
   }
   platSetBlendAlpha(255);
@@ -365,16 +384,16 @@ namespace {
 bool clickIconShown() {
   if (gEngine.gameMode != 1 || gEngine.systemScreen != 0 || gEngine.waitState != 1) return false;
   if (gEngine.skipMode || messageTyping() || gWindow.clickTexture < 0) return false;
-  return cfg(86) > 0;
+  return cfg(kCfgClickIconFrames) > 0;
 }
 
 }  // namespace
 
 void advanceClickIcon() {
   if (!clickIconShown()) return;
-  const int count = cfg(86);
-  const bool pingPong = cfg(85) != 0;
-  if (++gWindow.clickTick >= std::max(1, cfg(87))) {
+  const int count = cfg(kCfgClickIconFrames);
+  const bool pingPong = cfg(kCfgClickIconPingPong) != 0;
+  if (++gWindow.clickTick >= std::max(1, cfg(kCfgClickIconTicks))) {
     gWindow.clickTick = 0;
     int period = pingPong ? std::max(1, 2 * count - 2) : count;
     gWindow.clickIndex = (gWindow.clickIndex + 1) % period;
@@ -383,16 +402,16 @@ void advanceClickIcon() {
 
 void drawClickIcon(int ox, int oy) {
   if (!clickIconShown()) return;
-  const int count = cfg(86);
-  const bool pingPong = cfg(85) != 0;
+  const int count = cfg(kCfgClickIconFrames);
+  const bool pingPong = cfg(kCfgClickIconPingPong) != 0;
   int frame = clickIconFrame(gWindow.clickIndex, count, pingPong);
-  int x = ox + sysVar(184), y = oy + sysVar(185);
+  int x = ox + sysVar(kSysWindowX), y = oy + sysVar(kSysWindowY);
   if (gWindow.mode == 0) {
-    x += cfg(88);
-    y += cfg(89);
+    x += cfg(kCfgClickIconX);
+    y += cfg(kCfgClickIconY);
   } else {
-    x += sysVar(186) + sysVar(182);
-    y += sysVar(187) + sysVar(183);
+    x += sysVar(kSysTextOriginX) + sysVar(kSysTextEndX);
+    y += sysVar(kSysTextOriginY) + sysVar(kSysTextEndY);
   }
   platSetBlendAlpha(255);
   platDrawSub(x, y, frame * gWindow.clickFrameWidth, 0, gWindow.clickFrameWidth, gWindow.clickFrameHeight,
@@ -408,8 +427,10 @@ void showName(const std::string& name, int colour) {
   int w = 0, h = 0;
   if (platPictureSize(gWindow.namePicture, &w, &h) == 0) {
     platPictureFill(gWindow.namePicture, 0);
-    const int cw = sysVar(192);
-    int x = cfg(42) != 0 ? cfg(47) / 2 - (int)name.size() * cw / 4 - cw / 2 : 0;
+    const int cw = sysVar(kSysColumnWidth);
+    int x = cfg(kCfgCentreName) != 0
+                ? cfg(kCfgNamePictureWidth) / 2 - (int)name.size() * cw / 4 - cw / 2
+                : 0;
     drawStringToPicture(name, x, 0, (uint32_t)colour & 0xFFFFFF, cw, gWindow.namePicture);
     freeTexture(gWindow.nameTexture);
     gWindow.nameTexture = platTextureFromPicture(gWindow.namePicture);
@@ -429,7 +450,7 @@ bool placeFace(const std::string& rawName) {
   hideFace();
   if (name.empty()) return false;
   const int bx = gConfig.faceBaseX, by = gConfig.faceBaseY;
-  const int wy = sysVar(185), wh = gWindow.height;
+  const int wy = sysVar(kSysWindowY), wh = gWindow.height;
   int w = 0, h = 0;
   if (name[0] == '#') {
     const std::vector<std::string>& list = gSets.spriteSets;
@@ -464,9 +485,9 @@ bool placeFace(const std::string& rawName) {
     else if (gConfig.faceYMode == 1) gWindow.faceY = wy + wh + by;
   }
   gWindow.faceWidth = w;
-  if (gConfig.faceTextShift != 0 && cfg(17) > 0) {
+  if (gConfig.faceTextShift != 0 && cfg(kCfgColumnWidth) > 0) {
     gWindow.faceIndent = w;
-    setSysVar(190, (cfg(25) - w) / cfg(17) - 1);
+    setSysVar(kSysCharsPerLine, (cfg(kCfgTextAreaWidth) - w) / cfg(kCfgColumnWidth) - 1);
   }
   gWindow.faceShown = true;
   gWindow.faceOpacity = 255;
@@ -503,7 +524,7 @@ int makePanel(int width, int height) {
 }
 
 bool windowButtonUnderPointer() {
-  if (sysVar(14) == 0) return false;
+  if (sysVar(kSysWindowShown) == 0) return false;
   gWindow.hoveredButton = buttonUnderPointer();
   return gWindow.hoveredButton != 0;
 }
@@ -533,7 +554,7 @@ void drawPanicPicture() {
 }
 
 void windowButtonHover() {
-  if (gEngine.systemScreen >= 3 || sysVar(14) == 0) return;
+  if (gEngine.systemScreen >= 3 || sysVar(kSysWindowShown) == 0) return;
   for (int k = 1; k <= kQuickButtons; ++k)
     if (gWindow.buttons[k].state > 0) gWindow.buttons[k].state = 0;
   if (gEngine.skipMode && gWindow.buttons[1].state == 0) gWindow.buttons[1].state = 2;
