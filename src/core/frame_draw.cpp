@@ -1,6 +1,7 @@
 #include "core/frame_draw.h"
 
 #include "base/engine_state.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "graphics/composition.h"
 #include "graphics/layers.h"
@@ -38,7 +39,7 @@ void drawScene() {
   drawSprites(dx, dy);
   drawManpus(1);
   platSetBlendAlpha(255);
-  int level = sysVar(18);
+  int level = sysVar(kSysOverlayLevel);
   if (level == 0) drawOverlay(dx, dy);
   drawObjects(2, dx, dy);
   if (gEngine.systemScreen == 2) return;

@@ -4,6 +4,8 @@
 
 #include "archive/resource_lookup.h"
 #include "base/engine_state.h"
+#include "base/setting_vars.h"
+#include "base/system_vars.h"
 #include "base/variables.h"
 #include "graphics/composition.h"
 #include "platform/platform.h"
@@ -44,7 +46,7 @@ void endTransition() {
   platTextureFree(gTransition.oldScreen);
   gTransition.oldScreen = -1;
   freeGeneratedRule();
-  setSysVar(11, 0);
+  setSysVar(kSysTransitionSpeed, 0);
 }
 
 }  // namespace
@@ -125,7 +127,7 @@ const int kIrisFactor[5] = {20, 40, 10, 5, 3};
 const int kPatternAdvance[5] = {8, 16, 4, 2, 1};
 
 int speedRegister() {
-  int v = sysVar(11);
+  int v = sysVar(kSysTransitionSpeed);
   return v < 0 || v > 4 ? 0 : v;
 }
 
@@ -341,29 +343,29 @@ ScriptFlow startRuleFade(const std::string& name, int time) {
     // No time to divide: the change shows at once.
     return ScriptFlow::Yield;
   }
-  setSysVar(19, 0);
+  setSysVar(kSysTransitionCut, 0);
   captureOldScreen();
   gTransition.finished = false;
   gTransition.type = 126;
   gTransition.counter = gTransition.total = time;
-  gEngine.movieState = 2 - sysVar(3);
+  gEngine.movieState = 2 - sysVar(kSysKeepWaits);
   return ScriptFlow::Unchanged;
 }
 
 bool transitionStarts(int effect) {
   // The tests of beginTransition below, in its order.
   if (effect <= 0) return false;
-  if ((gEngine.skipMode != 0 || settingVar(62) != 0) && sysVar(3) == 0) return false;
+  if ((gEngine.skipMode != 0 || settingVar(kSetShortEffects) != 0) && sysVar(kSysKeepWaits) == 0) return false;
   return !(effect == 4 || (effect >= 25 && effect <= 127));
 }
 
 ScriptFlow beginTransition(int effect) {
   if (effect == 0) return ScriptFlow::Repeat;
   if (effect < 0) return ScriptFlow::Unchanged;
-  if ((gEngine.skipMode != 0 || settingVar(62) != 0) && sysVar(3) == 0) return ScriptFlow::Unchanged;
+  if ((gEngine.skipMode != 0 || settingVar(kSetShortEffects) != 0) && sysVar(kSysKeepWaits) == 0) return ScriptFlow::Unchanged;
   // Effect 4, and codes with no counter of their own (25..127 given directly), change at once.
   if (effect == 4 || (effect >= 25 && effect <= 127)) return ScriptFlow::Yield;
-  setSysVar(19, 0);
+  setSysVar(kSysTransitionCut, 0);
   captureOldScreen();
   TransitionState& t = gTransition;
   t.finished = false;
@@ -391,7 +393,7 @@ ScriptFlow beginTransition(int effect) {
       t.ruleTexture = platTextureRule(t.rulePicture);
     }
   }
-  gEngine.movieState = 2 - sysVar(3);
+  gEngine.movieState = 2 - sysVar(kSysKeepWaits);
   return ScriptFlow::Yield;
 }
 
