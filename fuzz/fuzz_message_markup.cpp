@@ -40,10 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t cut = text.find('\n');
   addMessageLine(text.substr(0, cut));
   if (cut != std::string::npos) addMessageLine(text.substr(cut + 1));
-  for (int k = 0; k < 8; ++k) runPageItems(255);
+  // A frame of the page: the reveal moves on, the page is drawn, the scene events it reached act.
+  auto pageFrame = [](int opacity) {
+    revealPage();
+    drawPage(opacity);
+    applyPageEffects();
+  };
+  for (int k = 0; k < 8; ++k) pageFrame(255);
   completeTyping();
   shortenCharacterDelay();
-  runPageItems(128);
+  pageFrame(128);
   finishMessage();
   clearPage();
   if (gBacklog.texts.size() > 300) std::abort();
