@@ -17,6 +17,7 @@ struct EngineState {
   int panelKind = 0;             // open confirmation panel, 0 none
   int sideMenuState = 0;         // 3 = open and takes all input
   int quitRequested = 0;
+  int playerDataLoaded = 0;      // 1 once start-up read the system file: only then may the exit write it
 
   // Timing (main loop)
   int32_t frameStart = 0;

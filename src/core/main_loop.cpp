@@ -171,7 +171,9 @@ int runEngine(const EngineOptions& options) {
   runLoop();
 
   writeRunLogs();
-  saveGame(0);
+  // A run that ended before start-up read the system file (no display, say) holds defaults, not
+  // the player's flags and settings: writing them would wipe the file.
+  if (gEngine.playerDataLoaded) saveGame(0);
   // The taskbar that full-screen mode may hide on other systems needs nothing here.
   if (!options.dumpState.empty()) writeStateDump(options.dumpState);
   platShutdown();

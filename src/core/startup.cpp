@@ -130,6 +130,7 @@ void startUp() {
   setSettingVar(kSetTextSpeed, -1);  // text and auto speed: -1 until the system file or the definitions set them
   setSettingVar(kSetAutoSpeed, -1);
   loadSystemFile();
+  gEngine.playerDataLoaded = 1;
 
   uint8_t keys[256];
   platKeyState(keys);

@@ -26,6 +26,7 @@
 #include "platform/sdl/menu_strip.h"
 #include "platform/x11_client.h"
 #include "support/test_support.h"
+#include "system/save_data.h"
 
 extern char** environ;
 
@@ -497,7 +498,11 @@ TEST_F(SdlWindow, ResizedWindowOffersStandardSizeWhoseMenuItemRestoresIt) {
 }
 
 TEST_F(SdlWindow, WithoutADisplayTheRunEndsAndSaysWhy) {
-  // SDL would fall back to an invisible window; the engine must not play on unseen.
+  // SDL would fall back to an invisible window; the engine must not play on unseen. The player's
+  // system file stays as it was: the run never read it, so it must not write it.
+  std::string saved(kSystemFileSize, '\0');
+  for (size_t i = 0; i < saved.size(); ++i) saved[i] = (char)(i * 7 + 3);
+  writeFile((game / "save" / "save00.sav").string(), saved);
   fs::path dump = root / "dump.json";
   pid_t engine = start({zolt(), "--settings-dir", settings.string(), "--dump-state", dump.string(), game.string()},
                        environmentWith({{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}},
@@ -507,6 +512,7 @@ TEST_F(SdlWindow, WithoutADisplayTheRunEndsAndSaysWhy) {
   EXPECT_EQ(finish(engine, 20000), 0);
   EXPECT_NE(readText(root / "zolt.log").find("cannot open the display"), std::string::npos) << readText(root / "zolt.log");
   EXPECT_TRUE(fs::exists(dump)) << "the exit steps did not run";
+  EXPECT_TRUE(readFile((game / "save" / "save00.sav").string()) == saved) << "the system file was rewritten";
 }
 
 TEST(XwdParser, RefusesShortAndForeignData) {
