@@ -165,6 +165,8 @@ static void readUserSettings() {
   c.fontAdjust = getInt("FONT_ADJ", 0);
   c.fontYAdjust = getInt("FONT_Y_ADJ", 0);
   applySettingDefaults();
+  // The movie setting is the player's own, kept outside the system file (which leaves G52 alone).
+  setSettingVar(kSetMovieMode, c.movieType);
   c.fontSize = c.fontSizeBase + c.fontAdjust;
 }
 

@@ -67,7 +67,9 @@ TEST(Config, TextsPartsValuesAndSettingsKey) {
   platSettingsSetText(key, gConfig.registrySection, "NAME2", platUtf8ToCp932("ナナ"));
   platSettingsSetInt(key, gConfig.registrySection, "FONT_ADJ", 4);
   platSettingsSetText(key, gConfig.registrySection, "CFG_SCR", "not a number");
+  platSettingsSetInt(key, gConfig.registrySection, "MOVIE_TYPE", 2);
   ASSERT_EQ(readConfiguration(dir.path), 0);
+  EXPECT_EQ(settingVar(52), 2) << "the movie setting reaches G52";
   EXPECT_TRUE(gConfig.namesChanged);
   EXPECT_EQ(gConfig.names[1], platUtf8ToCp932("ナナ"));
   EXPECT_EQ(gConfig.fontSize, 4);
