@@ -1,6 +1,8 @@
 #include "base/text_case.h"
 
-bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+#include "platform/platform.h"
+
+bool isSjisLeadByte(unsigned char c) { return platSjisLeadByte(c); }
 
 void upperCaseInPlace(std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {

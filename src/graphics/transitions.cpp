@@ -352,19 +352,35 @@ ScriptFlow startRuleFade(const std::string& name, int time) {
   return ScriptFlow::Unchanged;
 }
 
+namespace {
+
+// The effects that start no transition, and what the script does then instead; false when one starts.
+bool noTransition(int effect, ScriptFlow* flow) {
+  *flow = ScriptFlow::Unchanged;
+  if (effect == 0) {
+    *flow = ScriptFlow::Repeat;
+    return true;
+  }
+  if (effect < 0) return true;
+  if ((gEngine.skipMode != 0 || settingVar(kSetShortEffects) != 0) && sysVar(kSysKeepWaits) == 0) return true;
+  // Effect 4, and codes with no counter of their own (25..127 given directly), change at once.
+  if (effect == 4 || (effect >= 25 && effect <= 127)) {
+    *flow = ScriptFlow::Yield;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool transitionStarts(int effect) {
-  // The tests of beginTransition below, in its order.
-  if (effect <= 0) return false;
-  if ((gEngine.skipMode != 0 || settingVar(kSetShortEffects) != 0) && sysVar(kSysKeepWaits) == 0) return false;
-  return !(effect == 4 || (effect >= 25 && effect <= 127));
+  ScriptFlow flow;
+  return !noTransition(effect, &flow);
 }
 
 ScriptFlow beginTransition(int effect) {
-  if (effect == 0) return ScriptFlow::Repeat;
-  if (effect < 0) return ScriptFlow::Unchanged;
-  if ((gEngine.skipMode != 0 || settingVar(kSetShortEffects) != 0) && sysVar(kSysKeepWaits) == 0) return ScriptFlow::Unchanged;
-  // Effect 4, and codes with no counter of their own (25..127 given directly), change at once.
-  if (effect == 4 || (effect >= 25 && effect <= 127)) return ScriptFlow::Yield;
+  ScriptFlow flow;
+  if (noTransition(effect, &flow)) return flow;
   setSysVar(kSysTransitionCut, 0);
   captureOldScreen();
   TransitionState& t = gTransition;

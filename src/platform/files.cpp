@@ -70,6 +70,7 @@ bool platIsValidUtf8(const std::string& s, bool* hasMultiByte) {
 
 std::string platCp932ToUtf8(const std::string& s) { return isAscii(s) ? s : convert("UTF-8", "CP932", s); }
 std::string platUtf8ToCp932(const std::string& s) { return isAscii(s) ? s : convert("CP932", "UTF-8", s); }
+bool platSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 void platSetGameFolder(const std::string& utf8Path) { gameFolder = utf8Path.empty() ? "." : utf8Path; }
 std::string platGameFolder() { return gameFolder; }
@@ -134,7 +135,6 @@ std::string platDiskPath(const std::string& enginePath) {
 // ---- engine paths and the platform archives ----
 
 // The platform sits below the engine's text helpers, so it knows the lead bytes itself.
-static bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Components of an engine path split at "\\" and "/"; the second byte of a double-byte
 // character is never a separator (ソ is 0x83 0x5C).
@@ -142,7 +142,7 @@ static std::vector<std::string> pathComponents(const std::string& path) {
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < path.size(); ++i) {
     unsigned char c = (unsigned char)path[i];
-    if (isLeadByte(c) && i + 1 < path.size()) {
+    if (platSjisLeadByte(c) && i + 1 < path.size()) {
       parts.back() += path.substr(i, 2);
       ++i;
     } else if (c == '\\' || c == '/') {

@@ -284,6 +284,8 @@ bool platIsValidUtf8(const std::string& s, bool* hasMultiByte = nullptr);
 // CP932 <-> UTF-8 at the boundary; invalid bytes become "?".
 std::string platCp932ToUtf8(const std::string& cp932);
 std::string platUtf8ToCp932(const std::string& utf8);
+// True for a byte that starts a two-byte Shift-JIS (CP932) character.
+bool platSjisLeadByte(unsigned char c);
 
 // ---------------------------------------------------------------------------------------------
 // Date and time, single instance, settings store

@@ -8,15 +8,13 @@
 
 #include "platform/internal.h"
 
-static bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Latin case and the folder separator ignored; double-byte characters compared whole, so a
 // second byte of 0x5C or of a letter's code is never folded.
 static bool zipNamesMatch(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-    if (isLeadByte(x)) {
+    if (platSjisLeadByte(x)) {
       if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;
