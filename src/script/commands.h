@@ -102,6 +102,11 @@ StepEnd haltAtBadCode(int slot, uint32_t at, const char* what);
 StepEnd blockNestError();
 // Reports a script that cannot be found.
 void reportMissingScript(const std::string& name);
+// Reports a script whose archive entry is no compiled script.
+void reportDamagedScript(const std::string& name, const std::string& problem);
+// Offset of the closing record of the block of a selection record (op at `at`, ending at end);
+// 0 found, 1 when its table does not fit the record or does not end at a "}" record.
+int selectionClose(const ScriptSlot& s, uint32_t at, uint32_t end, int op, uint32_t* close);
 // Splits "NAME:LABEL" into the name and the upper-case label ("" none).
 void splitTarget(const std::string& target, std::string& name, std::string& label);
 // Whether the player is skipping.

@@ -174,8 +174,11 @@ StepEnd cmdCall2(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordA
   s.savedPosition = gScript.position;
   std::string name, label;
   splitTarget(target, name, label);
-  if (loadScript(name, 1) != 0) {
-    reportMissingScript(name);
+  std::string problem;
+  int status = loadScript(name, 1, &problem);
+  if (status != 0) {
+    if (status == kScriptDamaged) reportDamagedScript(name, problem);
+    else reportMissingScript(name);
     gScript.subScriptName.clear();
     return kSaved;
   }

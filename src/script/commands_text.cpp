@@ -7,6 +7,7 @@
 
 #include "base/config.h"
 #include "base/engine_state.h"
+#include "base/script_errors.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "game/staff_roll.h"
@@ -92,6 +93,12 @@ StepEnd runSelection(int op, Operands& rd, ScriptSlot& s) {
     return kContinue;
   }
   gScript.choiceCount[d] = offered;
+  if (op == kOpSelect && offered == 0 && gScript.cancelPos == 0) {
+    // Nothing to choose and no way to cancel: waiting would never end.
+    reportScriptError("SELECT: none of its cases can be chosen; the script goes on after its block");
+    gScript.position = endPos;
+    return kContinue;
+  }
   if (op == kOpSelect) startChoice(offeredCases());
   else openClickMap(mapName);
   gEngine.scriptRepeat = 0;

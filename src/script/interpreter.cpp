@@ -51,6 +51,10 @@ StepEnd blockNestError() {
   return kHalt;
 }
 
+void reportDamagedScript(const std::string& name, const std::string& problem) {
+  reportScriptError("script " + upperCaseText(name).substr(0, 200) + " is damaged (" + problem + ") and is not started");
+}
+
 void reportMissingScript(const std::string& name) {
   char text[300];
   std::snprintf(text, sizeof text, kMsgNoScript, name.substr(0, 200).c_str());
@@ -76,7 +80,35 @@ StepEnd execute(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
   return kCommandTable[(uint8_t)op](op, rd, slot, s, recordAt);
 }
 
+// Skips the record a false condition guards (conditionSkip 1). A guarded IF or LOOP guards what
+// follows it too, so the skip goes on; a selection is skipped together with its block.
+StepEnd skipGuardedRecord(int op, const ScriptSlot& s, int slot, uint32_t at, uint32_t end) {
+  gScript.position = end;
+  if (op == kOpIf || op == kOpLoop) return kOrdinary;
+  gScript.conditionSkip = 0;
+  if (op != kOpSelect && op != kOpClickMap && op != kOpSwitch && op != kOpCjmp) return kOrdinary;
+  uint32_t close = 0;
+  if (selectionClose(s, at, end, op, &close) != 0) return haltAtBadCode(slot, at, "selection table does not fit its record");
+  gScript.position = close + 3 + s.code[close + 2];
+  gScript.conditionSkip = 2;  // as for any block skipped after a false condition
+  return kOrdinary;
+}
+
 }  // namespace
+
+int selectionClose(const ScriptSlot& s, uint32_t at, uint32_t end, int op, uint32_t* close) {
+  uint32_t p = at + kRecordHeaderSize;
+  if (op == kOpSelect || op == kOpCjmp || op == kOpClickMap) p += 2;  // the preset, selector or map name
+  if (p >= end) return 1;
+  uint32_t n = s.code[p];
+  p += 1 + 2 * n;
+  if (p + 2 > end) return 1;
+  uint32_t c = get16(s.code + p);
+  if (c + kRecordHeaderSize > s.codeSize || s.code[c + 3] != kOpBlockClose) return 1;
+  if (s.code[c + 2] == 0 || c + 3 + s.code[c + 2] > s.codeSize) return 1;
+  *close = c;
+  return 0;
+}
 
 int stepScript(int requested) {
   if (gEngine.gameMode == 0) return 1;  // halted by a script error
@@ -95,7 +127,13 @@ int stepScript(int requested) {
   if (s.codeSize == 0) return 1;  // nothing loaded: nothing to run
   uint32_t at = s.savedPosition;
   setSysVar(kSysCodePosition, (int32_t)at);
-  if (at >= s.codeSize || s.codeSize - at < kRecordHeaderSize) {
+  if (at + 1 >= s.codeSize) {
+    // At the terminating byte: the last record was neither END nor a jump.
+    reportScriptError("the script ends without END");
+    gEngine.gameMode = 0;
+    return 1;
+  }
+  if (s.codeSize - at < kRecordHeaderSize) {
     haltAtBadCode(slot, at, "the script runs past the end of its code");
     return 1;
   }
@@ -109,9 +147,11 @@ int stepScript(int requested) {
   ++gScript.stepCount;
   uint32_t end = at + 3 + (uint32_t)length;
   gScript.position = end;
+  // ELSE answers only the block directly before it; any other record ends that.
+  if (gScript.conditionSkip == 2 && op != kOpElse) gScript.conditionSkip = 0;
   if (gScript.conditionSkip == 1 && op != kOpBlockOpen) {
-    gScript.conditionSkip = 0;
-    s.savedPosition = end;
+    if (skipGuardedRecord(op, s, slot, at, end) != kOrdinary) return 1;
+    s.savedPosition = gScript.position;
     return 0;
   }
   Operands rd{s.code, at + (uint32_t)kRecordHeaderSize, end, s.codeSize, slot};
@@ -137,9 +177,15 @@ int stepScript(int requested) {
 }
 
 int openScript(const std::string& name, int slot) {
-  if (loadScript(name, slot) != 0) {
+  std::string problem;
+  int status = loadScript(name, slot, &problem);
+  if (status == kScriptDamaged) {
+    reportDamagedScript(name, problem);
+    return kScriptDamaged;
+  }
+  if (status != 0) {
     reportScriptError(kMsgScriptPrefix + name + kMsgScriptSuffix);
-    return 1;
+    return kScriptMissing;
   }
   gSlots[slot].savedPosition = 0;
   gSlots[slot].name = upperCaseText(name);
@@ -165,20 +211,27 @@ int jumpToScript(const std::string& target, bool isCall) {
     gScript.callStack[gScript.callDepth] = CallEntry{gSlots[0].name, gSlots[0].savedPosition};
     ++gScript.callDepth;
     gScript.levelBlockDepth[gScript.callDepth] = gScript.blockDepth;
-  } else {
+  }
+  // A jump that fails goes on after the command, in the blocks and calls it was in.
+  const int oldBlockDepth = gScript.blockDepth, oldCallDepth = gScript.callDepth;
+  if (!isCall) {
     gScript.blockDepth = 0;
     gScript.callDepth = 0;
-    gScript.levelBlockDepth[0] = 0;
   }
   mirrorDepths();
-  if (openScript(name, 0) != 0) {
-    reportMissingScript(name);
+  int status = openScript(name, 0);
+  if (status != 0) {
+    if (status == kScriptMissing) reportMissingScript(name);
     if (isCall) {
       --gScript.callDepth;
-      mirrorDepths();
+    } else {
+      gScript.blockDepth = oldBlockDepth;
+      gScript.callDepth = oldCallDepth;
     }
+    mirrorDepths();
     return 1;
   }
+  if (!isCall) gScript.levelBlockDepth[0] = 0;
   int at = label.empty() ? 0 : findLabel(0, label);
   if (at < 0) {
     reportScriptError(kMsgLabel + label);
@@ -216,7 +269,8 @@ void seekLine(int line) {
 
 int lookupReadState(int slot) {
   if (slot < 0 || slot >= kScriptSlotCount) slot = 0;
-  int base = gScriptLineBase;
+  // Each slot counts from its own script's base: a CALL2 sub-script's lines are its own.
+  int base = gSlots[slot].lineBase;
   int n = gSlots[slot].currentLine + base;
   int plain = sysVar(kSysTextColour), read = settingVar(kSetReadTextColour) != 0 ? sysVar(kSysReadTextColour) : sysVar(kSysTextColour);
   if (gEngine.skipKeyHeld) {

@@ -10,5 +10,8 @@
 // base of the current script (-1: the script keeps no read flags). 0 success, 1 bad image (the
 // slot is then left empty).
 int unpackScript(int slot, const std::string& name, const std::string& image, int lineBase);
-// Finds the compiled script in the archives and unpacks it into the slot; 0 found and loaded, 1 not found.
-int loadScript(const std::string& name, int slot);
+constexpr int kScriptMissing = 1;  // no archive holds a script of that name
+constexpr int kScriptDamaged = 2;  // the entry is there but is no compiled script (*problem says why)
+// Finds the compiled script in the archives and unpacks it into the slot; 0 loaded, else
+// kScriptMissing or kScriptDamaged, and then the slot is left as it was.
+int loadScript(const std::string& name, int slot, std::string* problem = nullptr);

@@ -1,8 +1,11 @@
 // The interpreter over scripts compiled by the kit: control flow, blocks, selections, variables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "archive/archive_format.h"
+#include "archive/archives.h"
 #include "base/engine_state.h"
 #include "base/options.h"
 #include "base/script_slots.h"
@@ -13,10 +16,9 @@
 #include "script/script_loading.h"
 #include "sound/channels.h"
 #include "support/script_fixture.h"
+#include "support/test_support.h"
 
 namespace {
-
-struct Interpreter : ScriptFixture {};
 
 // "V1=5 S801=0 F3=1": each variable must hold its value.
 void expectValues(const std::string& checks, const std::string& context) {
@@ -35,6 +37,22 @@ struct FlowCase {
   const char* what;
   const char* source;
   const char* expect;
+};
+
+struct Interpreter : ScriptFixture {
+  // Runs each case from a fresh start to its "!V9999=1" and checks the variables it names.
+  template <size_t N>
+  void runFlowCases(const FlowCase (&cases)[N]) {
+    for (const FlowCase& c : cases) {
+      SetUp();
+      ASSERT_TRUE(loadSource(0, "T", c.source)) << c.what;
+      runToEnd();
+      EXPECT_EQ(gEngine.gameMode, 1) << c.what;
+      EXPECT_EQ(gVars.V[9999], 1) << c.what << ": the script did not reach its end";
+      expectValues(c.expect, c.what);
+      TearDown();
+    }
+  }
 };
 
 const FlowCase kFlowCases[] = {
@@ -69,6 +87,8 @@ const FlowCase kFlowCases[] = {
      "!V9=5\n@CJMP V9\n{\n<\n!V1=1\n}\n!V2=1\n!V9999=1\n", "V1=0 V2=1 S801=0"},
     {"a case reached by running on leaves through caseEnd",
      "!V7=1\n@SELECT V7\n{\n<A\n!V1=1\n<B\n!V1=2\n}\n!V9999=1\n", "V1=1 S801=0"},
+    {"a JMP to a missing script inside a block goes on inside it",
+     "@IF V0=0\n{\n@JMP nowhere\n!V1=1\n}\n!V9999=1\n", "V1=1 S801=0"},
     {"GO restores the block depth of the call level",
      "@IF V0=0\n{\n@GO OUT\n}\n:OUT\n!V9999=1\n", "S801=0"},
     {"V1=V2+3*2 has no precedence", "!V2=4\n!V1=V2+3*2\n!V9999=1\n", "V1=14"},
@@ -98,16 +118,119 @@ const FlowCase kFlowCases[] = {
 
 }  // namespace
 
-TEST_F(Interpreter, ControlFlowAndVariables) {
-  for (const FlowCase& c : kFlowCases) {
-    SetUp();
-    ASSERT_TRUE(loadSource(0, "T", c.source)) << c.what;
-    runToEnd();
-    EXPECT_EQ(gEngine.gameMode, 1) << c.what;
-    EXPECT_EQ(gVars.V[9999], 1) << c.what << ": the script did not reach its end";
-    expectValues(c.expect, c.what);
-    TearDown();
-  }
+TEST_F(Interpreter, ControlFlowAndVariables) { runFlowCases(kFlowCases); }
+
+namespace {
+
+// ELSE answers only the IF or ELSE block directly before it.
+const FlowCase kElseCases[] = {
+    {"ELSE after an outer block whose inner IF block was skipped",
+     "@IF V1=0\n{\n@IF V2=1\n{\n!V3=1\n}\n}\n@ELSE\n!V4=1\n!V9999=1\n", "V3=0 V4=0 S801=0"},
+    {"ELSE after a record that follows a skipped block",
+     "@IF V1=1\n{\n!V2=1\n}\n!V5=1\n@ELSE\n!V4=1\n!V9999=1\n", "V2=0 V5=1 V4=0"},
+    {"nested IF and ELSE pair at each level",
+     "@IF V0=0\n{\n@IF V0=1\n{\n!V1=1\n}\n@ELSE\n{\n!V2=1\n}\n}\n@ELSE\n{\n!V3=1\n}\n!V9999=1\n",
+     "V1=0 V2=1 V3=0 S801=0"},
+    {"ELSE after ELSE runs when the ELSE block before it was skipped",
+     "@IF V0=0\n{\n!V1=1\n}\n@ELSE\n{\n!V2=1\n}\n@ELSE\n{\n!V3=1\n}\n!V9999=1\n", "V1=1 V2=0 V3=1"},
+    {"a skipped block long before does not reach a later ELSE",
+     "@IF V0=1\n{\n!V1=1\n}\n@ELSE\n{\n!V2=1\n}\n!V5=1\n@IF V0=0\n{\n!V6=1\n}\n@ELSE\n!V4=1\n!V9999=1\n",
+     "V2=1 V5=1 V6=1 V4=0"},
+};
+
+// IFs in a row read as "and": a false one skips everything the chain guards.
+const FlowCase kChainCases[] = {
+    {"chain false, false", "@IF V1=1 @IF V2=1 !V4=1\n!V9999=1\n", "V4=0"},
+    {"chain false, true", "!V2=1\n@IF V1=1 @IF V2=1 !V4=1\n!V9999=1\n", "V4=0"},
+    {"chain true, false", "!V1=1\n@IF V1=1 @IF V2=1 !V4=1\n!V9999=1\n", "V4=0"},
+    {"chain true, true", "!V1=1\n!V2=1\n@IF V1=1 @IF V2=1 !V4=1\n!V9999=1\n", "V4=1"},
+    {"the example: V1=0 does not set V4", "@IF V1=1 @IF V2=0 !V4=1\n!V9999=1\n", "V4=0"},
+    {"three in a row, the first false", "!V2=1\n!V3=1\n@IF V1=1 @IF V2=1 @IF V3=1 !V4=1\n!V9999=1\n", "V4=0"},
+    {"three in a row, the middle false", "!V1=1\n!V3=1\n@IF V1=1 @IF V2=1 @IF V3=1 !V4=1\n!V9999=1\n", "V4=0"},
+    {"three in a row, all true", "!V1=1\n!V2=1\n!V3=1\n@IF V1=1 @IF V2=1 @IF V3=1 !V4=1\n!V9999=1\n", "V4=1"},
+    {"a chain over lines is the same chain", "!V2=1\n@IF V1=1\n@IF V2=1\n!V4=1\n!V5=1\n!V9999=1\n", "V4=0 V5=1"},
+    {"a false chain skips a block and its ELSE runs",
+     "@IF V1=1 @IF V2=0\n{\n!V4=1\n!V5=1\n}\n@ELSE\n!V6=1\n!V9999=1\n", "V4=0 V5=0 V6=1 S801=0"},
+    {"a true chain runs its block and its ELSE is skipped",
+     "!V1=1\n@IF V1=1 @IF V2=0\n{\n!V4=1\n}\n@ELSE\n!V6=1\n!V9999=1\n", "V4=1 V6=0 S801=0"},
+};
+
+// A false IF before a command that starts a block skips the block with it.
+const FlowCase kGuardedBlockCases[] = {
+    {"false IF before SELECT", "@IF V1=1 @SELECT\n{\n<a\n!V2=1\n<b\n!V2=2\n}\n!V3=1\n!V9999=1\n",
+     "V2=0 V3=1 S801=0"},
+    {"false IF before SELECT after an earlier selection",
+     "!V7=1\n@SELECT V7\n{\n<a\n!V8=1\n}\n@IF V1=1 @SELECT\n{\n<a\n!V2=1\n<b\n!V2=2\n}\n!V3=1\n!V9999=1\n",
+     "V8=1 V2=0 V3=1 S801=0"},
+    {"false IF before CLICKMAP", "@IF V1=1 @CLICKMAP map\n{\n<a\n!V2=1\n}\n!V3=1\n!V9999=1\n", "V2=0 V3=1 S801=0"},
+    {"false IF before SWITCH", "!V5=1\n@IF V1=1 @SWITCH\n{\n<(V5=1)\n!V2=1\n}\n!V3=1\n!V9999=1\n",
+     "V2=0 V3=1 S801=0"},
+    {"true IF before SWITCH", "!V5=1\n!V1=1\n@IF V1=1 @SWITCH\n{\n<(V5=1)\n!V2=1\n}\n!V3=1\n!V9999=1\n",
+     "V2=1 V3=1 S801=0"},
+    {"false IF before CJMP", "@IF V1=1 @CJMP V9\n{\n<\n!V2=1\n<\n!V2=2\n}\n!V3=1\n!V9999=1\n", "V2=0 V3=1 S801=0"},
+    {"true IF before CJMP", "!V1=1\n@IF V1=1 @CJMP V9\n{\n<\n!V2=1\n<\n!V2=2\n}\n!V3=1\n!V9999=1\n",
+     "V2=1 V3=1 S801=0"},
+    {"false IF before LOOP", "@IF V1=1 @LOOP V2<3\n{\n!V2=V2+1\n}\n!V3=1\n!V9999=1\n", "V2=0 V3=1 S801=0"},
+    {"true IF before LOOP", "!V1=1\n@IF V1=1 @LOOP V2<3\n{\n!V2=V2+1\n}\n!V3=1\n!V9999=1\n", "V2=3 V3=1 S801=0"},
+    {"false IF on its own line before SELECT",
+     "@IF V1=1\n@SELECT\n{\n<a\n!V2=1\n}\n!V3=1\n!V9999=1\n", "V2=0 V3=1 S801=0"},
+    {"false chain before SWITCH", "!V5=1\n!V1=1\n@IF V1=1 @IF V2=1 @SWITCH\n{\n<(V5=1)\n!V2=1\n}\n!V3=1\n!V9999=1\n",
+     "V2=0 V3=1 S801=0"},
+    {"ELSE after a skipped SWITCH runs", "@IF V1=1 @SWITCH\n{\n<(V0=0)\n!V2=1\n}\n@ELSE\n!V4=1\n!V9999=1\n",
+     "V2=0 V4=1 S801=0"},
+    {"ELSE after a SWITCH that ran is skipped",
+     "!V1=1\n@IF V1=1 @SWITCH\n{\n<(V0=0)\n!V2=1\n}\n@ELSE\n!V4=1\n!V9999=1\n", "V2=1 V4=0 S801=0"},
+    {"BREAK inside a SWITCH case", "@SWITCH\n{\n<(V0=0)\n!V1=1\n@BREAK\n!V1=2\n}\n!V2=S801+7\n!V9999=1\n", "V1=1 V2=7"},
+    {"BREAK inside a CJMP case", "@CJMP V9\n{\n<\n!V1=1\n@BREAK\n!V1=2\n}\n!V2=S801+7\n!V9999=1\n", "V1=1 V2=7"},
+    {"BREAK inside a LOOP behind a true IF",
+     "!V1=1\n@IF V1=1 @LOOP\n{\n!V2=V2+1\n@IF V2=2 @BREAK\n}\n!V3=S801+7\n!V9999=1\n", "V2=2 V3=7"},
+    {"BREAK inside a SWITCH behind a true IF",
+     "!V1=1\n@IF V1=1 @SWITCH\n{\n<(V0=0)\n!V2=1\n@BREAK\n!V2=2\n}\n!V3=S801+7\n!V9999=1\n", "V2=1 V3=7"},
+};
+
+// A SELECT with no case to offer and no CANCEL case goes on after its block.
+const FlowCase kEmptyChoiceCases[] = {
+    {"every case unavailable", "@SELECT\n{\n<a(V0=1)\n!V1=1\n<b(V0=1)\n!V1=2\n}\n!V2=1\n!V9999=1\n",
+     "V1=0 V2=1 S801=0"},
+    {"no case at all", "@SELECT\n{\n}\n!V2=1\n!V9999=1\n", "V2=1 S801=0"},
+    {"after an earlier selection", "!V7=1\n@SELECT V7\n{\n<a\n!V8=1\n}\n@SELECT\n{\n<a(V0=1)\n!V1=1\n}\n!V2=1\n!V9999=1\n",
+     "V8=1 V1=0 V2=1 S801=0"},
+    {"BREAK in no case is reached", "@SELECT\n{\n<a(V0=1)\n@BREAK\n}\n!V2=S801+1\n!V9999=1\n", "V2=1"},
+};
+
+}  // namespace
+
+TEST_F(Interpreter, ElsePairsOnlyWithTheBlockDirectlyBeforeIt) { runFlowCases(kElseCases); }
+
+TEST_F(Interpreter, ConditionsInARowMustAllHold) { runFlowCases(kChainCases); }
+
+TEST_F(Interpreter, FalseConditionSkipsASelectionOrLoopWithItsBlock) { runFlowCases(kGuardedBlockCases); }
+
+TEST_F(Interpreter, SelectWithNothingToOfferGoesOnAfterItsBlock) {
+  runFlowCases(kEmptyChoiceCases);
+  // Said on the script message channel.
+  SetUp();
+  gOptions.logScriptErrors = true;
+  ASSERT_TRUE(loadSource(0, "T", "@SELECT\n{\n<a(V0=1)\n!V1=1\n}\n!V9999=1\n"));
+  testing::internal::CaptureStderr();
+  runToEnd();
+  std::string err = testing::internal::GetCapturedStderr();
+  gOptions.logScriptErrors = false;
+  EXPECT_NE(err.find("T.S(1): SELECT"), std::string::npos) << err;
+  TearDown();
+
+  // With a CANCEL case the player can still leave by cancelling: the choice screen opens.
+  SetUp();
+  ASSERT_TRUE(loadSource(0, "T", "@SELECT\n{\n<a(V0=1)\n!V1=1\n<cancel\n!V1=3\n}\n!V9999=1\n"));
+  runToEnd();
+  EXPECT_EQ(gVars.V[9999], 0);
+  EXPECT_EQ(gScript.choiceCount[1], 0);
+  ASSERT_NE(gScript.cancelPos, 0u);
+  gSlots[0].savedPosition = gScript.cancelPos;
+  gEngine.gameMode = 1;  // as the choice screen hands the script back after a cancel
+  runToEnd();
+  EXPECT_EQ(gVars.V[1], 3);
+  EXPECT_EQ(sysVar(801), 0);
 }
 
 namespace {
@@ -322,10 +445,11 @@ TEST_F(Interpreter, UnreadTextStopsSkippingByTheG65Rule) {
     setSettingVar(65, c.g65);
     setReadFlag(0, c.read);
     gEngine.skipMode = 1;
+    setSysVar(8, 1);  // S8 mirrors skip mode
     gEngine.skipRequest = 1;
     stepScript();
     EXPECT_EQ(gEngine.skipMode, c.skipAfter) << "G65 " << c.g65 << " read " << c.read;
-    EXPECT_EQ(sysVar(8), c.skipAfter == 0 ? 0 : sysVar(8));
+    EXPECT_EQ(sysVar(8), c.skipAfter) << "S8 follows skip mode: G65 " << c.g65 << " read " << c.read;
     TearDown();
   }
   // G65 = 1 resumes skipping from the skip request when read text follows.
@@ -501,7 +625,8 @@ TEST_F(Interpreter, CommandsYieldWaitAndSetTheirVariables) {
       {"@SAVECTRL 2\n", false, 0, "S0=2"},
       {"@GAMECLR\n", false, 1, "E999=1"},
       {"@FLAGSET V,5,7,3\n", false, 0, "V5=3 V7=3 V8=0"},
-      {"@FLAGSET S,5,6,0\n", false, 0, "S5=0"},
+      {"!S5=4\n@FLAGSET S,5,6,0\n", false, 0, "S5=4 S6=0"},  // value 0 leaves S alone
+      {"!S5=4\n@FLAGSET S,5,6,2\n", false, 0, "S5=2 S6=2"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -529,4 +654,107 @@ TEST_F(Interpreter, CommandsYieldWaitAndSetTheirVariables) {
     }
     TearDown();
   }
+}
+
+namespace {
+
+// Scripts in a script archive of a game folder of their own, started by a jump as the game does.
+struct InterpreterWithArchive : Interpreter {
+  TempDir game;
+  void SetUp() override {
+    Interpreter::SetUp();
+    platSetGameFolder(game.path);
+  }
+  void TearDown() override {
+    closeArchives();
+    platSetGameFolder(".");
+    Interpreter::TearDown();
+  }
+  // Each entry: name, source (or raw bytes when raw), line base.
+  struct Script {
+    const char* name;
+    std::string source;
+    int lineBase;
+    bool raw = false;
+  };
+  void writeScripts(const std::vector<Script>& scripts) {
+    std::vector<ArchiveInput> inputs;
+    for (const Script& s : scripts) {
+      ArchiveInput in;
+      in.name = s.name;
+      in.lineBase = s.lineBase;
+      if (s.raw) {
+        in.data = s.source;
+      } else {
+        ScriptCompileOutput out;
+        ASSERT_EQ(compileScriptSource(s.source, out), 0) << s.name;
+        in.data = out.bytes;
+      }
+      inputs.push_back(in);
+    }
+    std::string bytes, error;
+    ASSERT_EQ(writeArchive(ARCHIVE_SCRIPT, inputs, bytes, error), 0) << error;
+    writeFile(game.file("zl_scr.zlt"), bytes);
+    ASSERT_EQ(openArchives(), 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(InterpreterWithArchive, SubScriptLinesSetTheirOwnReadFlags) {
+  writeScripts({{"MAIN", "main line\n@CALL2 SUB\nsecond main line\n!V9999=1\n", 100},
+                {"SUB", "!V1=1\nsub line\n@END\n", 10},
+                {"MAIN2", "@CALL2 NOFLAGS\n!V9999=1\n", 200},
+                {"NOFLAGS", "sub line\n@END\n", -1}});
+  ASSERT_EQ(jumpToScript("MAIN"), 0);
+  runToEnd();
+  EXPECT_EQ(gVars.V[1], 1) << "the sub-script ran";
+  EXPECT_TRUE(readFlag(100)) << "main line 0";
+  EXPECT_TRUE(readFlag(102)) << "main line 2";
+  EXPECT_TRUE(readFlag(11)) << "the sub-script's line 1 by its own base";
+  EXPECT_FALSE(readFlag(101)) << "the main script's line 1 is the CALL2, never shown";
+  EXPECT_FALSE(readFlag(10));
+
+  // A sub-script whose base is -1 keeps no flags and counts as read.
+  gVars.V[9999] = 0;
+  ASSERT_EQ(jumpToScript("MAIN2"), 0);
+  runToEnd();
+  EXPECT_EQ(sysVar(809), 1) << "the sub-script's line counts as read";
+  EXPECT_FALSE(readFlag(200));
+  EXPECT_FALSE(readFlag(0)) << "no flag from a base of -1";
+}
+
+TEST_F(InterpreterWithArchive, JumpOrCallIntoADamagedScriptReportsOnceAndGoesOn) {
+  writeScripts({{"MAIN", "!V1=1\n@JMP BROKEN\n!V2=1\n@CALL BROKEN\n!V3=1\n!V9999=1\n", 0},
+                {"BROKEN", std::string("not a compiled script"), 0, true}});
+  ASSERT_EQ(jumpToScript("MAIN"), 0);
+  gOptions.logScriptErrors = true;
+  testing::internal::CaptureStderr();
+  runToEnd();
+  std::string err = testing::internal::GetCapturedStderr();
+  gOptions.logScriptErrors = false;
+  EXPECT_EQ(gEngine.gameMode, 1);
+  EXPECT_EQ(gVars.V[2], 1) << "play goes on after the JMP";
+  EXPECT_EQ(gVars.V[3], 1) << "and after the CALL";
+  EXPECT_EQ(gScript.callDepth, 0) << "the failed call is taken back";
+  EXPECT_EQ(currentScriptName(), "MAIN");
+  // One message per command, each naming the script.
+  ASSERT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  size_t second = err.find('\n') + 1;
+  EXPECT_EQ(err.rfind("MAIN.S(2): ", 0), 0u) << err;
+  EXPECT_NE(err.find("BROKEN"), std::string::npos) << err;
+  EXPECT_EQ(err.compare(second, 11, "MAIN.S(4): "), 0) << err;
+  EXPECT_NE(err.find("BROKEN", second), std::string::npos) << err;
+}
+
+TEST_F(Interpreter, AScriptThatSimplyEndsIsSaidToEndWithoutEnd) {
+  gOptions.logScriptErrors = true;
+  ASSERT_TRUE(loadSource(0, "T", "!V1=1\n!V2=1\n"));
+  testing::internal::CaptureStderr();
+  for (int k = 0; k < 5; ++k) stepScript();
+  std::string err = testing::internal::GetCapturedStderr();
+  gOptions.logScriptErrors = false;
+  EXPECT_EQ(gVars.V[2], 1);
+  EXPECT_EQ(err, "T.S(2): the script ends without END\n");
+  EXPECT_EQ(gEngine.gameMode, 0) << "nothing is left to run";
 }
