@@ -464,8 +464,9 @@ int kitList(int argc, const char* const* argv) {
     std::printf("%5zu  %-32s", i, platCp932ToUtf8(e.name).c_str());
     if (kinds) std::printf(" %4d", e.entryKind);
     if (bases) std::printf(" %9d", e.lineBase);
-    std::printf(" %10u %10u\n", e.size, e.offset);
+    std::printf(" %10u %10u%s\n", e.size, e.offset, e.served ? "" : "  (not served)");
   }
+  for (const std::string& p : table.problems) std::fprintf(stderr, "zoltkit: %s: %s\n", path.c_str(), p.c_str());
   return 0;
 }
 
@@ -524,7 +525,10 @@ int kitExtract(int argc, const char* const* argv) {
       std::fprintf(stderr, "zoltkit: %s: %s\n", path.c_str(), error.c_str());
       return 1;
     }
+    for (const std::string& p : table.problems) std::fprintf(stderr, "zoltkit: %s: %s\n", path.c_str(), p.c_str());
+    if (!table.problems.empty()) status = 1;
     for (const ArchiveEntry& e : table.entries) {
+      if (!e.served) continue;
       if (!wanted.empty() && !sameTextIgnoringCase(e.name, wanted)) continue;
       std::string data;
       if (readArchiveEntryFile(path, e, data, error) != 0) {

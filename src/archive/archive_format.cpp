@@ -162,52 +162,37 @@ static int parseTable(const uint8_t* p, uint64_t available, uint64_t fileSize, i
   table.entrySize = (int)entrySize;
   table.entries.resize(count);
   const size_t nameField = entrySize - trailer;
+  // A bad entry is left out on its own; the rest of the archive is served. Entries may share
+  // or overlap their data, or point into the table: that is data like any other.
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = p + kArchiveHeaderSize + (size_t)i * entrySize;
     const uint8_t* tail = e + entrySize;
     const void* zero = std::memchr(e, 0, nameField);
-    std::string where = "entry " + std::to_string(i);
-    if (!zero) {
-      error = where + ": the name is not terminated within its " + std::to_string(nameField) + " bytes";
-      return 1;
-    }
     ArchiveEntry& out = table.entries[i];
-    out.name = upperCaseText(std::string((const char*)e, (const char*)zero - (const char*)e));
-    if (out.name.empty()) {
-      error = where + " has an empty name";
-      return 1;
-    }
+    std::string where = "entry " + std::to_string(i);
+    if (zero) out.name = upperCaseText(std::string((const char*)e, (const char*)zero - (const char*)e));
     if (kind == ARCHIVE_ADDITION) out.entryKind = (int8_t)tail[-13];
     if (kind == ARCHIVE_SCRIPT || kind == ARCHIVE_ADDITION) out.lineBase = (int32_t)get32(tail - 12);
     out.size = get32(tail - 8);
     out.offset = get32(tail - 4);
+    if (!zero) {
+      out.served = false;
+      table.problems.push_back(where + ": the name is not terminated within its " + std::to_string(nameField) +
+                               " bytes");
+      continue;
+    }
+    if (out.name.empty()) {
+      out.served = false;
+      table.problems.push_back(where + " has an empty name");
+      continue;
+    }
     where += " (" + out.name + ")";
-    if (out.offset < tableEnd) {
-      error = where + ": data offset " + std::to_string(out.offset) + " lies inside the header or table";
-      return 1;
-    }
     if ((uint64_t)out.offset + out.size > fileSize) {
-      error = where + ": " + std::to_string(out.size) + " bytes at offset " + std::to_string(out.offset) +
-              " run past the end of the file (" + std::to_string(fileSize) + " bytes)";
-      return 1;
+      out.served = false;
+      table.problems.push_back(where + ": " + std::to_string(out.size) + " bytes at offset " +
+                               std::to_string(out.offset) + " run past the end of the file (" +
+                               std::to_string(fileSize) + " bytes)");
     }
-  }
-  std::vector<uint32_t> order(count);
-  for (uint32_t i = 0; i < count; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return table.entries[a].offset < table.entries[b].offset;
-  });
-  uint64_t reach = 0;
-  int64_t owner = -1;
-  for (uint32_t i : order) {
-    const ArchiveEntry& e = table.entries[i];
-    if (e.size == 0) continue;
-    if (e.offset < reach) {
-      error = "entries " + std::to_string(owner) + " and " + std::to_string(i) + " overlap";
-      return 1;
-    }
-    reach = (uint64_t)e.offset + e.size;
-    owner = i;
   }
   return 0;
 }
@@ -293,7 +278,7 @@ int findArchiveEntry(const ArchiveTable& table, const std::string& name, int ent
   std::string upper = upperCaseText(name);
   for (size_t i = 0; i < table.entries.size(); ++i) {
     const ArchiveEntry& e = table.entries[i];
-    if (e.name == upper && (entryKind < 0 || e.entryKind == entryKind)) return (int)i;
+    if (e.served && e.name == upper && (entryKind < 0 || e.entryKind == entryKind)) return (int)i;
   }
   return -1;
 }

@@ -35,12 +35,14 @@ struct ArchiveEntry {
   int32_t lineBase = 0;  // scripts and additions; -1 = the script keeps no read flags
   uint32_t size = 0;
   uint32_t offset = 0;   // from the start of the archive file
+  bool served = true;    // false: the entry lies outside the file or has no name; lookups pass it by
 };
 
 struct ArchiveTable {
   int kind = ARCHIVE_SCRIPT;
   int entrySize = 0;
   std::vector<ArchiveEntry> entries;  // table order
+  std::vector<std::string> problems;  // one line per entry that is not served
 };
 
 // One entry to be written: its name and its bytes as stored.
@@ -64,13 +66,15 @@ int archiveKindFromHeader(const std::string& bytes);
 // twice (per entry kind in additions), too many entries, data past 4 GiB).
 int writeArchive(int kind, const std::vector<ArchiveInput>& inputs, std::string& out, std::string& error);
 // Reads and checks the header and the table of an archive held in memory; 0 success, 1 with a
-// message (bad header, table or entry past the end, overlapping entries, unterminated names).
+// message (bad header, entry size, table past the end). An entry whose data lies outside the
+// file or whose name is unterminated or empty is kept unserved (with a line in problems);
+// entries that share or overlap data are served alike.
 int readArchiveTable(const std::string& bytes, int kind, ArchiveTable& table, std::string& error);
 // As readArchiveTable for a file (UTF-8 disk path), reading only its header and table.
 int readArchiveTableFile(const std::string& utf8Path, int kind, ArchiveTable& table, std::string& error);
 // Reads the data of one entry from an archive file; 0 success, 1 with a message.
 int readArchiveEntryFile(const std::string& utf8Path, const ArchiveEntry& entry, std::string& out,
                          std::string& error);
-// Index of the first entry of that name (case ignored), -1 when absent. kind >= 0 also asks
-// for that entry kind (additions).
+// Index of the first served entry of that name (case ignored), -1 when absent. kind >= 0 also
+// asks for that entry kind (additions).
 int findArchiveEntry(const ArchiveTable& table, const std::string& name, int entryKind = -1);

@@ -88,6 +88,7 @@ int findInArchive(const ArchiveFile& archive, const std::string& name, int entry
 int readArchiveEntry(const ArchiveFile& archive, int index, std::string& out) {
   out.clear();
   if (!archive.valid || index < 0 || index >= (int)archive.table.entries.size()) return 1;
+  if (!archive.table.entries[index].served) return 1;
   std::string error;
   return readArchiveEntryFile(platDiskPath(archive.fileName), archive.table.entries[index], out, error);
 }
@@ -95,6 +96,7 @@ int readArchiveEntry(const ArchiveFile& archive, int index, std::string& out) {
 int copyArchiveEntry(const ArchiveFile& archive, int index, const std::string& utf8Target) {
   if (!archive.valid || index < 0 || index >= (int)archive.table.entries.size()) return 1;
   const ArchiveEntry& entry = archive.table.entries[index];
+  if (!entry.served) return 1;
   FILE* in = std::fopen(platDiskPath(archive.fileName).c_str(), "rb");
   if (!in) return 1;
   // The file may have changed since its table was read.

@@ -151,13 +151,6 @@ TEST(ArchiveFormat, DamagedArchivesFailWithAMessage) {
       {"entry size without room for a name", ARCHIVE_SCRIPT, with([](std::string& b) { b[4] = 13; b[5] = 0; }), "no room"},
       {"table past the end", ARCHIVE_SCRIPT, with([](std::string& b) { b[6] = (char)0xFF; }), "past the end"},
       {"huge table", ARCHIVE_MOVIE, with([](std::string& b) { b[4] = b[5] = b[6] = b[7] = (char)0xFF; }), "past the end"},
-      {"offset past the end", ARCHIVE_SCRIPT, with([&](std::string& b) { put32(b, e1 + entrySize - 4, 100000); }), "past the end"},
-      {"size past the end", ARCHIVE_SCRIPT, with([&](std::string& b) { put32(b, e1 + entrySize - 8, 0xFFFFFFFF); }), "past the end"},
-      {"offset inside the table", ARCHIVE_SCRIPT, with([&](std::string& b) { put32(b, e0 + entrySize - 4, 3); }), "inside the header"},
-      {"overlapping entries", ARCHIVE_SCRIPT, with([&](std::string& b) { put32(b, e1 + entrySize - 4, (uint32_t)dataStart + 2); }), "overlap"},
-      {"unterminated name", ARCHIVE_SCRIPT, with([&](std::string& b) { for (int i = 0; i < entrySize - 13; ++i) b[e0 + i] = 'N'; }), "not terminated"},
-      {"empty name", ARCHIVE_SCRIPT, with([&](std::string& b) { b[e1] = 0; }), "empty name"},
-      {"truncated data", ARCHIVE_SCRIPT, good.substr(0, good.size() - 1), "past the end"},
   };
   for (const Case& c : cases) {
     std::string message;
@@ -169,6 +162,77 @@ TEST(ArchiveFormat, DamagedArchivesFailWithAMessage) {
   EXPECT_EQ(readArchiveTable(with([](std::string& b) { b[0] = b[1] = b[3] = '?'; }), ARCHIVE_MUSIC, table, error), 0);
 }
 
+TEST(ArchiveFormat, ABadEntryIsLeftOutAndTheRestIsServed) {
+  std::string good, error;
+  ASSERT_EQ(writeArchive(ARCHIVE_SCRIPT, {input("a", "1111"), input("b", "2222")}, good, error), 0);
+  ArchiveTable table;
+  ASSERT_EQ(readArchiveTable(good, ARCHIVE_SCRIPT, table, error), 0);
+  const int entrySize = table.entrySize;
+  const size_t e0 = kArchiveHeaderSize, e1 = kArchiveHeaderSize + entrySize;
+  auto with = [&](auto change) {
+    std::string b = good;
+    change(b);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int bad;              // the entry left out
+    const char* message;  // a part of its problem line
+  };
+  const Case cases[] = {
+      {"offset past the end", with([&](std::string& b) { put32(b, e1 + entrySize - 4, 100000); }), 1, "past the end"},
+      {"size past the end", with([&](std::string& b) { put32(b, e1 + entrySize - 8, 0xFFFFFFFF); }), 1, "past the end"},
+      {"unterminated name", with([&](std::string& b) { for (int i = 0; i < entrySize - 13; ++i) b[e0 + i] = 'N'; }), 0, "not terminated"},
+      {"empty name", with([&](std::string& b) { b[e1] = 0; }), 1, "empty name"},
+      {"truncated data", good.substr(0, good.size() - 1), 1, "past the end"},
+  };
+  for (const Case& c : cases) {
+    ArchiveTable t;
+    ASSERT_EQ(readArchiveTable(c.bytes, ARCHIVE_SCRIPT, t, error), 0) << c.what << ": " << error;
+    ASSERT_EQ(t.entries.size(), 2u) << c.what;
+    EXPECT_FALSE(t.entries[c.bad].served) << c.what;
+    EXPECT_TRUE(t.entries[1 - c.bad].served) << c.what;
+    const char* other = c.bad == 0 ? "b" : "a";
+    EXPECT_EQ(findArchiveEntry(t, other), 1 - c.bad) << c.what;
+    if (c.bad == 1) EXPECT_EQ(findArchiveEntry(t, "b"), -1) << c.what;
+    ASSERT_EQ(t.problems.size(), 1u) << c.what;
+    EXPECT_NE(t.problems[0].find(c.message), std::string::npos) << c.what << ": " << t.problems[0];
+  }
+}
+
+TEST(ArchiveFormat, EntriesThatShareOrOverlapTheirDataAreServed) {
+  std::string good, error;
+  ASSERT_EQ(writeArchive(ARCHIVE_GRAPHICS, {input("a", "1111"), input("b", "2222")}, good, error), 0);
+  ArchiveTable table;
+  ASSERT_EQ(readArchiveTable(good, ARCHIVE_GRAPHICS, table, error), 0);
+  const int entrySize = table.entrySize;
+  const size_t e1 = kArchiveHeaderSize + entrySize;
+  const uint32_t dataStart = (uint32_t)(kArchiveHeaderSize + 2 * entrySize);
+  struct Case {
+    const char* what;
+    uint32_t offset1, size1;  // entry b's new place
+  };
+  const Case cases[] = {
+      {"two names for one block", dataStart, 4},
+      {"overlapping entries", dataStart + 2, 4},
+      {"an entry inside the table", 0, 4},
+      {"an entry over all of the file", 0, (uint32_t)good.size()},
+  };
+  for (const Case& c : cases) {
+    std::string b = good;
+    put32(b, e1 + entrySize - 4, c.offset1);
+    put32(b, e1 + entrySize - 8, c.size1);
+    ArchiveTable t;
+    ASSERT_EQ(readArchiveTable(b, ARCHIVE_GRAPHICS, t, error), 0) << c.what << ": " << error;
+    EXPECT_TRUE(t.problems.empty()) << c.what;
+    EXPECT_EQ(findArchiveEntry(t, "a"), 0) << c.what;
+    ASSERT_EQ(findArchiveEntry(t, "b"), 1) << c.what;
+    EXPECT_EQ(t.entries[1].offset, c.offset1);
+    EXPECT_EQ(t.entries[1].size, c.size1);
+  }
+}
+
 TEST(ArchiveFormat, FileReaderReadsTheTableAndOneEntry) {
   char dir[] = "/tmp/zolt_archive_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -177,7 +241,9 @@ TEST(ArchiveFormat, FileReaderReadsTheTableAndOneEntry) {
   ASSERT_EQ(writeArchive(ARCHIVE_GRAPHICS, {input("a", "first"), input("b", "second")}, bytes, error), 0);
   std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() - 1);  // the last entry is cut
   ArchiveTable table;
-  EXPECT_EQ(readArchiveTableFile(path, ARCHIVE_GRAPHICS, table, error), 1);
+  ASSERT_EQ(readArchiveTableFile(path, ARCHIVE_GRAPHICS, table, error), 0) << error;
+  EXPECT_TRUE(table.entries[0].served);
+  EXPECT_FALSE(table.entries[1].served) << "the cut entry is left out";
   std::ofstream(path, std::ios::binary) << bytes;
   ASSERT_EQ(readArchiveTableFile(path, ARCHIVE_GRAPHICS, table, error), 0) << error;
   ASSERT_EQ(readArchiveEntryFile(path, table.entries[1], data, error), 0) << error;

@@ -13,6 +13,7 @@
 #include "base/set_definitions.h"
 #include "graphics/image_cache.h"
 #include "picture_encoder.h"
+#include "script_compiler.h"
 #include "platform/platform.h"
 #include "script/script_loading.h"
 #include "sound/channels.h"
@@ -197,6 +198,34 @@ TEST_F(LookupTest, InsideOneArchiveTheFirstEntryWinsAndNamesIgnoreCase) {
   EXPECT_EQ(scriptSource("_StArT"), "zl_scr.zlt#0");
 }
 
+TEST_F(LookupTest, AScriptArchiveWithTwoNamesForOneBlockServesBoth) {
+  ScriptCompileOutput compiled;
+  ASSERT_EQ(compileScriptSource("!V1=1\n@END\n", compiled), 0);
+  std::string bytes, error;
+  ASSERT_EQ(writeArchive(ARCHIVE_SCRIPT, {input("_start", compiled.bytes), input("TWIN", "x"), input("far", "y")},
+                         bytes, error), 0);
+  ArchiveTable table;
+  ASSERT_EQ(readArchiveTable(bytes, ARCHIVE_SCRIPT, table, error), 0);
+  // TWIN names the block of _START; FAR points past the end of the file.
+  const size_t twin = kArchiveHeaderSize + table.entrySize, far = twin + table.entrySize;
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = (char)(v >> (8 * i));
+  };
+  put32(twin + table.entrySize - 8, table.entries[0].size);
+  put32(twin + table.entrySize - 4, table.entries[0].offset);
+  put32(far + table.entrySize - 4, (uint32_t)bytes.size());
+  writeFile(path("zl_scr.zlt"), bytes);
+  ASSERT_EQ(openArchives(), 0);
+  EXPECT_EQ(scriptSource("_START"), "zl_scr.zlt#0");
+  EXPECT_EQ(scriptSource("twin"), "zl_scr.zlt#1");
+  EXPECT_EQ(scriptSource("far"), "none") << "an entry outside the file is not served";
+  EXPECT_EQ(loadScript("_start", 0), 0);
+  EXPECT_EQ(loadScript("TWIN", 1), 0);
+  EXPECT_EQ(gSlots[0].codeSize, gSlots[1].codeSize);
+  EXPECT_GT(gSlots[1].codeSize, 1u);
+  clearAllSlots();
+}
+
 TEST_F(LookupTest, MusicTracksAreNamedMWithTwoDigits) {
   archive("zl_scr.zlt", ARCHIVE_SCRIPT, {input("_start", "code")});
   archive("zl_bgm.zlt", ARCHIVE_MUSIC, {input("M03", "three"), input("M07", "seven"), input("M123", "big")});
@@ -294,15 +323,16 @@ TEST_F(LookupTest, BadArchivesAreAbsentAndStartUpGoesOn) {
   struct Case {
     const char* what;
     std::string bytes;
+    bool tableValid;  // only its one entry is bad: the table is read, the entry is not served
   } cases[] = {
-      {"empty file", ""},
-      {"short header", good.substr(0, 10)},
-      {"short table", good.substr(0, 16 + entrySize / 2)},
-      {"table claims more entries than the file holds", with(6, std::string("\xff\x00", 2))},
-      {"entry runs past the end", with(trailer - 8, std::string("\xff\xff\x00\x00", 4))},
-      {"offset past the end", with(trailer - 4, std::string("\x00\x00\x01\x00", 4))},
-      {"wrong kind digit", with(3, "2")},
-      {"not ZL", with(0, "PK")},
+      {"empty file", "", false},
+      {"short header", good.substr(0, 10), false},
+      {"short table", good.substr(0, 16 + entrySize / 2), false},
+      {"table claims more entries than the file holds", with(6, std::string("\xff\x00", 2)), false},
+      {"entry runs past the end", with(trailer - 8, std::string("\xff\xff\x00\x00", 4)), true},
+      {"offset past the end", with(trailer - 4, std::string("\x00\x00\x01\x00", 4)), true},
+      {"wrong kind digit", with(3, "2"), false},
+      {"not ZL", with(0, "PK"), false},
   };
   archive("zl_scr.zlt", ARCHIVE_SCRIPT, {input("_start", "code")});
   archive("zl_gra.zlt", ARCHIVE_GRAPHICS, {input("BG01", enginePicture(1))});
@@ -310,7 +340,8 @@ TEST_F(LookupTest, BadArchivesAreAbsentAndStartUpGoesOn) {
     writeFile(path("zl_gra3.zlt"), c.bytes);
     ASSERT_EQ(openArchives(), 0) << c.what;
     EXPECT_TRUE(gArchives.graphics[2].opened) << c.what;
-    EXPECT_FALSE(gArchives.graphics[2].valid) << c.what;
+    EXPECT_EQ(gArchives.graphics[2].valid, c.tableValid) << c.what;
+    EXPECT_EQ(findInArchive(gArchives.graphics[2], "BG01"), -1) << c.what;
     EXPECT_EQ(widthOf(readPicture("BG01")), 1) << c.what << ": the first archive still serves";
   }
   writeFile(path("zl_gra3.zlt"), good);
