@@ -1,6 +1,7 @@
 // The archive table reader on arbitrary bytes: it must fail cleanly or give a table whose
-// entries all lie inside the data, after the table, without overlapping. The file reader the
-// engine opens its archives with, which reads only the header and the table, must agree.
+// served entries all have a name and lie inside the data (they may share or overlap it), with a
+// problem line for each entry left out. The file reader the engine opens its archives with,
+// which reads only the header and the table, must agree.
 #include <unistd.h>
 
 #include <cstdint>
@@ -30,7 +31,7 @@ static bool sameTables(const ArchiveTable& a, const ArchiveTable& b) {
   for (size_t i = 0; i < a.entries.size(); ++i) {
     const ArchiveEntry &x = a.entries[i], &y = b.entries[i];
     if (x.name != y.name || x.entryKind != y.entryKind || x.lineBase != y.lineBase || x.size != y.size ||
-        x.offset != y.offset)
+        x.offset != y.offset || x.served != y.served)
       return false;
   }
   return true;
@@ -51,10 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (!sameTables(table, fromFile)) std::abort();
-    uint64_t tableEnd = kArchiveHeaderSize + (uint64_t)table.entrySize * table.entries.size();
     std::vector<ArchiveInput> inputs;
+    size_t leftOut = 0;
     for (const ArchiveEntry& e : table.entries) {
-      if (e.name.empty() || e.offset < tableEnd || (uint64_t)e.offset + e.size > size) std::abort();
+      if (!e.served) {
+        ++leftOut;
+        continue;
+      }
+      if (e.name.empty() || (uint64_t)e.offset + e.size > size) std::abort();
       ArchiveInput in;
       in.name = e.name;
       in.entryKind = e.entryKind;
@@ -62,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       in.data = bytes.substr(e.offset, e.size);
       inputs.push_back(in);
     }
+    if (leftOut != table.problems.size()) std::abort();
     // What was read can be written again and reads back the same.
     std::string again;
     if (writeArchive(kind, inputs, again, error) != 0) continue;
