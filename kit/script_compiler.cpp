@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"
+#include "script/interpreter.h"
 
 namespace {
 
@@ -196,6 +197,40 @@ struct Compiler {
     return kNoReference;
   }
 
+  // The guard of the record just added: IF, ELSE or LOOP directly before it, else -1.
+  int guardOfLast() const {
+    if (records.size() < 2) return -1;
+    int op = records[records.size() - 2].opcode;
+    return op == kOpIf || op == kOpElse || op == kOpLoop ? op : -1;
+  }
+  // Conditions that guard what the engine now skips with them: said at build time.
+  void warnAboutGuard(int opcode) {
+    int guard = guardOfLast();
+    if (guard < 0) return;
+    const std::string g = opcodeInfo(guard)->name, cmd = opcodeInfo(opcode)->name;
+    if (opcode == kOpIf)
+      warning("IF right after " + g + ": what follows runs only when both conditions hold");
+    else if (opcode == kOpLoop || opcode == kOpSelect || opcode == kOpClickMap || opcode == kOpSwitch || opcode == kOpCjmp)
+      warning(cmd + " right after " + g + ": when " + g + " skips it, its whole block is skipped with it; an " + g +
+              " block around it says so plainly");
+  }
+  // ELSE answers only the block directly before it.
+  void warnAboutElse() {
+    bool between = false;
+    for (int k = (int)records.size() - 2; k >= 0; --k) {
+      int op = records[k].opcode;
+      if (op == kOpRemark || op == kOpBlank) {
+        between = true;
+        continue;
+      }
+      if (between && op == kOpBlockClose)
+        warning("a remark or empty line stands between '}' and ELSE: ELSE pairs only with the block directly "
+                "before it, so its body never runs here");
+      return;
+    }
+  }
+  void warnAboutEnd();
+
   // ---- lines ----
   void compileLine(const std::string& text, const std::string& nextLine);
   void compileCommand(const std::string& text);
@@ -346,6 +381,9 @@ void Compiler::openBlock() {
   byte(kind);
   position(-1, true);  // patched when the block closes
   blocks.push_back({r, kind, loopRecord, selection, line});
+  if ((int)blocks.size() == kBlockDepthLimit)
+    warning("blocks nest " + std::to_string(kBlockDepthLimit) + " deep here; the engine follows " +
+            std::to_string(kBlockDepthLimit - 1) + " and stops the game at this block");
 }
 
 void Compiler::closeBlock() {
@@ -467,6 +505,8 @@ void Compiler::compileCommandRecord(int opcode, int variant, const std::string& 
   };
 
   add((uint8_t)opcode);
+  warnAboutGuard(opcode);
+  if (opcode == kOpElse) warnAboutElse();
   switch (opcode) {
     case kOpBg: case kOpBgKeep: case kOpOvr:
       effectField(1);
@@ -767,6 +807,25 @@ void Compiler::compileCommandRecord(int opcode, int variant, const std::string& 
   }
 }
 
+// The engine stops a script that runs off its end; a script ends with END, a jump or a GO.
+void Compiler::warnAboutEnd() {
+  int k = (int)records.size() - 1;
+  while (k >= 0 && (records[k].opcode == kOpBlank || records[k].opcode == kOpRemark || records[k].opcode == kOpNop)) --k;
+  if (k < 0) {
+    out->diagnostics.push_back({0, false, "the script has no commands: it ends at once, without END"});
+    ++out->warnings;
+    return;
+  }
+  int op = records[k].opcode;
+  bool ends = op == kOpEnd || op == kOpJmp || op == kOpGo;
+  bool guarded = k > 0 && (records[k - 1].opcode == kOpIf || records[k - 1].opcode == kOpElse ||
+                           records[k - 1].opcode == kOpLoop);
+  if (!ends)
+    diag(false, "the script runs past its end after this line (no END, JMP or GO)", records[k].line);
+  else if (guarded)
+    diag(false, "the last END, JMP or GO is behind a condition: the script can run past its end", records[k].line);
+}
+
 int Compiler::finish(uint16_t sourceLines) {
   line = sourceLines > 0 ? sourceLines - 1 : 0;
   if (pendingSelection >= 0) {
@@ -809,6 +868,7 @@ int Compiler::finish(uint16_t sourceLines) {
     ++out->errors;
   }
   if (out->errors > 0) return 1;
+  warnAboutEnd();  // only worth reading once the script compiles
 
   CompiledScript script;
   script.sourceLines = sourceLines;

@@ -25,12 +25,18 @@ std::string readFile(const std::string& path) {
   return ss.str();
 }
 
-// Compiles source; fails the test on any diagnostic (any error when warnings are allowed).
+// Whether d is the warning about a script that runs past its end (these snippets have no END).
+bool isEndWarning(const CompileDiagnostic& d) {
+  return !d.isError && d.message.find("past its end") != std::string::npos;
+}
+
+// Compiles source; fails the test on any diagnostic (any error when warnings are allowed) but
+// the one about the missing END.
 CompiledScript compileOk(const std::string& source, ScriptCompileOutput* outp = nullptr, bool allowWarnings = false) {
   ScriptCompileOutput out;
   EXPECT_EQ(compileScriptSource(source, out), 0);
   for (const CompileDiagnostic& d : out.diagnostics)
-    if (d.isError || !allowWarnings) ADD_FAILURE() << "unexpected: " << formatDiagnostic("t.S", d);
+    if (d.isError || (!allowWarnings && !isEndWarning(d))) ADD_FAILURE() << "unexpected: " << formatDiagnostic("t.S", d);
   CompiledScript s;
   std::string error;
   EXPECT_EQ(readCompiledScript(out.bytes, s, error), 0) << error;
@@ -54,9 +60,10 @@ TEST(ScriptCompiler, EveryLineKindAndCommandDisassemblesAsExpected) {
   ASSERT_FALSE(source.empty());
   ScriptCompileOutput out;
   ASSERT_EQ(compileScriptSource(source, out), 0);
-  ASSERT_EQ(out.diagnostics.size(), 1u);  // the deliberate unknown command
+  ASSERT_EQ(out.diagnostics.size(), 2u);  // the deliberate unknown command, the end without END
   EXPECT_FALSE(out.diagnostics[0].isError);
   EXPECT_EQ(out.diagnostics[0].line, 170);
+  EXPECT_TRUE(isEndWarning(out.diagnostics[1]));
 
   std::string text, error;
   ASSERT_EQ(disassembleScript(out.bytes, text, error), 0) << error;
@@ -220,6 +227,16 @@ TEST(ScriptCompiler, Diagnostics) {
       {"!V1=(V2)+1\n", 1, false, "text after the expression is ignored"},
       {"@IF\n@GO X\n:X\n", 1, false, "IF without a condition"},
       {"@IF F1=1\n; note\n{\n}\n", 3, false, "stands between IF and '{'"},
+      {"!V1=1\n", 1, false, "runs past its end after this line"},
+      {"@END\n\n:L\n", 3, false, "runs past its end after this line"},
+      {"a line\n\n", 1, false, "runs past its end after this line"},
+      {"!V1=1\n@IF V1=1 @END\n", 2, false, "behind a condition"},
+      {"@IF V1=1 @IF V2=1 !V3=1\n@END\n", 1, false, "IF right after IF"},
+      {"@IF V1=1\n@SELECT\n{\n<a\n}\n@END\n", 2, false, "SELECT right after IF"},
+      {"@IF V1=1 @LOOP V2<3\n{\n}\n@END\n", 1, false, "LOOP right after IF"},
+      {"@IF V1=1\n{\n}\n@ELSE\n@SWITCH\n{\n}\n@END\n", 5, false, "SWITCH right after ELSE"},
+      {"@IF V1=1\n{\n}\n\n@ELSE\n!V1=1\n@END\n", 5, false, "between '}' and ELSE"},
+      {"{\n{\n{\n{\n{\n{\n{\n{\n{\n{\n}\n}\n}\n}\n}\n}\n}\n}\n}\n}\n@END\n", 10, false, "blocks nest 10 deep"},
       {"@SELECT\n{\n" "<a\n<b\n<c\n<d\n<e\n<f\n<g\n<h\n<i\n<j\n<k\n<l\n<m\n<n\n<o\n<p\n<q\n<r\n<s\n<t\n"
        "<u\n<v\n<w\n<x\n<y\n<z\n<0\n<1\n<2\n<3\n<4\n}\n", 33, true, "more than 30 cases"},
   };
@@ -238,6 +255,24 @@ TEST(ScriptCompiler, Diagnostics) {
     if (!found)
       for (const CompileDiagnostic& d : out.diagnostics) ADD_FAILURE() << formatDiagnostic("t.S", d);
   }
+}
+
+TEST(ScriptCompiler, ControlFlowThatReadsPlainlyHasNoWarning) {
+  const char* sources[] = {
+      "@IF V1=1\n{\n@SELECT\n{\n<a\n!V2=1\n}\n}\n@ELSE\n!V2=1\n@IF V1=1 @JMP x\n@END\n",
+      "@IF V1=1\n{\n}\n@ELSE\n{\n}\n@GO L\n:L\n@JMP x\n",
+      "{\n{\n{\n{\n{\n{\n{\n{\n{\n}\n}\n}\n}\n}\n}\n}\n}\n}\n@RETURN\n",  // 9 deep
+      "#RULE_ETC\nA,1\n",  // a definition script has no code to end
+  };
+  for (const char* source : sources) {
+    ScriptCompileOutput out;
+    EXPECT_EQ(compileScriptSource(source, out), 0) << source;
+    for (const CompileDiagnostic& d : out.diagnostics) ADD_FAILURE() << source << ": " << formatDiagnostic("t.S", d);
+  }
+  ScriptCompileOutput out;
+  EXPECT_EQ(compileScriptSource("", out), 0);
+  ASSERT_EQ(out.diagnostics.size(), 1u);
+  EXPECT_EQ(formatDiagnostic("e.S", out.diagnostics[0]), "e.S: warning: the script has no commands: it ends at once, without END");
 }
 
 TEST(ScriptCompiler, LimitsOfLabelsAndCode) {
