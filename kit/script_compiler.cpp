@@ -208,7 +208,9 @@ struct Compiler {
     int guard = guardOfLast();
     if (guard < 0) return;
     const std::string g = opcodeInfo(guard)->name, cmd = opcodeInfo(opcode)->name;
-    if (opcode == kOpIf)
+    if (opcode == kOpIf && guard == kOpElse)
+      warning("IF right after ELSE: it is tested only when the ELSE runs, and what it guards is skipped with it");
+    else if (opcode == kOpIf)
       warning("IF right after " + g + ": what follows runs only when both conditions hold");
     else if (opcode == kOpLoop || opcode == kOpSelect || opcode == kOpClickMap || opcode == kOpSwitch || opcode == kOpCjmp)
       warning(cmd + " right after " + g + ": when " + g + " skips it, its whole block is skipped with it; an " + g +

@@ -234,6 +234,7 @@ TEST(ScriptCompiler, Diagnostics) {
       {"@IF V1=1 @IF V2=1 !V3=1\n@END\n", 1, false, "IF right after IF"},
       {"@IF V1=1\n@SELECT\n{\n<a\n}\n@END\n", 2, false, "SELECT right after IF"},
       {"@IF V1=1 @LOOP V2<3\n{\n}\n@END\n", 1, false, "LOOP right after IF"},
+      {"@IF V1=1\n{\n}\n@ELSE\n@IF V2=1\n{\n}\n@END\n", 5, false, "IF right after ELSE: it is tested only when"},
       {"@IF V1=1\n{\n}\n@ELSE\n@SWITCH\n{\n}\n@END\n", 5, false, "SWITCH right after ELSE"},
       {"@IF V1=1\n{\n}\n\n@ELSE\n!V1=1\n@END\n", 5, false, "between '}' and ELSE"},
       {"{\n{\n{\n{\n{\n{\n{\n{\n{\n{\n}\n}\n}\n}\n}\n}\n}\n}\n}\n}\n@END\n", 10, false, "blocks nest 10 deep"},

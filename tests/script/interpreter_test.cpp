@@ -151,6 +151,12 @@ const FlowCase kChainCases[] = {
     {"a chain over lines is the same chain", "!V2=1\n@IF V1=1\n@IF V2=1\n!V4=1\n!V5=1\n!V9999=1\n", "V4=0 V5=1"},
     {"a false chain skips a block and its ELSE runs",
      "@IF V1=1 @IF V2=0\n{\n!V4=1\n!V5=1\n}\n@ELSE\n!V6=1\n!V9999=1\n", "V4=0 V5=0 V6=1 S801=0"},
+    {"ELSE then IF is an else-if: not tested after a block that ran",
+     "!V1=1\n!V3=1\n@IF V1=1\n{\n!V2=1\n}\n@ELSE\n@IF V3=1\n{\n!V4=1\n}\n!V9999=1\n", "V2=1 V4=0 S801=0"},
+    {"ELSE then IF is an else-if: tested after a skipped block",
+     "!V3=1\n@IF V1=1\n{\n!V2=1\n}\n@ELSE\n@IF V3=1\n{\n!V4=1\n}\n!V9999=1\n", "V2=0 V4=1 S801=0"},
+    {"ELSE then a false IF skips its block",
+     "@IF V1=1\n{\n!V2=1\n}\n@ELSE\n@IF V3=1\n{\n!V4=1\n}\n!V9999=1\n", "V2=0 V4=0 S801=0"},
     {"a true chain runs its block and its ELSE is skipped",
      "!V1=1\n@IF V1=1 @IF V2=0\n{\n!V4=1\n}\n@ELSE\n!V6=1\n!V9999=1\n", "V4=1 V6=0 S801=0"},
 };
