@@ -86,6 +86,17 @@ StepEnd skipGuardedRecord(int op, const ScriptSlot& s, int slot, uint32_t at, ui
   gScript.position = end;
   if (op == kOpIf || op == kOpLoop) return kOrdinary;
   gScript.conditionSkip = 0;
+  if (op == kOpText) {
+    // A message line's own wait (written on the same line) goes with it: a skipped line must
+    // not leave a click wait with nothing new shown.
+    if (end + kRecordHeaderSize <= s.codeSize && get16(s.code + end) == get16(s.code + at)) {
+      int next = s.code[end + 3];
+      uint32_t nextEnd = end + 3 + s.code[end + 2];
+      if ((next == kOpWaitClick || next == kOpNop) && s.code[end + 2] != 0 && nextEnd <= s.codeSize)
+        gScript.position = nextEnd;
+    }
+    return kOrdinary;
+  }
   if (op != kOpSelect && op != kOpClickMap && op != kOpSwitch && op != kOpCjmp) return kOrdinary;
   uint32_t close = 0;
   if (selectionClose(s, at, end, op, &close) != 0) return haltAtBadCode(slot, at, "selection table does not fit its record");

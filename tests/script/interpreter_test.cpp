@@ -764,3 +764,32 @@ TEST_F(Interpreter, AScriptThatSimplyEndsIsSaidToEndWithoutEnd) {
   EXPECT_EQ(err, "T.S(2): the script ends without END\n");
   EXPECT_EQ(gEngine.gameMode, 0) << "nothing is left to run";
 }
+
+// A false condition before a message line skips the line and the click wait written with it; a
+// wait on a line of its own stays.
+TEST_F(Interpreter, FalseConditionBeforeAMessageSkipsItsWaitToo) {
+  struct Case {
+    const char* source;
+    int waits;
+  } cases[] = {
+      {"@IF V1=1\nhello\n!V2=1\n!V9999=1\n", 0},
+      {"!V1=1\n@IF V1=1\nhello\n!V2=1\n!V9999=1\n", 1},
+      {"@IF V1=1\nhello\n\\\n!V2=1\n!V9999=1\n", 1},  // the next line's own wait is not guarded
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    SetUp();
+    ASSERT_TRUE(loadSource(0, "T", c.source));
+    int waits = 0;
+    for (int k = 0; k < 1000 && gVars.V[9999] == 0 && gEngine.gameMode == 1; ++k) {
+      if (gEngine.waitState == 1 || gEngine.waitState == 2) {
+        ++waits;
+        gEngine.waitState = 0;
+      }
+      stepScript();
+    }
+    EXPECT_EQ(gVars.V[2], 1);
+    EXPECT_EQ(waits, c.waits);
+    TearDown();
+  }
+}
