@@ -697,7 +697,8 @@ TEST_F(Scene, FreedHandlesNameNothingAndAreNotHandedOutAgain) {
 }
 
 // "Same background as before" must not be answered by a handle that now names another
-// picture: a negative, a flushed cache and a tone each decode again into a freed handle.
+// picture: a title, a negative, a cache over its budget and a tone each make the next picture
+// be decoded again while the old one was freed.
 TEST_F(Scene, ABackgroundDecodedAgainIsShown) {
   struct Case {
     const char* name;
@@ -705,6 +706,7 @@ TEST_F(Scene, ABackgroundDecodedAgainIsShown) {
     bool toned;
   };
   const Case cases[] = {
+      {"title (which flushes the picture cache)", "@TITLE T\n@BG BG2,0\n", false},
       {"negative without inversion", "!S26=2\n@BG BG2,0\n", false},
       {"cache over its budget", "!G64=1\n@OBJ_SET 0,HUGE1,0,0,0\n@OBJ_SET 1,HUGE2,0,0,0\n@OBJ_SET 2,HUGE3,0,0,0\n"
                                 "@OBJ_DEL 255\n@BG BG2,0\n", false},
