@@ -426,8 +426,21 @@ void rebuildLayers(bool reshow) {
     std::string bg = gBackground.name, ovr = gOverlay.name;
     if (!bg.empty()) showBackground(bg, -1);
     // Free placement comes back from the characters' names, standard slots from theirs.
-    if (gSpriteLayer.count == -1) restoreCharacters();
-    else showSprites(-1);
+    if (gSpriteLayer.count == -1) {
+      // Placing a character again resets its opacity and zoom, which the rebuild must keep.
+      int opacity[40], zoom[40];
+      for (int n = 0; n < 40; ++n) {
+        opacity[n] = gSpriteLayer.records[n].opacity;
+        zoom[n] = gSpriteLayer.records[n].zoom;
+      }
+      restoreCharacters();
+      for (int n = 0; n < 40; ++n) {
+        gSpriteLayer.records[n].opacity = opacity[n];
+        gSpriteLayer.records[n].zoom = zoom[n];
+      }
+    } else {
+      showSprites(-1);
+    }
     if (!ovr.empty()) showOverlay(ovr, -1);
   }
 }

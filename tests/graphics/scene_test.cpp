@@ -135,6 +135,7 @@ struct Scene : testing::Test {
     closeArchives();
     resetSetDefinitions();
     resetInterpreter();
+    resetTextState();  // a page left by one test would be shown by the next
     platShutdown();
     platSetGameFolder(".");
   }
@@ -836,10 +837,18 @@ TEST_F(Scene, AMissingPartOrBaseOfABackgroundSetIsReportedOnce) {
   }
 }
 
-// Rebuilding the scene after the textures were lost brings back the face beside the message.
-TEST_F(Scene, RebuildBringsBackTheFace) {
+// Rebuilding the scene after the textures were lost brings back the face beside the message,
+// and freely placed characters with their opacity and zoom.
+TEST_F(Scene, RebuildBringsBackTheFaceAndTheCharacters) {
   start(800, 600);
-  run("@BG S000,0\n@FACE FACE\n");
+  run("@BG S000,0\n@CHAR 0,CHA,200,0\n@CHAR 1,CHA,600,0\n@TRANS_SPR 0,128\n@ZOOM_SPR 1,50,0\n");
+  frame();
+  golden("characters");
+  rebuildScene(true);
+  frame();
+  golden("characters");
+  expectPixel(200, 400, {blend(140, 0, 128), blend(180, 0, 128), blend(220, 0, 128), 255});
+  run("@FACE FACE\n");
   ASSERT_TRUE(gWindow.faceShown);
   platTextureFree(gWindow.faceTexture);
   rebuildScene(true);
