@@ -12,6 +12,7 @@
 #include "system/screen_mode.h"
 #include "text/choices.h"
 #include "text/message.h"
+#include "text/scene_rebuild.h"
 #include "text/text_window.h"
 
 namespace {

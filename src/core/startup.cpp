@@ -34,6 +34,7 @@
 #include "system/system_definitions.h"
 #include "text/glyph_atlas.h"
 #include "text/message.h"
+#include "text/scene_rebuild.h"
 #include "text/system_font.h"
 #include "text/text_window.h"
 
@@ -196,6 +197,7 @@ void startUp() {
   readViewerDefinition();
   clearPictureCache();
   clearScene();
+  rebuildScene(false);
   gEngine.gameMode = 1;
   for (int n = 0; n < 4; ++n) setNameSlot(n, gConfig.names[n]);
   resetGameState();

@@ -52,8 +52,9 @@ void rebuildZoomPicture() {
     int slot = b.parts[k];
     if (slot < 0) continue;
     const TextureSlot& s = gBackgroundPartTextures.slots[slot];
-    if (blendColourUnclipped(b.zoomPicture, s.picture, s.x, s.y) != 0)
-      blendColour(b.zoomPicture, s.picture, s.x, s.y);  // a part reaching past the edge is clipped
+    int x = b.partX[k], y = b.partY[k];
+    if (blendColourUnclipped(b.zoomPicture, s.picture, x, y) != 0)
+      blendColour(b.zoomPicture, s.picture, x, y);  // a part reaching past the edge is clipped
   }
   b.zoomTexture = platTextureFromPicture(b.zoomPicture);
 }
@@ -114,7 +115,7 @@ bool readBackground(const std::string& name) {
         std::string base = trimBlanks(fieldText(text, 0));
         int picture = base.empty() ? -1 : loadPicture(base);
         if (picture < 0) {
-          reportMissing(text);
+          if (base.empty()) reportMissing(text);  // the lookup reported a missing picture itself
           return false;
         }
         if (picture != b.picture) {
@@ -127,13 +128,15 @@ bool readBackground(const std::string& name) {
       std::string part = trimBlanks(fieldText(text, 0));
       int slot = part.empty() ? -1 : backgroundPartTexture(part);
       if (slot < 0) {
-        reportMissing(part);
+        if (part.empty()) reportMissing(text);  // the lookup reported a missing picture itself
         return false;
       }
       TextureSlot& s = gBackgroundPartTextures.slots[slot];
       s.x = fieldNumber(text, 1);
       s.y = fieldNumber(text, 2);
       b.parts[line - 2] = slot;
+      b.partX[line - 2] = s.x;
+      b.partY[line - 2] = s.y;
       b.partCount = line - 1;
     }
     return true;
@@ -292,7 +295,7 @@ void drawBackgroundLayer(int dx, int dy, int bx, int by) {
       int slot = b.parts[k];
       if (slot < 0) continue;
       TextureSlot& s = gBackgroundPartTextures.slots[slot];
-      drawSlotWithRetry(s, x + s.x, y + s.y);
+      drawSlotWithRetry(s, x + b.partX[k], y + b.partY[k]);
     }
   } else if (b.mode == 2 || b.mode == 3) {
     zoomStep();
@@ -407,7 +410,7 @@ void endScroll(Scroll& s) {
   s.texture = -1;
 }
 
-void rebuildScene(bool reshow) {
+void rebuildLayers(bool reshow) {
   // Every old texture goes before a new one is made, so no handle freed here is one just made.
   spriteTexture("");
   partTexture("");
@@ -422,7 +425,22 @@ void rebuildScene(bool reshow) {
     gBackground.picture = -1;
     std::string bg = gBackground.name, ovr = gOverlay.name;
     if (!bg.empty()) showBackground(bg, -1);
-    showSprites(-1);
+    // Free placement comes back from the characters' names, standard slots from theirs.
+    if (gSpriteLayer.count == -1) {
+      // Placing a character again resets its opacity and zoom, which the rebuild must keep.
+      int opacity[40], zoom[40];
+      for (int n = 0; n < 40; ++n) {
+        opacity[n] = gSpriteLayer.records[n].opacity;
+        zoom[n] = gSpriteLayer.records[n].zoom;
+      }
+      restoreCharacters();
+      for (int n = 0; n < 40; ++n) {
+        gSpriteLayer.records[n].opacity = opacity[n];
+        gSpriteLayer.records[n].zoom = zoom[n];
+      }
+    } else {
+      showSprites(-1);
+    }
     if (!ovr.empty()) showOverlay(ovr, -1);
   }
 }

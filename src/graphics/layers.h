@@ -12,6 +12,7 @@ struct BackgroundLayer {
   int texture = -1;
   int solidPicture = -1;     // owned
   int parts[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};  // background part texture slots
+  int partX[9] = {}, partY[9] = {};  // each part's offset, as this set gives it
   int partCount = 0;
   int mode = 0;              // 0 normal, 1 zoom requested, 2 zoomed, 3 zoom ending, 4 movie, 5 frames
   // Zoom, fixed point x 256: centre in picture pixels, zoom in per-mille.
@@ -52,8 +53,9 @@ ScriptFlow showBackgroundNow(const std::string& name);
 ScriptFlow showBackground(const std::string& name, int effect);
 // Shows the overlay picture (OVR); "OFF" or "" removes it; says how the script goes on.
 ScriptFlow showOverlay(const std::string& name, int effect);
-// Rebuilds the scene textures from the remembered names, showing them again when reshow.
-void rebuildScene(bool reshow);
+// Rebuilds the layers' textures from the remembered names, showing them again when reshow
+// (rebuildScene of text adds the face).
+void rebuildLayers(bool reshow);
 // Prepares the scroll of a background picture in a direction at a speed (SCROLL) into scroll:
 // its final view becomes the background. False when there is nothing to scroll.
 bool startScroll(const std::string& name, int direction, int speed, Scroll* scroll);

@@ -58,9 +58,34 @@ int placeY(int h) {
   return gEngine.screenHeight + v - h;
 }
 
+// Empties a record's images, freeing the textures it kept.
 void resetRecord(SpriteRecord& r) {
   r.images = 0;
   for (int& e : r.entries) e = -1;
+  for (SpriteImage& im : r.image) {
+    platTextureFree(im.texture);
+    im = SpriteImage();
+  }
+}
+
+// Image k of a record from a cache slot just looked up: the record keeps a texture of its own,
+// so the slot may be aged out and refilled while the sprite is shown.
+void takeImage(SpriteRecord& r, int k, const TextureCache& cache, int slot, int x, int y) {
+  const TextureSlot& s = cache.slots[slot];
+  SpriteImage& im = r.image[k];
+  platTextureFree(im.texture);
+  im.name = s.name;
+  im.texture = platTextureShare(s.texture);
+  im.width = s.width;
+  im.height = s.height;
+  im.x = x;
+  im.y = y;
+  r.entries[k] = slot;
+}
+
+// Empties the images of every record: a cleared layer leaves nothing a later placement could draw.
+void resetAllRecords() {
+  for (SpriteRecord& r : gSpriteLayer.records) resetRecord(r);
 }
 
 // The lines of a "#" set up to the next "#" line; false when the set is absent.
@@ -146,7 +171,7 @@ void showSlot(int count, int i) {
           r.centreX = r.left + r.halfWidth;
           r.centreY = r.top + s.height / 2;
           resetRecord(r);
-          r.entries[0] = slot;
+          takeImage(r, 0, gSpriteTextures, slot, 0, 0);
           r.images = 1;
           k = 1;
           continue;
@@ -155,8 +180,12 @@ void showSlot(int count, int i) {
         int slot = part.empty() ? -1 : partTexture(part);
         r.entries[k] = slot;
         if (slot >= 0) {
-          gPartTextures.slots[slot].x = line.find(',') == std::string::npos ? 0 : dx;
-          gPartTextures.slots[slot].y = line.find(',') == std::string::npos ? 0 : dy;
+          int x = line.find(',') == std::string::npos ? 0 : dx;
+          int y = line.find(',') == std::string::npos ? 0 : dy;
+          gPartTextures.slots[slot].x = x;
+          gPartTextures.slots[slot].y = y;
+          // The offset is this set's: another set may show the same part elsewhere.
+          takeImage(r, k, gPartTextures, slot, x, y);
         }
         r.images = ++k;
       }
@@ -173,7 +202,7 @@ void showSlot(int count, int i) {
       r.top = placeY(s.height);
       r.centreY = r.top + s.height / 2;
       resetRecord(r);
-      r.entries[0] = slot;
+      takeImage(r, 0, gSpriteTextures, slot, 0, 0);
       r.images = 1;
       setSysVar(kSysSpriteOpacity + i, 255 * 256);
     }
@@ -187,11 +216,39 @@ void freeComposite() {
   gSpriteLayer.compositeSlot = -1;
 }
 
-// Draws one texture slot of a cache, keeping it alive, retrying once when the draw fails.
-int drawSlot(TextureCache& cache, int slot, int x, int y, int keepAlive) {
-  TextureSlot& s = cache.slots[slot];
-  if (s.life != 0) s.life = keepAlive;
-  return drawSlotWithRetry(s, x, y);
+// The cache slot image k of a record came from, while it still holds that picture.
+TextureSlot* sourceSlot(SpriteRecord& r, int k) {
+  TextureCache& cache = k == 0 ? gSpriteTextures : gPartTextures;
+  int e = r.entries[k];
+  if (e < 0 || e >= (int)cache.slots.size() || cache.slots[e].life == 0) return nullptr;
+  return cache.slots[e].name == r.image[k].name ? &cache.slots[e] : nullptr;
+}
+
+// Draws image k of a record, keeping its cache slot alive. A part that fails to draw is made
+// again from its picture and drawn once more; a body is not (its parts then wait a frame).
+int drawImage(SpriteRecord& r, int k, int x, int y) {
+  SpriteImage& im = r.image[k];
+  if (TextureSlot* s = sourceSlot(r, k)) s->life = k == 0 ? kSpriteKeepAlive : kPartKeepAlive;
+  if (platDrawTexture(x, y, im.texture, true) == 0) return 0;
+  if (k == 0) return 1;
+  reportScriptError(platUtf8ToCp932("描画リトライ:") + im.name);
+  if (im.name.empty()) return 1;
+  int w = 0, h = 0;
+  int picture = loadPicture(im.name, &w, &h);
+  if (picture < 0) return 1;
+  platTextureFree(im.texture);
+  im.texture = platTextureFromPicture(picture);
+  im.width = w;
+  im.height = h;
+  if (TextureSlot* s = sourceSlot(r, k)) {
+    platTextureFree(s->texture);
+    s->texture = platTextureShare(im.texture);
+    s->picture = picture;
+    s->width = w;
+    s->height = h;
+    s->life = kRetryKeepAlive;
+  }
+  return platDrawTexture(x, y, im.texture, true) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -248,6 +305,7 @@ ScriptFlow clearSprites(int effect) {
   spriteTexture("");
   partTexture("");
   freeComposite();
+  resetAllRecords();
   l.count = 0;
   return beginTransition(effect);
 }
@@ -257,6 +315,7 @@ void clearSprites() {
   spriteTexture("");
   partTexture("");
   freeComposite();
+  resetAllRecords();
   gSpriteLayer = SpriteLayer();
   deleteObject(255);
 }
@@ -273,12 +332,12 @@ bool startSpriteSlide(int kind, int slot, int time, int x, int y, Slide* slide) 
   }
   int n = slowMotionOff() ? time / 64 : time / 16;
   if (n > 0) {
-    if (!r.name.empty() && r.name[0] == '#' && r.images > 0 && r.entries[0] >= 0) {
-      int composite = duplicatePicture(gSpriteTextures.slots[r.entries[0]].picture, false);
+    if (!r.name.empty() && r.name[0] == '#' && r.images > 0 && !r.image[0].name.empty()) {
+      // From the pictures of what the slot shows, by name: the cache slots may hold others now.
+      int composite = duplicatePicture(loadPicture(r.image[0].name), false);
       for (int k = 1; k < r.images && k < 8; ++k) {
-        if (r.entries[k] < 0) continue;
-        const TextureSlot& p = gPartTextures.slots[r.entries[k]];
-        blendColourKeepAlpha(composite, p.picture, p.x, p.y);
+        if (r.image[k].name.empty()) continue;
+        blendColourKeepAlpha(composite, loadPicture(r.image[k].name), r.image[k].x, r.image[k].y);
       }
       freeComposite();
       gSpriteLayer.compositeTexture = platTextureFromPicture(composite);
@@ -316,7 +375,7 @@ void placeCharacter(int index, const std::string& name, int x, int y) {
     setSysVar(kSysSpriteOffsetY + index, 0);
   }
   resetRecord(r);
-  r.entries[0] = slot;
+  takeImage(r, 0, gSpriteTextures, slot, 0, 0);
   r.images = 1;
   r.opacity = 255;
   r.zoom = 0;
@@ -337,15 +396,13 @@ ScriptFlow removeCharacter(int index) {
     ScriptFlow flow = clearSprites(0);
     gSpriteLayer.count = 0;
     for (SpriteRecord& r : gSpriteLayer.records) {
-      r.entries[0] = -1;
-      r.images = 0;
+      resetRecord(r);
       r.name.clear();
     }
     return flow;
   }
   if (index < 0 || index >= 40) return ScriptFlow::Unchanged;
-  gSpriteLayer.records[index].entries[0] = -1;
-  gSpriteLayer.records[index].images = 0;
+  resetRecord(gSpriteLayer.records[index]);
   gSpriteLayer.records[index].name.clear();
   return ScriptFlow::Unchanged;
 }
@@ -354,7 +411,7 @@ void restoreCharacters() {
   for (int n = 0; n < 40; ++n) {
     SpriteRecord& r = gSpriteLayer.records[n];
     if (r.name.empty()) {
-      r.entries[0] = -1;
+      resetRecord(r);
       continue;
     }
     int x = n < 15 ? sysVar(kSysSpriteTableX + n) : r.requestX;
@@ -377,16 +434,15 @@ void drawSprites(int dx, int dy) {
   int ox = gScreen.offsetX + dx, oy = gScreen.offsetY + dy;
   if (l.count == -1) {
     for (SpriteRecord& r : l.records) {
-      if (r.images <= 0 || r.entries[0] < 0) continue;
-      TextureSlot& s = gSpriteTextures.slots[r.entries[0]];
+      if (r.images <= 0 || r.image[0].texture < 0) continue;
       platSetBlendAlpha(r.opacity < 0 ? 0 : r.opacity > 255 ? 255 : r.opacity);
-      if (s.life != 0) s.life = kSpriteKeepAlive;
+      if (TextureSlot* s = sourceSlot(r, 0)) s->life = kSpriteKeepAlive;
       if (r.zoom == 0) {
-        platDrawTexture(ox + r.left, oy + r.top, s.texture, true);
+        platDrawTexture(ox + r.left, oy + r.top, r.image[0].texture, true);
       } else {
         int w = r.width * r.zoom / 100, h = r.height * r.zoom / 100;
         int x1 = ox + r.centreX - w / 2, y1 = oy + r.centreY - h / 2;
-        platDrawStretched(x1, y1, x1 + w, y1 + h, s.texture, true);
+        platDrawStretched(x1, y1, x1 + w, y1 + h, r.image[0].texture, true);
       }
     }
     platSetBlendAlpha(255);
@@ -417,11 +473,10 @@ void drawSprites(int dx, int dy) {
       platDrawTexture(x, y, l.compositeTexture, true);
       continue;
     }
-    if (r.entries[0] < 0 || drawSlot(gSpriteTextures, r.entries[0], x, y, kSpriteKeepAlive) != 0) continue;
+    if (r.entries[0] < 0 || drawImage(r, 0, x, y) != 0) continue;
     for (int p = 1; p < r.images && p < 8; ++p) {
       if (r.entries[p] < 0) continue;
-      const TextureSlot& s = gPartTextures.slots[r.entries[p]];
-      drawSlot(gPartTextures, r.entries[p], x + s.x, y + s.y, kPartKeepAlive);
+      drawImage(r, p, x + r.image[p].x, y + r.image[p].y);
     }
   }
   platSetBlendAlpha(255);

@@ -6,6 +6,16 @@
 
 #include "base/engine_state.h"
 
+// What a shown sprite draws of one image: its own texture (the cache slot it came from may be
+// given to another picture while the sprite is shown), the picture's name and size, and for a
+// part its offset from the body (two sets may share a part picture at different offsets).
+struct SpriteImage {
+  std::string name;
+  int texture = -1;          // owned
+  int width = 0, height = 0;
+  int x = 0, y = 0;
+};
+
 // One sprite: a body and up to 7 parts (standard slots) or a body alone (characters).
 struct SpriteRecord {
   std::string name;
@@ -13,6 +23,7 @@ struct SpriteRecord {
   int width = 0, height = 0;
   int images = 0;            // 0 empty, 1 body only, k body and k - 1 parts
   int entries[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // 0 sprite slot, 1..7 part slots
+  SpriteImage image[8];      // what entries 0..images - 1 showed when the sprite was placed
   int opacity = 255;         // characters: 0..255
   int zoom = 0;              // characters: percent, 0 = none
   int requestX = 0, requestY = 0;  // characters 15..39 (0..14 keep theirs in S70 + n, S55 + n)

@@ -89,8 +89,10 @@ void drawBlinds(int type, int step) {
   bool columns = type == 11 || type == 13;
   int size = columns ? 32 : 24;
   int strips = (columns ? w : h) / size;
+  bool reversed = type == 13 || type == 14;
   for (int j = 0; j < strips; ++j) {
-    int keep = size - step + j;
+    // Right to left and bottom to top: the strips close in the mirrored order too.
+    int keep = size - step + (reversed ? strips - 1 - j : j);
     if (keep > size) keep = size;
     if (keep <= 0) continue;
     int at = j * size;
@@ -157,7 +159,15 @@ bool transitionStep() {
     case 5: case 6: case 7: case 8: case 9: case 10: {
       int k = (t.type - 5) % 3;
       advance(k == 0 ? 16 : k == 1 ? 8 : 4);
-      if (t.type == 10) gEngine.framesBehind = 0;
+      if (t.type == 10) {
+        // The slowest hard fade makes up for skipped frames twice over.
+        t.counter -= 4 * s;
+        if (t.counter <= 0) {
+          t.counter = 0;
+          done = true;
+        }
+        gEngine.framesBehind = 0;
+      }
       break;
     }
     case 11: case 12: case 13: case 14: {
@@ -361,10 +371,15 @@ bool noTransition(int effect, ScriptFlow* flow) {
     *flow = ScriptFlow::Repeat;
     return true;
   }
+  // Effect 4 gives its frame even while skipping.
+  if (effect == 4) {
+    *flow = ScriptFlow::Yield;
+    return true;
+  }
   if (effect < 0) return true;
   if ((gEngine.skipMode != 0 || settingVar(kSetShortEffects) != 0) && sysVar(kSysKeepWaits) == 0) return true;
-  // Effect 4, and codes with no counter of their own (25..127 given directly), change at once.
-  if (effect == 4 || (effect >= 25 && effect <= 127)) {
+  // Codes with no counter of their own (25..127 given directly) change at once.
+  if (effect >= 25 && effect <= 127) {
     *flow = ScriptFlow::Yield;
     return true;
   }
@@ -420,6 +435,8 @@ bool probeTextureLost() {
   if (lost) gProbe = -1;  // its handle is no longer ours to free
   return lost;
 }
+
+int probeTexture() { return gProbe; }
 
 void remakeProbeTexture() {
   platTextureFree(gProbe);

@@ -56,6 +56,8 @@ ScriptFlow beginTransition(int effect);
 void setScreenMask(const std::string& name);
 // Draws the 1 x 1 probe texture unseen; true when it is gone (the platform lost its textures).
 bool probeTextureLost();
+// The probe texture (-1 before it is made): tests lose it on purpose.
+int probeTexture();
 // Makes the 1 x 1 probe texture again.
 void remakeProbeTexture();
 // Forgets the old-screen and generated rule textures and remakes the mask's rule texture.

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/handle_table.h"
 #include "platform/internal.h"
 
 const unsigned char* findBuiltinResource(const char* name, size_t* size);
@@ -20,28 +21,17 @@ const unsigned char* findBuiltinResource(const char* name, size_t* size);
 namespace {
 
 struct Picture {
-  bool used = false;
   PixelBuffer buf;
 };
 
-std::vector<Picture> pictures;
+HandleTable<Picture> pictures;
 
-Picture* find(int handle) {
-  if (handle < 0 || handle >= (int)pictures.size() || !pictures[handle].used) return nullptr;
-  return &pictures[handle];
-}
+Picture* find(int handle) { return pictures.find(handle); }
 
 int store(const PixelBuffer& buf) {
   Picture p;
-  p.used = true;
   p.buf = buf;
-  for (size_t i = 0; i < pictures.size(); ++i)
-    if (!pictures[i].used) {
-      pictures[i] = std::move(p);
-      return (int)i;
-    }
-  pictures.push_back(std::move(p));
-  return (int)pictures.size() - 1;
+  return pictures.store(std::move(p));
 }
 
 int allocate(int width, int height, int depth) {
@@ -116,7 +106,7 @@ int decodeJpeg(const void* data, size_t size) {
   jpeg_destroy_decompress(&info);
   int h = handle;
   uint8_t* p = writable(h);
-  for (size_t i = 3, n = pictures[h].buf.pixels->size(); i < n; i += 4) p[i] = 255;
+  for (size_t i = 3, n = find(h)->buf.pixels->size(); i < n; i += 4) p[i] = 255;
   return h;
 }
 
@@ -138,10 +128,10 @@ int platPictureCreate(int width, int height) { return allocate(width, height, 32
 int platPictureCreate8(int width, int height) { return allocate(width, height, 8); }
 
 void platPictureFree(int picture) {
-  if (Picture* p = find(picture)) *p = Picture();
+  pictures.release(picture);
 }
 
-void platPicturesFreeAll() { pictures.clear(); }
+void platPicturesFreeAll() { pictures.releaseAll(); }
 
 int platPictureSize(int picture, int* width, int* height) {
   Picture* p = find(picture);

@@ -191,6 +191,9 @@ int platPictureCopyBackBuffer(int picture, int x1, int y1, int x2, int y2);
 
 // A texture of the picture (32-bit or 8-bit); the picture may be freed afterwards. -1 on failure.
 int platTextureFromPicture(int picture);
+// A second texture of the same pixels, for a holder that must keep them after the first is freed;
+// -1 when there is no such texture.
+int platTextureShare(int texture);
 // A rule texture: its value per pixel is the blue byte (32-bit) or the index (8-bit). It is kept
 // as 8-bit values with a grey palette, so drawn as a picture it shows those values in grey.
 int platTextureRule(int picture);

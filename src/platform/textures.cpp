@@ -1,35 +1,25 @@
 // Textures: drawable pictures, sharing pixels with the picture they came from.
 #include <cstring>
 
+#include "platform/handle_table.h"
 #include "platform/internal.h"
 
 namespace {
 
 struct Texture {
-  bool used = false;
   bool rule = false;
   PixelBuffer buf;
 };
 
-std::vector<Texture> textures;
+HandleTable<Texture> textures;
 
-Texture* find(int handle) {
-  if (handle < 0 || handle >= (int)textures.size() || !textures[handle].used) return nullptr;
-  return &textures[handle];
-}
+Texture* find(int handle) { return textures.find(handle); }
 
 int store(const PixelBuffer& buf, bool rule) {
   Texture t;
-  t.used = true;
   t.rule = rule;
   t.buf = buf;
-  for (size_t i = 0; i < textures.size(); ++i)
-    if (!textures[i].used) {
-      textures[i] = std::move(t);
-      return (int)i;
-    }
-  textures.push_back(std::move(t));
-  return (int)textures.size() - 1;
+  return textures.store(std::move(t));
 }
 
 }  // namespace
@@ -44,11 +34,18 @@ bool textureIsRule(int texture) {
   return t && t->rule;
 }
 
-void texturesFreeAll() { textures.clear(); }
+void texturesFreeAll() { textures.releaseAll(); }
 
 int platTextureFromPicture(int picture) {
   const PixelBuffer* b = pictureBuffer(picture);
   return b ? store(*b, false) : -1;
+}
+
+int platTextureShare(int texture) {
+  Texture* t = find(texture);
+  if (!t) return -1;
+  Texture copy = *t;
+  return textures.store(std::move(copy));
 }
 
 int platTextureRule(int picture) {
@@ -107,11 +104,7 @@ int platTextureSize(int texture, int* width, int* height) {
 }
 
 void platTextureFree(int texture) {
-  if (Texture* t = find(texture)) *t = Texture();
+  textures.release(texture);
 }
 
-int platTextureCount() {
-  int n = 0;
-  for (const Texture& t : textures) n += t.used ? 1 : 0;
-  return n;
-}
+int platTextureCount() { return textures.live(); }

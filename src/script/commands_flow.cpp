@@ -22,6 +22,7 @@
 #include "sound/channels.h"
 #include "system/save_data.h"
 #include "system/save_screens.h"
+#include "text/scene_rebuild.h"
 
 namespace {
 

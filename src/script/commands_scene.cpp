@@ -21,6 +21,7 @@
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
+#include "text/scene_rebuild.h"
 #include "text/text_window.h"
 
 namespace {

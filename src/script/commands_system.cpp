@@ -21,6 +21,7 @@
 #include "system/save_data.h"
 #include "system/save_screens.h"
 #include "system/screen_mode.h"
+#include "text/scene_rebuild.h"
 #include "text/text_window.h"
 
 namespace {

@@ -163,6 +163,7 @@ void hideFace() {
   freeTexture(gWindow.faceTexture);
   freeTexture(gWindow.facePartTexture);
   gWindow.faceShown = false;
+  gWindow.faceName.clear();
   if (gWindow.faceIndent != 0 && cfg(kCfgColumnWidth) > 0)
     setSysVar(kSysCharsPerLine, cfg(kCfgTextAreaWidth) / cfg(kCfgColumnWidth) - 1);
   gWindow.faceIndent = 0;
@@ -490,8 +491,15 @@ bool placeFace(const std::string& rawName) {
     setSysVar(kSysCharsPerLine, (cfg(kCfgTextAreaWidth) - w) / cfg(kCfgColumnWidth) - 1);
   }
   gWindow.faceShown = true;
+  gWindow.faceName = rawName;
   gWindow.faceOpacity = 255;
   return true;
+}
+
+void reshowFace() {
+  if (!gWindow.faceShown) return;
+  const std::string name = gWindow.faceName;
+  placeFace(name);
 }
 
 int makePanel(int width, int height) {

@@ -33,6 +33,7 @@ struct TextWindow {
   bool fadeInFrame = false;        // the fade ran in this frame's step: the window is drawn fading
   int faceTexture = -1, facePartTexture = -1;
   bool faceShown = false;
+  std::string faceName;            // as FACE gave it, to place it again
   int faceX = 0, faceY = 0, facePartX = 0, facePartY = 0, faceWidth = 0, faceIndent = 0;
   int faceOpacity = 255;
   QuickButton buttons[kQuickButtons + 1];  // 1..16
@@ -95,6 +96,8 @@ void setWindowPicture(const std::string& name);
 void showFace(const std::string& name, int effect);
 // The face picture without its transition; true when a face is shown.
 bool placeFace(const std::string& name);
+// Places the shown face again from its name, after its textures were lost (rebuildScene).
+void reshowFace();
 // Redraws the skip indicator after the read state of the shown line changed.
 void refreshSkipIndicator();
 // Moves the window on one frame where it is drawn: its fade, the page's reveal and the button

@@ -4,6 +4,7 @@
 // source pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "archive/archives.h"
 #include "base/config.h"
 #include "base/engine_state.h"
+#include "base/options.h"
 #include "base/set_definitions.h"
 #include "core/frame_draw.h"
 #include "core/frame_driver.h"
@@ -28,6 +30,8 @@
 #include "support/golden.h"
 #include "support/script_fixture.h"
 #include "support/test_support.h"
+#include "text/scene_rebuild.h"
+#include "text/text_window.h"
 
 namespace {
 
@@ -46,6 +50,10 @@ Rgba chara(int x, int y) {
 Rgba face(int, int) { return {0, 255, 255, 255}; }
 Rgba part(int, int) { return {255, 0, 0, 200}; }
 Rgba object(int, int) { return {255, 0, 255, 255}; }
+// "CA" to "CE": 40 x 40 pictures of one colour each, to tell which one is drawn where.
+const Rgba kSolid[5] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 255, 255, 255}, {255, 255, 0, 255}};
+// "HUGE1" to "HUGE3": pictures each above the small picture budget (20000 KiB).
+const int kHugeWidth = 2600, kHugeHeight = 2000;
 
 std::string encoded(int w, int h, const PixelFn& f) {
   std::vector<uint8_t> px((size_t)w * h * 4);
@@ -82,6 +90,10 @@ const std::string& pictureArchive(int w, int h) {
       in("OBJ", encoded(64, 64, object)),
       in("RULE", encoded(w, h, [&](int x, int) { int v = x * 255 / w; return Rgba{v, v, v, 255}; })),
   };
+  for (int k = 0; k < 5; ++k)
+    pictures.push_back(in(std::string("C") + char('A' + k), encoded(40, 40, [k](int, int) { return kSolid[k]; })));
+  std::string huge = encoded(kHugeWidth, kHugeHeight, [](int, int) { return Rgba{9, 9, 9, 255}; });
+  for (const char* name : {"HUGE1", "HUGE2", "HUGE3"}) pictures.push_back(in(name, huge));
   std::string error;
   EXPECT_EQ(writeArchive(ARCHIVE_GRAPHICS, pictures, bytes, error), 0) << error;
   return bytes;
@@ -123,6 +135,7 @@ struct Scene : testing::Test {
     closeArchives();
     resetSetDefinitions();
     resetInterpreter();
+    resetTextState();  // a page left by one test would be shown by the next
     platShutdown();
     platSetGameFolder(".");
   }
@@ -571,10 +584,8 @@ TEST_F(Scene, RebuildAfterLostTexturesGivesTheSameFrame) {
   // The probe and the background texture lost behind the composer's back: the probe draw fails,
   // the scene is rebuilt and this very frame shows it again (without the rebuild the background
   // would stay black).
-  for (int t = 0; t < 4096; ++t) {
-    int w = 0, h = 0;
-    if (platTextureSize(t, &w, &h) == 0 && w == 1 && h == 1) platTextureFree(t);
-  }
+  ASSERT_GE(probeTexture(), 0);
+  platTextureFree(probeTexture());
   platTextureFree(gBackground.texture);
   frame();
   golden("rebuild");
@@ -618,21 +629,25 @@ TEST_F(Scene, BringZoomsCharactersFromActualSize) {
 TEST_F(Scene, FailedPartDrawIsRetriedFromThePicture) {
   start(800, 600);
   run("@BG S000,0\n@SPR 0,#CHAF\n");
-  const SpriteRecord& r = gSpriteLayer.records[0];
+  SpriteRecord& r = gSpriteLayer.records[0];
   TextureSlot& face = gPartTextures.slots[r.entries[1]];
-  platTextureFree(face.texture);
-  face.texture = -1;
+  platTextureFree(r.image[1].texture);
+  int lost = r.image[1].texture;
   frame();
-  EXPECT_NE(face.texture, -1);
+  EXPECT_EQ(platTextureSize(r.image[1].texture, nullptr, nullptr), 0);
+  EXPECT_NE(r.image[1].texture, lost);
   EXPECT_EQ(face.life, kRetryKeepAlive);
   expectPixel(r.left + 60 + 5, r.top + 40 + 5, {0, 255, 255, 255});
-  // A lost body suppresses its parts for the frame once it cannot be made again.
-  TextureSlot& body = gSpriteTextures.slots[r.entries[0]];
-  platTextureFree(body.texture);
-  body.texture = -1;
-  body.name.clear();
+  // A lost body is not made again, and suppresses its parts for the frame.
+  gOptions.logScriptErrors = true;
+  testing::internal::CaptureStderr();
+  platTextureFree(r.image[0].texture);
   frame();
+  std::string errors = testing::internal::GetCapturedStderr();
+  gOptions.logScriptErrors = false;
   expectPixel(r.left + 60 + 5, r.top + 40 + 5, {0, 0, 0, 255});
+  expectPixel(r.left + 80, r.top + 200, {0, 0, 0, 255});
+  EXPECT_EQ(errors, "") << "the body is not retried";
 }
 
 TEST_F(Scene, RulePatternsFillTheirPictures) {
@@ -654,6 +669,193 @@ TEST_F(Scene, RulePatternsFillTheirPictures) {
       EXPECT_EQ(p[12345], 0);
     }
   }
+}
+
+// A freed picture or texture handle names nothing from then on: using it is harmless, and the
+// next picture made does not get it, so an old handle never reads a new picture.
+TEST_F(Scene, FreedHandlesNameNothingAndAreNotHandedOutAgain) {
+  start(800, 600);
+  int picture = platPictureCreate(4, 4), texture = platTextureFromPicture(picture);
+  platPictureFree(picture);
+  platTextureFree(texture);
+  int picture2 = platPictureCreate(8, 8), texture2 = platTextureFromPicture(picture2);
+  EXPECT_NE(picture2, picture);
+  EXPECT_NE(texture2, texture);
+  int w = 0, h = 0;
+  EXPECT_EQ(platPictureSize(picture, &w, &h), -1);
+  EXPECT_EQ(platPicturePixels(picture), nullptr);
+  EXPECT_EQ(platTextureFromPicture(picture), -1);
+  EXPECT_EQ(platTextureShare(texture), -1);
+  EXPECT_EQ(platTextureSize(texture, &w, &h), -1);
+  EXPECT_NE(platDrawTexture(0, 0, texture, true), 0);
+  platPictureFree(picture);
+  platTextureFree(texture);
+  EXPECT_EQ(platPictureSize(picture2, &w, &h), 0);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(platTextureSize(texture2, &w, &h), 0);
+  platPictureFree(picture2);
+  platTextureFree(texture2);
+}
+
+// "Same background as before" must not be answered by a handle that now names another
+// picture: a title, a negative, a cache over its budget and a tone each make the next picture
+// be decoded again while the old one was freed.
+TEST_F(Scene, ABackgroundDecodedAgainIsShown) {
+  struct Case {
+    const char* name;
+    const char* before;  // after "@BG BG1,0" was drawn
+    bool toned;
+  };
+  const Case cases[] = {
+      {"title (which flushes the picture cache)", "@TITLE T\n@BG BG2,0\n", false},
+      {"negative without inversion", "!S26=2\n@BG BG2,0\n", false},
+      {"cache over its budget", "!G64=1\n@OBJ_SET 0,HUGE1,0,0,0\n@OBJ_SET 1,HUGE2,0,0,0\n@OBJ_SET 2,HUGE3,0,0,0\n"
+                                "@OBJ_DEL 255\n@BG BG2,0\n", false},
+      {"tone", "!S15=$FFFFFF\n@BG BG1,0\n@SPR 0,CHA\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(800, 600);
+    run("@BG BG1,0\n");
+    frame();
+    run(c.before);
+    frame();
+    auto toned = [](Rgba p) {
+      int grey = (p.b + p.g + p.r) / 3, v = grey * 255 >> 8;
+      return Rgba{v, v, v, 255};
+    };
+    for (int x : {5, 45, 399, 790}) {
+      if (c.toned) expectPixel(x, 5, toned(bg1(x, 5, W, H)));
+      else expectPixel(x, 5, bg2(x, 5));
+    }
+    if (c.toned) expectPixel(400, 400, toned({140, 180, 220, 255}));
+    TearDown();
+  }
+}
+
+// A character keeps its picture while other lookups age its cache slot out within one frame.
+TEST_F(Scene, ACharacterKeepsItsPictureWhenItsCacheSlotIsReused) {
+  start(800, 600);
+  run("@BG S000,0\n@CHAR 0,CA,100,0\n");
+  frame();
+  run("@CHAR 1,CB,200,0\n@CHAR 2,CC,300,0\n@CHAR 3,CD,400,0\n@CHAR 4,CE,500,0\n");
+  frame();
+  for (int k = 0; k < 5; ++k) expectPixel(100 + 100 * k, 580, kSolid[k]);
+}
+
+// A cleared sprite layer leaves nothing behind for the next placement to draw.
+TEST_F(Scene, ClearedSpritesLeaveNoGhost) {
+  for (const char* clear : {"@CLRS 0\n", "@BG S000,0\n"}) {
+    SCOPED_TRACE(clear);
+    start(800, 600);
+    run("@BG S000,0\n@SPR 0,CA,CB\n");
+    frame();
+    expectPixel(250, 580, kSolid[0]);
+    run(std::string(clear) + "@CHAR 5,CC,700,0\n");
+    frame();
+    expectPixel(250, 580, {0, 0, 0, 255});
+    expectPixel(550, 580, {0, 0, 0, 255});
+    expectPixel(700, 580, kSolid[2]);
+    TearDown();
+  }
+}
+
+// Two sets share a part picture at different offsets: each slot draws it at its own set's.
+TEST_F(Scene, ASharedPartLiesWhereEachSetPutsIt) {
+  start(800, 600);
+  gSets.spriteSets = {"#S1", "CHA", "FACE,20,20", "#S2", "CHA", "FACE,50,100", "#END"};
+  run("@BG S000,0\n@SPR 0,#S1,#S2\n");
+  frame();
+  const Rgba body{140, 180, 220, 255}, cyan{0, 255, 255, 255};
+  int top = 600 - 320;
+  for (int slot = 0; slot < 2; ++slot) {
+    int left = (slot == 0 ? 250 : 550) - 80;
+    expectPixel(left + 25, top + 25, slot == 0 ? cyan : body);
+    expectPixel(left + 55, top + 125, slot == 0 ? body : cyan);
+  }
+}
+
+// Blinds: strip j of k keeps min(size, size - step + j) pixels of the old screen from its
+// left (top) edge; right to left and bottom to top mirror both the kept part and the order.
+TEST_F(Scene, BlindsSweepTheirOwnWay) {
+  for (int type : {11, 12, 13, 14}) {
+    SCOPED_TRACE(type);
+    start(800, 600);
+    run("@BG BG1,0\n");
+    frame();
+    run("@BG BG2," + std::to_string(type) + "\n");
+    for (int k = 0; k < 20; ++k) frame();
+    ASSERT_EQ(gTransition.type, type);
+    int step = gTransition.counter;
+    bool columns = type == 11 || type == 13, reversed = type == 13 || type == 14;
+    int size = columns ? 32 : 24, strips = (columns ? W : H) / size;
+    for (int p = 0; p < (columns ? W : H); ++p) {
+      int j = p / size, within = p % size;
+      int keep = std::min(size, size - step + (reversed ? strips - 1 - j : j));
+      bool old = keep > 0 && (reversed ? within >= size - keep : within < keep);
+      int x = columns ? p : 5, y = columns ? 77 : p;
+      Rgba want = old ? bg1(x, y, W, H) : bg2(x, y);
+      Rgba got = at(x, y);
+      ASSERT_TRUE(std::abs(got.b - want.b) <= 1 && std::abs(got.g - want.g) <= 1 && std::abs(got.r - want.r) <= 1)
+          << (columns ? "x " : "y ") << p << (old ? " shows the new screen" : " shows the old screen");
+    }
+    TearDown();
+  }
+}
+
+TEST_F(Scene, HardRuleFadeTenMakesUpForSkippedFramesAndEffectFourGivesItsFrameWhileSkipping) {
+  start(800, 600);
+  run("@MASK RULE\n@BG BG1,0\n");
+  frame();
+  run("@BG BG2,10\n");
+  frame();
+  ASSERT_EQ(gTransition.counter, 251);
+  gEngine.framesBehind = 2;
+  frame();
+  EXPECT_EQ(gTransition.counter, 251 - 4 * 3 - 4 * 2);
+  EXPECT_EQ(gEngine.framesBehind, 0);
+  cutTransitionShort();
+  gEngine.skipMode = 1;
+  gEngine.scriptRepeat = gEngine.scriptYield = 0;
+  startTransition(4);
+  EXPECT_EQ(gEngine.scriptYield, 1);
+  EXPECT_EQ(gEngine.scriptRepeat, 0);
+  gEngine.skipMode = 0;
+}
+
+TEST_F(Scene, AMissingPartOrBaseOfABackgroundSetIsReportedOnce) {
+  start(800, 600);
+  gSets.backgroundSets.insert(gSets.backgroundSets.end() - 1, {"#NOBASE", "MISSING"});
+  for (const char* name : {"#BROKEN", "#NOBASE"}) {
+    SCOPED_TRACE(name);
+    gOptions.logScriptErrors = true;
+    testing::internal::CaptureStderr();
+    run(std::string("@BG ") + name + ",0\n");
+    std::string errors = testing::internal::GetCapturedStderr();
+    gOptions.logScriptErrors = false;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
+}
+
+// Rebuilding the scene after the textures were lost brings back the face beside the message,
+// and freely placed characters with their opacity and zoom.
+TEST_F(Scene, RebuildBringsBackTheFaceAndTheCharacters) {
+  start(800, 600);
+  run("@BG S000,0\n@CHAR 0,CHA,200,0\n@CHAR 1,CHA,600,0\n@TRANS_SPR 0,128\n@ZOOM_SPR 1,50,0\n");
+  frame();
+  golden("characters");
+  rebuildScene(true);
+  frame();
+  golden("characters");
+  expectPixel(200, 400, {blend(140, 0, 128), blend(180, 0, 128), blend(220, 0, 128), 255});
+  run("@FACE FACE\n");
+  ASSERT_TRUE(gWindow.faceShown);
+  platTextureFree(gWindow.faceTexture);
+  rebuildScene(true);
+  EXPECT_TRUE(gWindow.faceShown);
+  int w = 0, h = 0;
+  EXPECT_EQ(platTextureSize(gWindow.faceTexture, &w, &h), 0);
+  EXPECT_EQ(w, 40);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // of the title, the first page, the click map, the choice and each ending match golden frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,6 +66,28 @@ std::vector<Ending> endings(const std::string& shots) {
   };
 }
 
+// Pixels of the rectangle (0, 0)-(width, height) where the shot and the picture differ by more
+// than tolerance in a colour channel.
+long differingPixels(int shot, int picture, int width, int height, int tolerance) {
+  int sw = 0, sh = 0, pw = 0, ph = 0;
+  if (platPictureSize(shot, &sw, &sh) != 0 || platPictureSize(picture, &pw, &ph) != 0) return -1;
+  if (sw < width || sh < height || pw < width || ph < height) return -1;
+  const uint8_t* a = platPicturePixels(shot);
+  const uint8_t* b = platPicturePixels(picture);
+  long bad = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = a + ((size_t)y * sw + x) * 4;
+      const uint8_t* q = b + ((size_t)y * pw + x) * 4;
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(p[c] - q[c]) > tolerance) {
+          ++bad;
+          break;
+        }
+    }
+  return bad;
+}
+
 }  // namespace
 
 TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
@@ -106,6 +129,14 @@ TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
       int picture = platPictureLoadFile(dir.file(name + ".png"));
       ASSERT_GE(picture, 0) << name << " was not taken";
       EXPECT_EQ(compareGolden(name, picture), "") << name;
+      if (name == "demo_first_page") {
+        // Story 1 shows bg_dusk after its title: above the message window (which starts at
+        // y 500) the page is the demo's own picture, whatever the golden frame holds.
+        int dusk = platPictureLoadFile(std::string(ZOLT_SOURCE_DIR) + "/demo/pictures/bg_dusk.png");
+        ASSERT_GE(dusk, 0);
+        EXPECT_EQ(differingPixels(picture, dusk, 1280, 490, 2), 0) << "the first page shows bg_dusk";
+        platPictureFree(dusk);
+      }
       platPictureFree(picture);
     }
   }
