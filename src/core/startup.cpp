@@ -118,7 +118,6 @@ void startUp() {
   startLogOn = platSettingsGetInt(key, section, "INIT_LOG", 0) != 0 ||
                platSettingsGetInt(kDeveloperKey, kDeveloperSection, "ZL_LOG_INIT", 0) != 0;
   startRunLogs();
-  chooseDataFolder(gConfig.gameName);
 
   logStartStep(sjis("初期化開始"));
   platSetLogFile(startLogOn);

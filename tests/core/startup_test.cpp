@@ -38,7 +38,7 @@ struct StartUp : ::testing::Test {
     EXPECT_EQ(runProgram(args, env(), &out), 0);
     return out;
   }
-  std::string startLog() { return platCp932ToUtf8(readFile(game + "/" + "起動ログ.txt")); }
+  std::string startLog() { return platCp932ToUtf8(readFile(gameDataFolder(dir) + "/" + "起動ログ.txt")); }
 };
 
 std::string compiled(const std::string& source) {
@@ -108,9 +108,9 @@ TEST_F(StartUp, MinimalGameRunsStartAndReadsItsSets) {
   std::string state = readFile(dir.file("state.json"));
   EXPECT_NE(state.find("\"V\": {\"1\": 7, \"2\": 8}"), std::string::npos) << state;
   EXPECT_NE(state.find("\"script\": \"SECOND\""), std::string::npos) << state;
-  std::string sequence = readFile(game + "/_LOG_SEQ.TXT");
+  std::string sequence = readFile(gameDataFolder(dir) + "/_LOG_SEQ.TXT");
   EXPECT_NE(sequence.find("_START\r\n"), std::string::npos) << sequence;
   EXPECT_NE(sequence.find("SECOND\r\n"), std::string::npos) << sequence;
-  EXPECT_TRUE(fileExists(game + "/_FONTSET.ZLT")) << "the glyph atlas was built and kept";
-  EXPECT_TRUE(fileExists(game + "/save/save00.sav")) << "the exit steps wrote the system file";
+  EXPECT_TRUE(fileExists(gameCacheFolder(dir) + "/_FONTSET.ZLT")) << "the glyph atlas was built and kept";
+  EXPECT_TRUE(fileExists(gameDataFolder(dir) + "/save/save00.sav")) << "the exit steps wrote the system file";
 }

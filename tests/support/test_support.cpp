@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "archive/archive_format.h"
+#include "base/config.h"
+#include "base/data_folder.h"
 #include "platform/platform.h"
 #include "script_compiler.h"
 
@@ -64,12 +66,50 @@ bool fileExists(const std::string& path) {
 
 void isolateProcess(const TempDir& dir) {
   std::string run = dir.file("run"), settings = dir.file("settings");
+  std::string data = dir.file("data"), cache = dir.file("cache");
+  // The engine makes the data and cache folders itself.
   ::mkdir(run.c_str(), 0700);
   ::mkdir(settings.c_str(), 0700);
   ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
   ::setenv("ZOLT_SETTINGS_DIR", settings.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   platSetSettingsRoot(settings);
 }
+
+std::string gameDataFolder(const TempDir& dir, const std::string& name) { return dir.file("data/zolt/" + name); }
+std::string gameCacheFolder(const TempDir& dir, const std::string& name) { return dir.file("cache/zolt/" + name); }
+
+int takeGameLock(const std::string& gameFolder) {
+  if (readConfiguration(gameFolder) != 0) return kLockUnavailable;
+  chooseDataFolder(gConfig.gameName);
+  std::string name = dataFolderLockName();
+  resetDataFolder();
+  gConfig = GameConfig();
+  return platAcquireNamedLock(name);
+}
+
+namespace {
+
+// Every test process starts with user folders of its own, so no test, nor a program it runs,
+// writes into the real ~/.local, ~/.cache or ~/.config, or takes a lock a real game uses.
+struct ProcessFolders {
+  TempDir root;
+  ProcessFolders() {
+    if (root.path.empty()) return;
+    const char* names[][2] = {{"XDG_DATA_HOME", "data"},   {"XDG_CACHE_HOME", "cache"},
+                              {"XDG_CONFIG_HOME", "config"}, {"XDG_RUNTIME_DIR", "run"},
+                              {"ZOLT_SETTINGS_DIR", "settings"}};
+    for (const auto& n : names) {
+      std::string path = root.file(n[1]);
+      ::mkdir(path.c_str(), 0700);
+      ::setenv(n[0], path.c_str(), 1);
+    }
+  }
+};
+ProcessFolders processFolders;
+
+}  // namespace
 
 int timeLimitMs(int ms) {
   const char* text = std::getenv("ZOLT_TEST_TIME_SCALE");

@@ -26,8 +26,16 @@ void writeStartArchive(const std::string& folder, const std::string& startSource
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 
-// Points the lock folder and the settings store of this test process at folders of its own.
+// Points the lock folder, the settings store and the user's data and cache folders of this test
+// process (and the programs it runs) at folders of dir. (Before any test the process already has
+// such folders of its own.)
 void isolateProcess(const TempDir& dir);
+// The data and cache folders the engine chooses for a game of that name after isolateProcess(dir).
+std::string gameDataFolder(const TempDir& dir, const std::string& name = "zolttest");
+std::string gameCacheFolder(const TempDir& dir, const std::string& name = "zolttest");
+// Takes the single-instance lock the engine would take for the game in that folder, as a running
+// copy holds it: a lock handle, or what platAcquireNamedLock says.
+int takeGameLock(const std::string& gameFolder);
 
 // A time limit for a wait that guards only against a hang: ms times ZOLT_TEST_TIME_SCALE (default
 // 1; tools/test raises it for the sanitized build). No verdict may depend on it.
