@@ -43,14 +43,19 @@ void makeFolders(const std::string& engineFolderPath) {
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // The name of the game's folders under the user's data root: the plain name unless another game
-// folder that still exists owns it.
+// folder that still exists owns it. A game that once had to take the longer name keeps it.
 std::string folderName(const std::string& root, const std::string& name, const std::string& gameReal) {
+  std::string hashed = name + "-" + hashText(gameReal);
   std::string plain = platUtf8ToCp932(root + "/zolt/" + name);
   std::string owner;
   if (!platFolderExists(plain) || platReadFile(plain + "/" + kOwnerFile, owner) != 0) return name;
   owner = firstLine(owner);
-  if (owner == gameReal || !std::filesystem::exists(owner + "/_CONFIG.ZLT")) return name;
-  return name + "-" + hashText(gameReal);
+  if (owner == gameReal) return name;
+  if (platFolderExists(platUtf8ToCp932(root + "/zolt/" + hashed))) return hashed;
+  // The owner is gone (the game was moved, say): its saves go on with the game of its name.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(owner, ec)) return name;
+  return hashed;
 }
 
 // Leftovers of a write cut short ("NAME.tmpPID").
