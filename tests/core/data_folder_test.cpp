@@ -12,6 +12,7 @@
 #include "base/data_folder.h"
 #include "core/main_loop.h"
 #include "platform/platform.h"
+#include "system/save_data.h"
 #include "support/test_support.h"
 
 namespace {
@@ -210,4 +211,57 @@ TEST_F(DataFolder, DamagedOrForeignAtlasInTheCacheIsBuiltAgain) {
     EXPECT_EQ(runEngine(headless(game)), 0);
     EXPECT_TRUE(readFile(atlas) == fresh) << "a cache file of " << bad.size() << " bytes was kept";
   }
+}
+
+// The demo played from a copy of its folder that nobody may write (as another user when this runs
+// as root, since root writes anywhere): it plays, keeps its system file in the data folder and
+// leaves the game folder exactly as it was.
+TEST(ReadOnlyGame, TheDemoPlaysAndSavesFromAFolderNoOneMayWrite) {
+  TempDir dir;
+  isolateProcess(dir);
+  ::chmod(dir.path.c_str(), 0755);
+  std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game", game = dir.file("demo");
+  ASSERT_TRUE(fileExists(built + "/_CONFIG.ZLT")) << "the build makes the demo game";
+  fs::create_directories(game);
+  for (const auto& entry : fs::directory_iterator(built))
+    if (entry.path().extension() == ".zlt" || entry.path().extension() == ".ZLT")
+      fs::copy(entry.path(), game + "/" + entry.path().filename().string());
+  std::map<std::string, std::string> before = snapshot(game);
+
+  // The player's own folder: the data, the cache, the settings and what the test reads back.
+  std::string home = dir.file("player");
+  fs::create_directories(home);
+  // The title's first item, then a few pages of the story; the window closes when they are used.
+  writeFile(home + "/events.txt", std::string("wait click 640 254\n") +
+                                      "wait click 640 620\nwait click 640 620\nwait click 640 620\n0 close\n");
+  std::vector<std::string> argv = {builtProgram("zolt"), "--headless", "--frames", "3000", "--log-script-errors",
+                                   "--seed", "1", "--input", home + "/events.txt", "--dump-state",
+                                   home + "/state.json", game};
+  std::vector<std::string> env = {"XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache",
+                                  "ZOLT_SETTINGS_DIR=" + home + "/settings"};
+  std::vector<std::string> command = argv;
+  if (::getuid() == 0) {
+    command = asNobody(argv, env);
+    if (command.empty()) GTEST_SKIP() << "root writes anywhere: this needs runuser to run as another user";
+    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((home + "/events.txt").c_str(), 65534, 65534), 0);
+    env.clear();
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(game))
+    fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  fs::permissions(game, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+
+  std::string out;
+  int status = runProgram(command, env, &out, 120000);
+  fs::permissions(game, fs::perms::owner_write, fs::perm_options::add);  // so the folder can go
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "") << "no script message and no complaint";
+  std::string state = readFile(home + "/state.json");
+  EXPECT_NE(field(state, "script"), "\"_START\"") << "the story did not start\n" << state;
+  EXPECT_EQ(readFile(home + "/data/zolt/ZOLT Demo/save/save00.sav").size(), (size_t)kSystemFileSize)
+      << "the system file was not saved in the data folder";
+  EXPECT_TRUE(fileExists(home + "/cache/zolt/ZOLT Demo/_FONTSET.ZLT"));
+  EXPECT_TRUE(snapshot(game) == before) << "the game folder changed";
 }
