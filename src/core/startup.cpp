@@ -185,6 +185,10 @@ void startUp() {
   std::vector<std::string> installed = platListJapaneseFonts();
   std::string defaultName = defaultFontName(gConfig.fontChoice, gConfig.allowMeiryo != 0, installed);
   FontSettings font = readFontSettings(key, section, gConfig.fontSizeBase, defaultName);
+  // The sizes as the configuration clamped them to what the layout can use.
+  font.size = gConfig.fontSize;
+  font.adjust = gConfig.fontAdjust;
+  font.yAdjust = gConfig.fontYAdjust;
   logStartStep(sjis("フォント2"));
   setGlyphFont(font);
   gGlyphs.heartPicture = gConfig.heartPicture;

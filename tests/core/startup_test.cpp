@@ -114,3 +114,21 @@ TEST_F(StartUp, MinimalGameRunsStartAndReadsItsSets) {
   EXPECT_TRUE(fileExists(gameCacheFolder(dir) + "/_FONTSET.ZLT")) << "the glyph atlas was built and kept";
   EXPECT_TRUE(fileExists(gameDataFolder(dir) + "/save/save00.sav")) << "the exit steps wrote the system file";
 }
+
+TEST_F(StartUp, AHugeFontAdjustmentStartsWithTheLargestFontTheLayoutTakes) {
+  makeMinimalGame(game);
+  std::string config = makeConfig();
+  config[518] = 24;
+  writeFile(game + "/_CONFIG.ZLT", config);
+  std::string key = "Software\\zolttest", section = platUtf8ToCp932("ZOLT test");
+  platSettingsSetInt(key, section, "FONT_ADJ", 100000);
+  // The limit only guards against a hang: unclamped, this size once took minutes and gigabytes.
+  std::string out;
+  ASSERT_EQ(runProgram({builtProgram("zolt"), "--headless", "--frames", "3", game}, env(), &out, 60000), 0) << out;
+  std::string atlas = readFile(gameCacheFolder(dir) + "/_FONTSET.ZLT");
+  const int cell = (64 + 12) * (64 + 22) * 2;
+  ASSERT_EQ(atlas.size(), 128u + 9264u * cell) << "an atlas of the largest size, 64";
+  EXPECT_EQ((uint8_t)atlas[0], 64 + 12);
+  EXPECT_EQ((uint8_t)atlas[1], 64 + 22);
+  EXPECT_EQ(platSettingsGetInt(key, section, "FONT_ADJ", 0), 40) << "the setting now says what was used";
+}
