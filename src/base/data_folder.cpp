@@ -103,6 +103,8 @@ void chooseDataFolder(const std::string& gameNameCp932) {
   else if (portable || cacheRoot.empty()) cacheFolder.clear();
   else cacheFolder = engineFolder(cacheRoot + "/zolt/" + chosen);
 
+  if (dataFolder.empty() && !portable)
+    std::fprintf(stderr, "zolt: no home folder (HOME, XDG_DATA_HOME): the saves stay in the game folder\n");
   makeFolders(dataFolder);
   makeFolders(cacheFolder);
   if (!dataFolder.empty() && gOptions.dataDir.empty()) {
