@@ -15,7 +15,9 @@ namespace {
 
 struct InstanceLock : ::testing::Test {
   TempDir dir;
+  int running = -1;  // a copy playing in the background, ended however the test ends
   void SetUp() override { isolateProcess(dir); }
+  void TearDown() override { killProgram(running); }
 
   // A game that starts, named gameName in its configuration.
   std::string makeGame(const std::string& folder, const std::string& gameName) {
@@ -46,8 +48,8 @@ TEST_F(InstanceLock, OtherGamesRunWhileOneIsRunningButNotTheSameGameTwice) {
   std::string sameName = makeGame("copy-elsewhere", "alpha");  // another folder, the same name
   // The first copy plays on (a game that never ends) while the others start.
   writeStartArchive(first, ":IDLE\n@VSYNC\n@GO IDLE\n");
-  int running = startProgram({builtProgram("zolt"), "--headless", "--frames", "100000000", first}, {},
-                             dir.file("first.log"));
+  running = startProgram({builtProgram("zolt"), "--headless", "--frames", "100000000", first}, {},
+                         dir.file("first.log"));
   ASSERT_GT(running, 0);
   // Its lock is the first file it makes in the runtime folder.
   for (int waited = 0; waited < timeLimitMs(20000) && platListFiles(dir.file("run")).empty(); waited += 10)
@@ -65,6 +67,7 @@ TEST_F(InstanceLock, OtherGamesRunWhileOneIsRunningButNotTheSameGameTwice) {
     if (!c.plays) EXPECT_EQ(out, "zolt: ZOLT test is already running\n") << "one line says why";
   }
   killProgram(running);
+  running = -1;
   // A copy that was killed leaves its file, but no lock on it.
   int again = takeGameLock(first);
   EXPECT_GE(again, 0);
@@ -90,16 +93,15 @@ TEST_F(InstanceLock, WithoutRuntimeFolderEachUserHasTheirOwnLock) {
   // This user's copy plays on (a game that never ends) while the other user starts the game.
   writeStartArchive(game, ":IDLE\n@VSYNC\n@GO IDLE\n");
   ::unsetenv("XDG_RUNTIME_DIR");
-  int first = startProgram({builtProgram("zolt"), "--headless", "--frames", "100000000", game},
-                           {"TMPDIR=" + shared}, dir.file("first.log"));
-  ASSERT_GT(first, 0);
+  running = startProgram({builtProgram("zolt"), "--headless", "--frames", "100000000", game},
+                         {"TMPDIR=" + shared}, dir.file("first.log"));
+  ASSERT_GT(running, 0);
   // Its lock is taken before anything else appears in the temporary folder.
   for (int waited = 0; waited < timeLimitMs(20000) && platListFiles(shared).empty(); waited += 10) ::usleep(10000);
   EXPECT_FALSE(platListFiles(shared).empty()) << "the first copy took no lock\n" << readFile(dir.file("first.log"));
 
   std::string out;
   EXPECT_EQ(runProgram(command, {}, &out, 30000), 0) << out;
-  killProgram(first);
   EXPECT_TRUE(fileExists(home + "/state.json")) << "the other user's copy did not play\n" << out;
   EXPECT_TRUE(fileExists(home + "/data/zolt/alpha/save/save00.sav")) << "its data folder is its own";
 }
