@@ -176,6 +176,7 @@ TEST_F(DataFolder, ACopyCutShortIsFinishedAtTheNextStart) {
 TEST_F(DataFolder, ACopyKilledInTheMiddleEndsWithCompleteFiles) {
   // Enough files that the copy, a flushed file at a time, can be caught in the middle.
   std::map<std::string, std::string> saves = writeOldSaves(100, 1 << 16);
+  std::map<std::string, std::string> before = snapshot(game);
   std::string target = data() + "/save", marker = data() + "/save-copy-unfinished";
   int pid = startProgram({builtProgram("zolt"), "--headless", "--frames", "3", game}, {}, dir.file("first.log"));
   ASSERT_GT(pid, 0);
@@ -197,6 +198,7 @@ TEST_F(DataFolder, ACopyKilledInTheMiddleEndsWithCompleteFiles) {
   EXPECT_EQ(platListFiles(target).size(), saves.size() + 1) << "a temporary file was left (or the system file is missing)";
   EXPECT_FALSE(fileExists(marker));
   EXPECT_NE(out.find("copied 100 save files"), std::string::npos) << out;
+  EXPECT_TRUE(snapshot(game) == before) << "the old files changed";
 }
 
 TEST_F(DataFolder, DamagedOrForeignAtlasInTheCacheIsBuiltAgain) {
