@@ -194,7 +194,8 @@ struct Session {
   std::vector<std::string> env() const {
     // The dummy audio driver still runs the mixer, as a sound card would.
     return {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + (root / "run").string(),
-            "ZOLT_SETTINGS_DIR=" + (root / "settings").string(), "SDL_AUDIODRIVER=dummy"};
+            "ZOLT_SETTINGS_DIR=" + (root / "settings").string(), "XDG_DATA_HOME=" + (root / "data").string(),
+            "XDG_CACHE_HOME=" + (root / "cache").string(), "SDL_AUDIODRIVER=dummy"};
   }
 
   // Starts the engine on a game folder; *seconds gets the time to its first presented frame.
@@ -292,7 +293,7 @@ void DemoWindow(benchmark::State& state) {
     std::vector<double> cold, warm;
     for (int k = 0; k < 6; ++k) {
       bool isCold = k % 2 == 0;
-      if (isCold) fs::remove(s.game / "_FONTSET.ZLT");
+      if (isCold) fs::remove(s.root / "cache" / "zolt" / "ZOLT Demo" / "_FONTSET.ZLT");
       double seconds = 0;
       pid_t pid = s.startEngine(s.game, &seconds);
       if (pid < 0) break;

@@ -1,5 +1,6 @@
 #include "base/config.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/config_fields.h"
@@ -28,11 +29,36 @@ void readValues(const uint8_t* raw, GameConfig& c) {
       for (int v = 0; v < f.values; ++v, ++index)
         if (index < 262) c.values[index] = numberAt(raw, configValueOffset(f, e, v), f.type);
   }
-c.values[kCfgPingPongCopy] = c.values[kCfgClickIconPingPong];    // one byte fills both
-c.values[kCfgSaveTimeFontSize] = c.values[kCfgSaveDateFontSize];
-c.values[kCfgSpriteBaseLine] = c.values[kCfgSpriteBaseLine] * c.screenHeight / 100;
-if (c.values[kCfgSaveColumns] == 0) c.values[kCfgSaveColumns] = 2;
-if (c.values[kCfgSaveRows] == 0) c.values[kCfgSaveRows] = 5;
+  c.values[kCfgPingPongCopy] = c.values[kCfgClickIconPingPong];    // one byte fills both
+  c.values[kCfgSaveTimeFontSize] = c.values[kCfgSaveDateFontSize];
+  c.values[kCfgSpriteBaseLine] = c.values[kCfgSpriteBaseLine] * c.screenHeight / 100;
+  if (c.values[kCfgSaveColumns] == 0) c.values[kCfgSaveColumns] = 2;
+  if (c.values[kCfgSaveRows] == 0) c.values[kCfgSaveRows] = 5;
+}
+
+// The sizes and counts of the configuration values, each within what the layout can use (a size
+// of the screen at most): a damaged or careless file cannot make a screen build pictures of
+// gigabytes or loop for ever. docs/game-source.md has the same table.
+void clampValues(GameConfig& c) {
+  const int w = c.screenWidth, h = c.screenHeight;
+  struct Range { int index, low, high; };
+  const Range ranges[] = {
+      {kCfgColumnWidth, 0, w},          {kCfgLineHeight, 0, h},
+      {kCfgCharsPerLine, 0, 256},       {kCfgLinesPerPage, 0, 128},
+      {kCfgTextAreaWidth, 0, w},        {kCfgTextAreaHeight, 0, h},
+      {kCfgFullColumnWidth, 0, w},      {kCfgFullLineHeight, 0, h},
+      {kCfgFullCharsPerLine, 0, 256},   {kCfgFullLinesPerPage, 0, 128},
+      {kCfgFullTextAreaWidth, 0, w},    {kCfgFullTextAreaHeight, 0, h},
+      {kCfgNamePictureWidth, 0, w},     {kCfgNamePictureHeight, 0, h},
+      {kCfgClickIconFrames, 0, 64},     {kCfgBacklogAreaWidth, 0, w},
+      {kCfgBacklogAreaHeight, 0, h},    {kCfgBacklogLineSpacing, 0, h},
+      {kCfgBacklogEmptyLines, 0, 16},   {kCfgSaveThumbWidth, 0, w},
+      {kCfgSaveThumbHeight, 0, h},      {kCfgSaveTitleFontSize, 0, kMaxMessageFontSize},
+      {kCfgSaveDateFontSize, 0, kMaxMessageFontSize}, {kCfgSaveTimeFontSize, 0, kMaxMessageFontSize},
+      {kCfgSaveColumns, 1, 16},         {kCfgSaveRows, 1, 16},
+      {kCfgSavePageCount, 0, 100},
+  };
+  for (const Range& r : ranges) c.values[r.index] = std::clamp(c.values[r.index], r.low, r.high);
 }
 
 // Whether part entry n is present, given its numbers.
@@ -83,8 +109,9 @@ void parseConfiguration(const uint8_t* raw) {
     c.screenWidth = sizes[raw[520]][0];
     c.screenHeight = sizes[raw[520]][1];
   }
-  // A screen the platform cannot make falls back to the smallest size.
-  if (c.screenWidth <= 0 || c.screenHeight <= 0 || c.screenWidth > 8192 || c.screenHeight > 8192) {
+  // A screen the layout cannot use falls back to the smallest size.
+  if (c.screenWidth < kMinScreenSide || c.screenHeight < kMinScreenSide || c.screenWidth > kMaxScreenSide ||
+      c.screenHeight > kMaxScreenSide) {
     c.screenWidth = 640;
     c.screenHeight = 480;
   }
@@ -97,7 +124,7 @@ void parseConfiguration(const uint8_t* raw) {
   c.faceBaseX = (int8_t)raw[557];
   c.faceBaseY = (int8_t)raw[558];
   c.faceTextShift = raw[559];
-  c.rubySize = raw[584] ? raw[584] : 10;
+  c.rubySize = std::min(raw[584] ? (int)raw[584] : 10, kMaxMessageFontSize);
   c.rubyOffset = raw[585] ? raw[585] : 7;
   c.sideMenuRightClick = raw[609];
   c.muteOnValue = raw[610];
@@ -113,6 +140,7 @@ void parseConfiguration(const uint8_t* raw) {
     c.standingPositions[n] = c.positionsInPercent == 1 ? v * c.screenWidth / 100 : v;
   }
   readValues(raw, c);
+  clampValues(c);
   readParts(raw, c);
   c.loopUsesSeVolume = raw[1464];
   for (int n = 0; n < 8; ++n) c.textColours[n] = (uint32_t)numberAt(raw, 1824 + 4 * n, CONFIG_INT32);
@@ -147,9 +175,10 @@ static void readUserSettings() {
   std::string key = userSettingsKey(), section = c.registrySection;
   auto getInt = [&](const char* name, int def) { return platSettingsGetInt(key, section, name, def); };
   c.screenModeSetting = getInt("CFG_SCR", c.userDefaults[0]);
+  if (c.screenModeSetting < 0 || c.screenModeSetting > 2) c.screenModeSetting = 0;  // window, full, maximised
   c.soundGlobal = getInt("SOUND_GLOBAL", c.userDefaults[6]);
-  c.fullScreenWidth = getInt("FS_X", 0);
-  c.fullScreenHeight = getInt("FS_Y", 0);
+  c.fullScreenWidth = std::clamp(getInt("FS_X", 0), 0, kMaxFullScreenSide);
+  c.fullScreenHeight = std::clamp(getInt("FS_Y", 0), 0, kMaxFullScreenSide);
   c.fontPrimitive = getInt("FONT_PRIMITIVE", 0);
   c.namesChanged = false;
   for (int n = 0; n < 4; ++n) {
@@ -162,12 +191,16 @@ static void readUserSettings() {
   c.animType = getInt("ANIM_TYPE", 1);
   c.fontName = platSettingsGetText(key, section, "FONT_NAME", "");
   c.fontBold = getInt("FONT_BOLD", 0);
+  // The settings are the player's, and a hand-edited one could ask for any size: the font stays
+  // within what the layout and the glyph atlas can use (FONT_ADJ=200 once meant a 1-GB atlas).
   c.fontAdjust = getInt("FONT_ADJ", 0);
-  c.fontYAdjust = getInt("FONT_Y_ADJ", 0);
+  c.fontSize = std::clamp(c.fontSizeBase + std::clamp(c.fontAdjust, -kMaxMessageFontSize, kMaxMessageFontSize), kMinMessageFontSize,
+                          kMaxMessageFontSize);
+  c.fontAdjust = c.fontSize - c.fontSizeBase;
+  c.fontYAdjust = std::clamp(getInt("FONT_Y_ADJ", 0), -kMaxFontYAdjust, kMaxFontYAdjust);
   applySettingDefaults();
   // The movie setting is the player's own, kept outside the system file (which leaves G52 alone).
   setSettingVar(kSetMovieMode, c.movieType);
-  c.fontSize = c.fontSizeBase + c.fontAdjust;
 }
 
 int readConfiguration(const std::string& gameFolder) {

@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <string>
 
+// The ranges of the sizes and counts the layout can use (docs/game-source.md lists them all): a
+// value of the file or of the settings outside its range is read as the nearest end.
+constexpr int kMinMessageFontSize = 8, kMaxMessageFontSize = 64;     // message font, byte 518 + FONT_ADJ
+constexpr int kMaxFontYAdjust = 32;                    // FONT_Y_ADJ, either way
+constexpr int kMinScreenSide = 16, kMaxScreenSide = 4096;  // the game screen
+constexpr int kMaxFullScreenSide = 16384;              // FS_X, FS_Y
+
 struct ConfigPart {
   int x = 0, y = 0, width = 0, height = 0;
   bool present = false;
@@ -41,7 +48,8 @@ struct GameConfig {
   int movieType = 0, animSafe = 3, animType = 1;
   std::string fontName;
   int fontBold = 0, fontAdjust = 0, fontYAdjust = 0;
-  int fontSize = 0;                // byte 518 + FONT_ADJ
+  int fontSize = 0;                // byte 518 + FONT_ADJ, within kMinMessageFontSize..kMaxMessageFontSize
+                                   // (fontAdjust is then what was added)
   bool namesChanged = false;
 
   std::string gameFolder;          // UTF-8 disk path

@@ -55,11 +55,21 @@ constexpr int kCfgAutoTiming = 93;        // auto-advance delay from the charact
 constexpr int kCfgPingPongCopy = 94;      // filled from the same byte as the ping-pong option
 constexpr int kCfgAutoWrap = 97;          // 1: wrap message lines automatically
 
+// ---- backlog ----------------------------------------------------------------------------------
+constexpr int kCfgBacklogAreaWidth = 106;   // text area width
+constexpr int kCfgBacklogAreaHeight = 107;  // text area height
+constexpr int kCfgBacklogLineSpacing = 110; // line spacing
+constexpr int kCfgBacklogEmptyLines = 112;  // empty lines before each entry
+
 // ---- save and load screen ---------------------------------------------------------------------
+constexpr int kCfgSaveThumbWidth = 127;   // thumbnail width
+constexpr int kCfgSaveThumbHeight = 128;  // thumbnail height
+constexpr int kCfgSaveTitleFontSize = 170;  // font size of the title lines
 constexpr int kCfgSaveDateFontSize = 171;  // font size of the date
 constexpr int kCfgSaveTimeFontSize = 172;  // font size of the time (same byte as the date)
 constexpr int kCfgSaveColumns = 178;      // slot columns (0: 2)
 constexpr int kCfgSaveRows = 179;         // slot rows (0: 5)
+constexpr int kCfgSavePageCount = 180;    // pages of slots
 
 // ---- choices ----------------------------------------------------------------------------------
 constexpr int kCfgChoiceCentreY = 193;    // centre line of the option list (0: automatic)

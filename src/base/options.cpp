@@ -15,6 +15,8 @@ const char* usageText() {
          "  --dump-state FILE.json  write modes, position and variables at exit\n"
          "  --audio-out FILE.wav    headless: write the mixed sound\n"
          "  --settings-dir DIR      root of the settings store\n"
+         "  --data-dir DIR          folder of the saves and logs (default ~/.local/share/zolt/GAME)\n"
+         "  --cache-dir DIR         folder of files made again when missing (~/.cache/zolt/GAME)\n"
          "  --first-frame-stamp F   write the monotonic clock at the first presented frame to F\n"
          "  --seed N                seed of the random generator instead of the clock\n"
          "  --log-script-errors     print every script message to stderr\n"
@@ -66,6 +68,10 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& o, std::stri
       if (!value(o.firstFrameStamp)) return false;
     } else if (a == "--settings-dir") {
       if (!value(o.settingsDir)) return false;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+    } else if (a == "--cache-dir") {
+      if (!value(o.cacheDir)) return false;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       if (!toInt(v, n)) { error = "--seed needs a number"; return false; }

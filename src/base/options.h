@@ -14,6 +14,8 @@ struct EngineOptions {
   std::string audioOut;
   std::string firstFrameStamp;
   std::string settingsDir;
+  std::string dataDir;   // "" = $XDG_DATA_HOME/zolt/GAME (or the game folder when it is portable)
+  std::string cacheDir;  // "" = $XDG_CACHE_HOME/zolt/GAME (likewise)
   bool hasSeed = false;
   unsigned seed = 0;
   bool logScriptErrors = false;

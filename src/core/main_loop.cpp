@@ -152,16 +152,22 @@ int runEngine(const EngineOptions& options) {
   if (!options.settingsDir.empty()) platSetSettingsRoot(options.settingsDir);
 
   platDesktopSize(&gEngine.desktopWidth, &gEngine.desktopHeight);
-  gEngine.instanceMutex = platAcquireNamedLock("ZOLT_EXEC");
-  if (gEngine.instanceMutex < 0) {
-    resetForNextRun();
-    return 0;  // another copy runs: end silently
-  }
+  // The configuration comes first: the lock belongs to the game's data folder, which its name
+  // chooses, so two games (or two users) never stop each other.
   if (readConfiguration(options.gameDir) != 0) {
-    platReleaseNamedLock(gEngine.instanceMutex);
     resetForNextRun();
     return 0;  // no "_CONFIG.ZLT": end silently, no window
   }
+  chooseDataFolder(gConfig.gameName);
+  gEngine.instanceMutex = platAcquireNamedLock(dataFolderLockName());
+  if (gEngine.instanceMutex == kLockHeld) {
+    // A program that ends without a word looks broken: one line says why.
+    const std::string& title = gConfig.gameTitle.empty() ? gConfig.gameName : gConfig.gameTitle;
+    std::fprintf(stderr, "zolt: %s is already running\n", platCp932ToUtf8(title).c_str());
+    resetForNextRun();
+    return 0;
+  }
+  copyOldSaves();
 
   setUpPlatform();
   buildWindowMenu(true);

@@ -119,7 +119,6 @@ void startUp() {
   startLogOn = platSettingsGetInt(key, section, "INIT_LOG", 0) != 0 ||
                platSettingsGetInt(kDeveloperKey, kDeveloperSection, "ZL_LOG_INIT", 0) != 0;
   startRunLogs();
-  chooseDataFolder(gConfig.gameName);
 
   logStartStep(sjis("初期化開始"));
   platSetLogFile(startLogOn);
@@ -187,6 +186,10 @@ void startUp() {
   std::vector<std::string> installed = platListJapaneseFonts();
   std::string defaultName = defaultFontName(gConfig.fontChoice, gConfig.allowMeiryo != 0, installed);
   FontSettings font = readFontSettings(key, section, gConfig.fontSizeBase, defaultName);
+  // The sizes as the configuration clamped them to what the layout can use.
+  font.size = gConfig.fontSize;
+  font.adjust = gConfig.fontAdjust;
+  font.yAdjust = gConfig.fontYAdjust;
   logStartStep(sjis("フォント2"));
   setGlyphFont(font);
   gGlyphs.heartPicture = gConfig.heartPicture;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -258,6 +259,14 @@ int writeDiskFileAtomic(const std::string& path, const std::string& data) {
     ::unlink(tmp.c_str());
     return 1;
   }
+  // The rename itself lives in the folder: flushed too, so the new name survives a power cut.
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
   return 0;
 }
 
@@ -267,6 +276,29 @@ int platDeleteFile(const std::string& enginePath) {
 
 bool platFolderWritable(const std::string& enginePath) {
   return ::access(platDiskPath(enginePath).c_str(), W_OK) == 0;
+}
+
+std::vector<std::string> platListFiles(const std::string& enginePath) {
+  std::vector<std::string> names;
+  std::string folder = platDiskPath(enginePath);
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    struct stat st;
+    std::string full = folder + "/" + e->d_name;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(platUtf8ToCp932(e->d_name));
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string platRealPath(const std::string& enginePath) {
+  char* real = ::realpath(platDiskPath(enginePath).c_str(), nullptr);
+  if (!real) return "";
+  std::string out = real;
+  std::free(real);
+  return out;
 }
 
 bool platDiskFileReadable(const std::string& utf8Path) {

@@ -280,6 +280,11 @@ int platWriteFileAtomic(const std::string& enginePath, const std::string& data);
 int platDeleteFile(const std::string& enginePath);
 // Whether the folder can be written by this process.
 bool platFolderWritable(const std::string& enginePath);
+// Names of the regular files in a folder (UTF-8 disk names as CP932), sorted; empty when the
+// folder cannot be read.
+std::vector<std::string> platListFiles(const std::string& enginePath);
+// Canonical absolute disk path (UTF-8) of an existing folder or file; "" when it does not exist.
+std::string platRealPath(const std::string& enginePath);
 
 // Whether the bytes are valid UTF-8; hasMultiByte (if given) tells whether any character takes
 // more than one byte.
@@ -299,10 +304,19 @@ struct PlatDateTime {
 };
 PlatDateTime platLocalTime();
 
-// Takes the named single-instance lock (an advisory lock on a file of that name in
-// $XDG_RUNTIME_DIR or the temporary folder). Returns a handle, or -1 when another process
-// holds it (or the lock file cannot be made).
+// The user's folder of a kind, UTF-8: $XDG_DATA_HOME or ~/.local/share (data), $XDG_CACHE_HOME or
+// ~/.cache (cache), the home taken from the password database when HOME is unset. "" when none.
+enum PlatUserFolder { PLAT_USER_DATA, PLAT_USER_CACHE };
+std::string platUserFolder(PlatUserFolder kind);
+
+// Takes the named single-instance lock: an advisory lock on "zolt-NAME.lock" in $XDG_RUNTIME_DIR,
+// or on "zolt-UID-NAME.lock" in $TMPDIR or /tmp when that is unset, so each user has locks of
+// their own. Returns a handle; kLockHeld when another process holds it; kLockUnavailable when the
+// lock file cannot be opened or is not this user's (nothing then says another copy runs).
+constexpr int kLockHeld = -1;
+constexpr int kLockUnavailable = -2;
 int platAcquireNamedLock(const std::string& name);
+// Releases the lock and removes its file.
 void platReleaseNamedLock(int handle);
 // Opens an address or file with the desktop's handler; 0 started, 1 not available.
 int platShellOpen(const std::string& utf8Target);

@@ -252,13 +252,13 @@ int buildGlyphAtlas(const std::string& key, const std::string& section) {
   std::string data = atlasHeader();
   data.append(reinterpret_cast<const char*>(gGlyphs.slots.data()), gGlyphs.slots.size());
   // The write goes through a temporary file, so a failure leaves no partial atlas behind.
-  return platWriteFileAtomic(dataFilePath(kAtlasFile), data) == 0 ? 0 : 1;
+  return platWriteFileAtomic(cacheFilePath(kAtlasFile), data) == 0 ? 0 : 1;
 }
 
 int loadGlyphAtlas(const std::string& key, const std::string& section) {
   std::string data;
   size_t expected = kAtlasHeaderSize + gGlyphs.slots.size();
-  if (!gGlyphs.slots.empty() && platReadFile(dataFilePath(kAtlasFile), data) == 0 && data.size() == expected) {
+  if (!gGlyphs.slots.empty() && platReadFile(cacheFilePath(kAtlasFile), data) == 0 && data.size() == expected) {
     std::string want = atlasHeader();
     size_t storedLen = strnlen(data.data() + 2, kAtlasNameSize);
     size_t wantLen = strnlen(want.data() + 2, kAtlasNameSize);

@@ -44,7 +44,7 @@ TEST(Config, TextsPartsValuesAndSettingsKey) {
           "gameName = ABCDEFGHIJKLMNOPQRSTUVWXYZ012345ABCDEFGHIJKLMNOPQRSTUVWXYZ012345\n"  // exactly 64
           "gameTitle = タイトル\n"
           "part.0 = 10, 20, 30, 40\npart.1 = 10, 0, 30, 40\npart.237 = 5, 0, 0, 0\n"
-          "saveCloseButton = 1, 2, 3, 4\nspriteBaseLine = 50\nscreenSizeCode = 0\n"
+          "saveCloseButton = 1, 2, 3, 4\nspriteBaseLine = 50\nscreenSizeCode = 0\nfontSize = 20\n"
           "defaultTextSpeed = 0\ndefaultAutoSpeed = 9\nvoiceVolume.3 = 0\nvoiceVolume.4 = 7\n");
   EXPECT_EQ(gConfig.gameName.size(), 64u) << "a full-width text without a zero byte is cut at its width";
   EXPECT_EQ(gConfig.registryKey, gConfig.gameName) << "an empty key is the game's name";
@@ -72,7 +72,7 @@ TEST(Config, TextsPartsValuesAndSettingsKey) {
   EXPECT_EQ(settingVar(52), 2) << "the movie setting reaches G52";
   EXPECT_TRUE(gConfig.namesChanged);
   EXPECT_EQ(gConfig.names[1], platUtf8ToCp932("ナナ"));
-  EXPECT_EQ(gConfig.fontSize, 4);
+  EXPECT_EQ(gConfig.fontSize, 24);
   EXPECT_EQ(gConfig.screenModeSetting, 0) << "a value that is no number reads as its default";
 }
 
@@ -90,4 +90,49 @@ TEST(Config, ShortLongAndRandomFilesReadSafely) {
   EXPECT_EQ(readConfiguration(dir.path), 0);
   EXPECT_GT(gConfig.screenWidth, 0);
   EXPECT_EQ(readConfiguration(dir.file("missing")), 1);
+}
+
+TEST(Config, SizesAndCountsStayWithinWhatTheLayoutCanUse) {
+  TempDir dir;
+  isolateProcess(dir);
+  readIni(dir,
+          "screenSizeCode = 1\nfontSize = 24\nsaveColumns = 255\nsaveRows = 200\nsavePageCount = 255\n"
+          "saveThumbWidth = 30000\nsaveThumbHeight = -4\nvalue.86 = 200\nrubySize = 250\n"
+          "value.19 = 30000\nvalue.25 = -300\n");
+  EXPECT_EQ(gConfig.values[178], 16) << "slot columns";
+  EXPECT_EQ(gConfig.values[179], 16) << "slot rows";
+  EXPECT_EQ(gConfig.values[180], 100) << "pages";
+  EXPECT_EQ(gConfig.values[127], 800) << "a thumbnail at most the screen's width";
+  EXPECT_EQ(gConfig.values[128], 0);
+  EXPECT_EQ(gConfig.values[86], 64) << "click-icon frames";
+  EXPECT_EQ(gConfig.values[19], 256) << "characters per line";
+  EXPECT_EQ(gConfig.values[25], 0) << "text area width";
+  EXPECT_EQ(gConfig.rubySize, 64);
+
+  // The player's settings: the font keeps a size the layout and the glyph atlas can use.
+  std::string key = "Software\\" + gConfig.registryKey, section = gConfig.registrySection;
+  struct Case { int adjust, size, yAdjust, yWant, fsX, fsXWant, screenMode, modeWant; };
+  const Case cases[] = {
+      {4, 28, 3, 3, 1920, 1920, 2, 2},
+      {100000, 64, 500, 32, -5, 0, 7, 0},
+      {-100000, 8, -500, -32, 99999, 16384, -1, 0},
+      {-20, 8, 0, 0, 0, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    platSettingsSetInt(key, section, "FONT_ADJ", c.adjust);
+    platSettingsSetInt(key, section, "FONT_Y_ADJ", c.yAdjust);
+    platSettingsSetInt(key, section, "FS_X", c.fsX);
+    platSettingsSetInt(key, section, "CFG_SCR", c.screenMode);
+    ASSERT_EQ(readConfiguration(dir.path), 0);
+    EXPECT_EQ(gConfig.fontSize, c.size) << "FONT_ADJ " << c.adjust;
+    EXPECT_EQ(gConfig.fontAdjust, c.size - 24) << "what the size adds, as written back";
+    EXPECT_EQ(gConfig.fontYAdjust, c.yWant) << c.yAdjust;
+    EXPECT_EQ(gConfig.fullScreenWidth, c.fsXWant) << c.fsX;
+    EXPECT_EQ(gConfig.screenModeSetting, c.modeWant) << c.screenMode;
+  }
+
+  // A screen larger than the layout can use falls back to the smallest.
+  readIni(dir, "screenSizeCode = 7\nscreenWidth = 8000\nscreenHeight = 8000\n");
+  EXPECT_EQ(gConfig.screenWidth, 640);
+  EXPECT_EQ(gConfig.screenHeight, 480);
 }

@@ -38,7 +38,7 @@ struct StartUp : ::testing::Test {
     EXPECT_EQ(runProgram(args, env(), &out), 0);
     return out;
   }
-  std::string startLog() { return platCp932ToUtf8(readFile(game + "/" + "起動ログ.txt")); }
+  std::string startLog() { return platCp932ToUtf8(readFile(gameDataFolder(dir) + "/" + "起動ログ.txt")); }
 };
 
 std::string compiled(const std::string& source) {
@@ -108,9 +108,27 @@ TEST_F(StartUp, MinimalGameRunsStartAndReadsItsSets) {
   std::string state = readFile(dir.file("state.json"));
   EXPECT_NE(state.find("\"V\": {\"1\": 7, \"2\": 8}"), std::string::npos) << state;
   EXPECT_NE(state.find("\"script\": \"SECOND\""), std::string::npos) << state;
-  std::string sequence = readFile(game + "/_LOG_SEQ.TXT");
+  std::string sequence = readFile(gameDataFolder(dir) + "/_LOG_SEQ.TXT");
   EXPECT_NE(sequence.find("_START\r\n"), std::string::npos) << sequence;
   EXPECT_NE(sequence.find("SECOND\r\n"), std::string::npos) << sequence;
-  EXPECT_TRUE(fileExists(game + "/_FONTSET.ZLT")) << "the glyph atlas was built and kept";
-  EXPECT_TRUE(fileExists(game + "/save/save00.sav")) << "the exit steps wrote the system file";
+  EXPECT_TRUE(fileExists(gameCacheFolder(dir) + "/_FONTSET.ZLT")) << "the glyph atlas was built and kept";
+  EXPECT_TRUE(fileExists(gameDataFolder(dir) + "/save/save00.sav")) << "the exit steps wrote the system file";
+}
+
+TEST_F(StartUp, AHugeFontAdjustmentStartsWithTheLargestFontTheLayoutTakes) {
+  makeMinimalGame(game);
+  std::string config = makeConfig();
+  config[518] = 24;
+  writeFile(game + "/_CONFIG.ZLT", config);
+  std::string key = "Software\\zolttest", section = platUtf8ToCp932("ZOLT test");
+  platSettingsSetInt(key, section, "FONT_ADJ", 100000);
+  // The limit only guards against a hang: unclamped, this size once took minutes and gigabytes.
+  std::string out;
+  ASSERT_EQ(runProgram({builtProgram("zolt"), "--headless", "--frames", "3", game}, env(), &out, 60000), 0) << out;
+  std::string atlas = readFile(gameCacheFolder(dir) + "/_FONTSET.ZLT");
+  const int cell = (64 + 12) * (64 + 22) * 2;
+  ASSERT_EQ(atlas.size(), 128u + 9264u * cell) << "an atlas of the largest size, 64";
+  EXPECT_EQ((uint8_t)atlas[0], 64 + 12);
+  EXPECT_EQ((uint8_t)atlas[1], 64 + 22);
+  EXPECT_EQ(platSettingsGetInt(key, section, "FONT_ADJ", 0), 40) << "the setting now says what was used";
 }

@@ -1,6 +1,7 @@
 // Files relative to the game folder, the settings store and the single-instance lock.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "support/test_support.h"
@@ -70,4 +71,34 @@ TEST(NamedLock, SecondHolderIsRefusedUntilRelease) {
   EXPECT_GE(b, 0);
   platReleaseNamedLock(b);
   platReleaseNamedLock(-1);
+  EXPECT_FALSE(fileExists(dir.file("run/zolt-ZOLT_EXEC.lock"))) << "the last holder removes the file";
+}
+
+TEST(NamedLock, EachUserHasNamesOfTheirOwnInTheTemporaryFolder) {
+  TempDir dir;
+  isolateProcess(dir);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", dir.path.c_str(), 1);
+  int a = platAcquireNamedLock("game-1");
+  ASSERT_GE(a, 0);
+  EXPECT_TRUE(fileExists(dir.file("zolt-" + std::to_string(::getuid()) + "-game-1.lock")));
+  EXPECT_EQ(platAcquireNamedLock("game-1"), kLockHeld);
+  int other = platAcquireNamedLock("game-2");
+  EXPECT_GE(other, 0) << "another game has a lock of its own";
+  platReleaseNamedLock(other);
+  platReleaseNamedLock(a);
+  ::unsetenv("TMPDIR");
+}
+
+TEST(NamedLock, AFileThatCannotBeOpenedOrIsNotOursSaysNothingRuns) {
+  TempDir dir;
+  isolateProcess(dir);
+  // A folder in the way cannot be opened as a file, even by root.
+  ASSERT_EQ(::mkdir(dir.file("run/zolt-blocked.lock").c_str(), 0700), 0);
+  EXPECT_EQ(platAcquireNamedLock("blocked"), kLockUnavailable);
+  if (::getuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
+  std::string foreign = dir.file("run/zolt-foreign.lock");
+  writeFile(foreign, "");
+  ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(platAcquireNamedLock("foreign"), kLockUnavailable);
 }

@@ -209,7 +209,7 @@ bool parseXwd(const std::string& data, Screenshot& shot, std::string& error) {
 
 class SdlWindow : public ::testing::Test {
  protected:
-  fs::path root, game, settings, runtime;
+  fs::path root, game, settings, runtime, data;  // data: where the engine keeps this game's files
   std::string title, token, display;
   std::vector<pid_t> children;
 
@@ -226,6 +226,10 @@ class SdlWindow : public ::testing::Test {
     fs::create_directories(settings / "Brindlewax");
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
+    // Every run of this test, the window's and the headless one, keeps its files here.
+    ::setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    data = root / "share" / "zolt" / "sdltest";
     // The error log switch, so the exit steps leave a file we can see.
     std::ofstream(settings / "Brindlewax" / "ZOLT.ini") << "ZL_LOG_ERR=1\n";
 
@@ -381,7 +385,7 @@ TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
                          environmentWith({{"XDG_RUNTIME_DIR", runtime.string()}}), "headless.log");
   ASSERT_GT(headless, 0);
   ASSERT_EQ(finish(headless, 30000), 0) << readText(root / "headless.log");
-  fs::remove(game / "_LOG_ERR.TXT");
+  fs::remove(data / "_LOG_ERR.TXT");
   int reference = platPictureLoadFile(headlessShot.string());
   ASSERT_GE(reference, 0) << "no headless frame";
   std::vector<uint8_t> expected(platPicturePixels(reference), platPicturePixels(reference) + kWidth * kHeight * 4);
@@ -402,6 +406,7 @@ TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
                         game.string()}, env(), "second.log");
   ASSERT_GT(second, 0);
   EXPECT_EQ(finish(second, 20000), 0) << readText(root / "second.log");
+  EXPECT_EQ(readText(root / "second.log"), "zolt: " + token + " 窓の試験 is already running\n");
   int windows = 0;
   findWindow(1000, &windows);
   EXPECT_EQ(windows, 1);
@@ -458,7 +463,7 @@ TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
   EXPECT_GE(std::stoi(m[1]), 1) << "the click did not reach the engine";
   ASSERT_TRUE(std::regex_search(state, m, std::regex("\"keyDowns\": ([0-9]+)"))) << state;
   EXPECT_GE(std::stoi(m[1]), 1) << "the key did not reach the engine";
-  EXPECT_TRUE(fs::exists(game / "_LOG_ERR.TXT")) << "the exit steps did not run";
+  EXPECT_TRUE(fs::exists(data / "_LOG_ERR.TXT")) << "the exit steps did not run";
 }
 
 TEST_F(SdlWindow, ResizedWindowOffersStandardSizeWhoseMenuItemRestoresIt) {
@@ -502,7 +507,7 @@ TEST_F(SdlWindow, WithoutADisplayTheRunEndsAndSaysWhy) {
   // system file stays as it was: the run never read it, so it must not write it.
   std::string saved(kSystemFileSize, '\0');
   for (size_t i = 0; i < saved.size(); ++i) saved[i] = (char)(i * 7 + 3);
-  writeFile((game / "save" / "save00.sav").string(), saved);
+  writeFile((data / "save" / "save00.sav").string(), saved);
   fs::path dump = root / "dump.json";
   pid_t engine = start({zolt(), "--settings-dir", settings.string(), "--dump-state", dump.string(), game.string()},
                        environmentWith({{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}},
@@ -512,7 +517,7 @@ TEST_F(SdlWindow, WithoutADisplayTheRunEndsAndSaysWhy) {
   EXPECT_EQ(finish(engine, 20000), 0);
   EXPECT_NE(readText(root / "zolt.log").find("cannot open the display"), std::string::npos) << readText(root / "zolt.log");
   EXPECT_TRUE(fs::exists(dump)) << "the exit steps did not run";
-  EXPECT_TRUE(readFile((game / "save" / "save00.sav").string()) == saved) << "the system file was rewritten";
+  EXPECT_TRUE(readFile((data / "save" / "save00.sav").string()) == saved) << "the system file was rewritten";
 }
 
 TEST(XwdParser, RefusesShortAndForeignData) {

@@ -41,20 +41,21 @@ TEST_F(Run, FolderWithoutConfigurationEndsSilently) {
   EXPECT_EQ(out, "");
   EXPECT_FALSE(fileExists(dir.file("state.json"))) << "the loop never ran";
   EXPECT_FALSE(fileExists(game + "/save"));
+  EXPECT_FALSE(fileExists(dir.file("data"))) << "no data folder for a folder that is no game";
 }
 
-TEST_F(Run, SecondCopyEndsAtOnceAndLeavesTheFirstUntouched) {
+TEST_F(Run, SecondCopyEndsAtOnceSaysSoAndLeavesTheFirstUntouched) {
   makeMinimalGame(game);
-  int first = platAcquireNamedLock("ZOLT_EXEC");  // this process stands for the running copy
+  int first = takeGameLock(game);  // this process stands for the running copy
   ASSERT_GE(first, 0);
   std::string out;
   int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "100000", "--dump-state",
                            dir.file("state.json"), game},
                           env(), &out, 20000);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(out, "zolt: ZOLT test is already running\n") << "one line, on stderr, says why";
   EXPECT_FALSE(fileExists(dir.file("state.json")));
-  EXPECT_LT(platAcquireNamedLock("ZOLT_EXEC"), 0) << "the first copy still holds the lock";
+  EXPECT_EQ(takeGameLock(game), kLockHeld) << "the first copy still holds the lock";
   platReleaseNamedLock(first);
 }
 
@@ -74,7 +75,8 @@ TEST_F(Run, HeadlessRunCountsFramesAndSavesShots) {
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 720);
   platPictureFree(pic);
-  EXPECT_TRUE(fileExists(game + "/save")) << "start-up makes the save folder";
+  EXPECT_TRUE(fileExists(gameDataFolder(dir) + "/save")) << "start-up makes the save folder";
+  EXPECT_FALSE(fileExists(game + "/save")) << "and writes nothing into the game folder";
 }
 
 TEST_F(Run, InProcessRunsFollowEachOtherAndReleaseTheLock) {
@@ -84,7 +86,7 @@ TEST_F(Run, InProcessRunsFollowEachOtherAndReleaseTheLock) {
     std::string state = readFile(dir.file("state.json"));
     EXPECT_NE(state.find("\"frame\": 5,"), std::string::npos) << state;
   }
-  int lock = platAcquireNamedLock("ZOLT_EXEC");
+  int lock = takeGameLock(game);
   EXPECT_GE(lock, 0);
   platReleaseNamedLock(lock);
 }
@@ -99,17 +101,19 @@ TEST_F(Run, ClosingTheWindowMidRunStillWritesTheLogs) {
   EXPECT_EQ(runEngine(o), 0);
   std::string state = readFile(dir.file("state.json"));
   EXPECT_NE(state.find("\"frame\": 7,"), std::string::npos) << state;
-  EXPECT_TRUE(fileExists(game + "/_LOG_ERR.TXT"));
-  EXPECT_EQ(readFile(game + "/_LOG_ERR.TXT"), "") << "nothing sends error lines";
-  EXPECT_TRUE(fileExists(game + "/_LOG_SEQ.TXT"));
+  std::string data = gameDataFolder(dir);
+  EXPECT_TRUE(fileExists(data + "/_LOG_ERR.TXT"));
+  EXPECT_EQ(readFile(data + "/_LOG_ERR.TXT"), "") << "nothing sends error lines";
+  EXPECT_TRUE(fileExists(data + "/_LOG_SEQ.TXT"));
 }
 
 TEST_F(Run, LogsAreLeftAloneWhenSwitchedOff) {
   makeMinimalGame(game);
-  writeFile(game + "/_LOG_ERR.TXT", "older run\r\n");
+  std::string data = gameDataFolder(dir);
+  writeFile(data + "/_LOG_ERR.TXT", "older run\r\n");
   EXPECT_EQ(runEngine(headless(3)), 0);
-  EXPECT_EQ(readFile(game + "/_LOG_ERR.TXT"), "older run\r\n");
-  EXPECT_FALSE(fileExists(game + "/_LOG_SEQ.TXT"));
+  EXPECT_EQ(readFile(data + "/_LOG_ERR.TXT"), "older run\r\n");
+  EXPECT_FALSE(fileExists(data + "/_LOG_SEQ.TXT"));
 }
 
 TEST_F(Run, BadCommandLineIsReported) {

@@ -144,7 +144,7 @@ TEST_F(ScriptRun, GameInitTellsWhetherAnySaveExists) {
   EXPECT_EQ(bankValue(state, "V", 1), 0) << "a new game clears the game variables";
   EXPECT_EQ(bankValue(state, "V", 2), 2) << "no save file: S24 = 1";
 
-  writeFile(game + "/save/save200.sav", "x");
+  writeFile(gameDataFolder(dir) + "/save/save200.sav", "x");
   state = run(5);
   EXPECT_EQ(bankValue(state, "V", 2), 1) << "save200 exists: S24 = 0";
 }

@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "archive/archive_format.h"
+#include "base/config.h"
+#include "base/data_folder.h"
 #include "platform/platform.h"
 #include "script_compiler.h"
 
@@ -64,12 +66,70 @@ bool fileExists(const std::string& path) {
 
 void isolateProcess(const TempDir& dir) {
   std::string run = dir.file("run"), settings = dir.file("settings");
+  std::string data = dir.file("data"), cache = dir.file("cache");
+  // The engine makes the data and cache folders itself.
   ::mkdir(run.c_str(), 0700);
   ::mkdir(settings.c_str(), 0700);
   ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
   ::setenv("ZOLT_SETTINGS_DIR", settings.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   platSetSettingsRoot(settings);
 }
+
+std::string gameDataFolder(const TempDir& dir, const std::string& name) { return dir.file("data/zolt/" + name); }
+std::string gameCacheFolder(const TempDir& dir, const std::string& name) { return dir.file("cache/zolt/" + name); }
+
+std::string gameLockName(const std::string& gameFolder) {
+  if (readConfiguration(gameFolder) != 0) return "";
+  chooseDataFolder(gConfig.gameName);
+  std::string name = dataFolderLockName();
+  resetDataFolder();
+  gConfig = GameConfig();
+  return name;
+}
+
+int takeGameLock(const std::string& gameFolder) {
+  std::string name = gameLockName(gameFolder);
+  return name.empty() ? kLockUnavailable : platAcquireNamedLock(name);
+}
+
+std::vector<std::string> asNobody(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  if (::getuid() != 0 || ::access("/usr/sbin/runuser", X_OK) != 0 || ::access("/usr/bin/env", X_OK) != 0) return {};
+  // runuser keeps most of root's environment: the variables that name root's folders go.
+  std::vector<std::string> command = {"/usr/sbin/runuser", "-u", "nobody", "--", "/usr/bin/env",
+                                      "-u", "XDG_RUNTIME_DIR", "-u", "XDG_DATA_HOME", "-u", "XDG_CACHE_HOME",
+                                      "-u", "XDG_CONFIG_HOME", "-u", "ZOLT_SETTINGS_DIR", "-u", "TMPDIR"};
+  command.insert(command.end(), env.begin(), env.end());
+  command.insert(command.end(), argv.begin(), argv.end());
+  // The build tree must be open to that user.
+  std::string out;
+  if (runProgram({"/usr/sbin/runuser", "-u", "nobody", "--", "/usr/bin/test", "-x", argv[0]}, {}, &out, 10000) != 0)
+    return {};
+  return command;
+}
+
+namespace {
+
+// Every test process starts with user folders of its own, so no test, nor a program it runs,
+// writes into the real ~/.local, ~/.cache or ~/.config, or takes a lock a real game uses.
+struct ProcessFolders {
+  TempDir root;
+  ProcessFolders() {
+    if (root.path.empty()) return;
+    const char* names[][2] = {{"XDG_DATA_HOME", "data"},   {"XDG_CACHE_HOME", "cache"},
+                              {"XDG_CONFIG_HOME", "config"}, {"XDG_RUNTIME_DIR", "run"},
+                              {"ZOLT_SETTINGS_DIR", "settings"}};
+    for (const auto& n : names) {
+      std::string path = root.file(n[1]);
+      ::mkdir(path.c_str(), 0700);
+      ::setenv(n[0], path.c_str(), 1);
+    }
+  }
+};
+ProcessFolders processFolders;
+
+}  // namespace
 
 int timeLimitMs(int ms) {
   const char* text = std::getenv("ZOLT_TEST_TIME_SCALE");
@@ -118,6 +178,31 @@ int runProgram(const std::vector<std::string>& argv, const std::vector<std::stri
   if (output) *output = out;
   if (timedOut || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+int startProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& outputPath) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid < 0 ? -1 : (int)pid;
+  int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) {
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execv(args[0], args.data());
+  ::_exit(127);
+}
+
+void killProgram(int pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
 }
 
 std::string builtProgram(const std::string& name) { return std::string(ZOLT_BINARY_DIR) + "/" + name; }

@@ -26,8 +26,20 @@ void writeStartArchive(const std::string& folder, const std::string& startSource
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 
-// Points the lock folder and the settings store of this test process at folders of its own.
+// Points the lock folder, the settings store and the user's data and cache folders of this test
+// process (and the programs it runs) at folders of dir. (Before any test the process already has
+// such folders of its own.)
 void isolateProcess(const TempDir& dir);
+// The data and cache folders the engine chooses for a game of that name after isolateProcess(dir).
+std::string gameDataFolder(const TempDir& dir, const std::string& name = "zolttest");
+std::string gameCacheFolder(const TempDir& dir, const std::string& name = "zolttest");
+// The name of the single-instance lock the engine takes for the game in that folder ("" when it
+// has no configuration), and that lock taken as a running copy holds it.
+std::string gameLockName(const std::string& gameFolder);
+int takeGameLock(const std::string& gameFolder);
+// argv run as the user "nobody" with only the variables of env naming folders, through runuser:
+// {} when this process is not root or that cannot be done.
+std::vector<std::string> asNobody(const std::vector<std::string>& argv, const std::vector<std::string>& env);
 
 // A time limit for a wait that guards only against a hang: ms times ZOLT_TEST_TIME_SCALE (default
 // 1; tools/test raises it for the sanitized build). No verdict may depend on it.
@@ -37,6 +49,12 @@ int timeLimitMs(int ms);
 // -1 when it could not run or was stopped after timeLimitMs(timeoutMs). stdout and stderr go to *output.
 int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                std::string* output, int timeoutMs = 60000);
+
+// Starts a program in the background, its stdout and stderr into outputPath; its process id, -1
+// when it could not start. killProgram ends it at once (SIGKILL) and waits for it.
+int startProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& outputPath);
+void killProgram(int pid);
 
 // Readers of a state dump (--dump-state): entry n of a bank object ("V": {"1": 5, ...}), 0 when
 // absent and -999999 when the bank is missing; and the raw text of a top-level field.
