@@ -237,6 +237,14 @@ int platWriteFileAtomic(const std::string& enginePath, const std::string& data) 
   return writeDiskFileAtomic(platDiskPath(enginePath), data);
 }
 
+static bool failNextAtomicWrite = false;
+
+void platFailNextAtomicWrite() { failNextAtomicWrite = true; }
+
+int platRenameFile(const std::string& from, const std::string& to) {
+  return ::rename(platDiskPath(from).c_str(), platDiskPath(to).c_str()) == 0 ? 0 : 1;
+}
+
 int writeDiskFileAtomic(const std::string& path, const std::string& data) {
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -254,6 +262,10 @@ int writeDiskFileAtomic(const std::string& path, const std::string& data) {
   }
   bool synced = ::fsync(fd) == 0;
   bool closed = ::close(fd) == 0;
+  if (failNextAtomicWrite) {
+    failNextAtomicWrite = false;
+    synced = false;
+  }
   if (!synced || !closed || ::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return 1;

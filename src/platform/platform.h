@@ -275,6 +275,8 @@ int platMakeFolder(const std::string& enginePath);
 // Writes a whole file safely: a temporary file in the same folder, flushed, then renamed over.
 int platWriteFileAtomic(const std::string& enginePath, const std::string& data);
 int platDeleteFile(const std::string& enginePath);
+// Renames a file (replacing the target) in one step; 0 success.
+int platRenameFile(const std::string& fromEnginePath, const std::string& toEnginePath);
 // Whether the folder can be written by this process.
 bool platFolderWritable(const std::string& enginePath);
 

@@ -490,6 +490,7 @@ bool placeFace(const std::string& rawName) {
     setSysVar(kSysCharsPerLine, (cfg(kCfgTextAreaWidth) - w) / cfg(kCfgColumnWidth) - 1);
   }
   gWindow.faceShown = true;
+  gWindow.faceName = rawName;
   gWindow.faceOpacity = 255;
   return true;
 }

@@ -33,6 +33,7 @@ struct TextWindow {
   bool fadeInFrame = false;        // the fade ran in this frame's step: the window is drawn fading
   int faceTexture = -1, facePartTexture = -1;
   bool faceShown = false;
+  std::string faceName;            // the name the face was shown by (saved with the game)
   int faceX = 0, faceY = 0, facePartX = 0, facePartY = 0, faceWidth = 0, faceIndent = 0;
   int faceOpacity = 255;
   QuickButton buttons[kQuickButtons + 1];  // 1..16
