@@ -39,6 +39,7 @@ constexpr int kReadBits = 4, kSeenBits = 65540, kReserved = 67588, kEBits = 6810
               kChecksum = 68625, kBytes = 68629;
 
 bool justLoadedFlag = false;
+bool failSlotWrite = false;  // test hook: the next slot write fails before its rename
 // A load shows its scene through a 300 ms crossfade.
 constexpr int kLoadTransition = 130;
 
@@ -308,6 +309,10 @@ int saveGame(int n) {
   storeEngineState();
   std::string image = buildSlotImage(makeThumbnail());
   makeSaveFolder();
+  if (failSlotWrite) {
+    failSlotWrite = false;
+    platFailNextAtomicWrite();
+  }
   if (platWriteFileAtomic(saveFilePath(n), image) != 0) {
     char text[80];
     std::snprintf(text, sizeof text, "save%02d.sav: the save could not be written", n);
@@ -381,7 +386,7 @@ void anySaveExists() {
   setSysVar(kSysNoSaveFile, none);
 }
 
-void failNextSaveWrite() { platFailNextAtomicWrite(); }
+void failNextSaveWrite() { failSlotWrite = true; }
 
 void resetSaveData() {
   gPendingLoad = PendingLoad();

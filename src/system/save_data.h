@@ -113,7 +113,7 @@ void setSaveCapture(int picture);
 // Sets S24 to 1 when none of the slot files "save01.sav" to "save200.sav" exists, else 0.
 void anySaveExists();
 
-// Test hook: the next slot or system write fails after its temporary file was written.
+// Test hook: the next slot write fails after its temporary file was written, before the rename.
 void failNextSaveWrite();
 // Forgets the pending load, the just-loaded flag, the thumbnail name and capture (between runs).
 void resetSaveData();
