@@ -52,13 +52,22 @@ void makeStoryGame(const std::string& game, const std::string& characters) {
   std::memcpy(&config[1504], thumb, sizeof thumb);
   config[1532] = 9;            // the quick-save page
   config[1580] = (char)255;    // text shown at once, so the clicks go quickly
+  // A message window, its name plate and the face beside it.
+  const int16_t window[12] = {24, 28, 28, 3, 760, 130, 20, 460, 720, 100, 20, 16};
+  std::memcpy(&config[528], window, sizeof window);
+  const int16_t plate[8] = {0, 0, 10, -34, 200, 30, 8, 4};  // [43] .. [50]
+  std::memcpy(&config[592], plate, sizeof plate);
+  config[557] = 40;            // face base x
+  config[1544] = (char)200;    // window opacity
   writeFile(game + "/_CONFIG.ZLT", config);
   std::string bytes, error;
   ASSERT_EQ(writeArchive(ARCHIVE_GRAPHICS,
                          {entry("BG1", patternPicture(800, 600, 0xFF3060A0u, 0)),
                           entry("CHA", patternPicture(160, 320, 0xFFE0C0A0u, 8)),
                           entry("CHB", patternPicture(120, 280, 0xFF80E0A0u, 8)),
-                          entry("FC", patternPicture(96, 96, 0xFFF0A0C0u, 4))},
+                          entry("FC", patternPicture(96, 96, 0xFFF0A0C0u, 4)),
+                          entry("SYS_TW", patternPicture(760, 130, 0xC0202020u, 0)),
+                          entry("SYS_NP", patternPicture(200, 30, 0xE0604020u, 0))},
                          bytes, error),
             0)
       << error;
