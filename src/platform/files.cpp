@@ -214,6 +214,25 @@ int platReadFile(const std::string& enginePath, std::string& out) {
   return bad ? 1 : 0;
 }
 
+int platReadFilePart(const std::string& enginePath, long offset, size_t size, std::string& out) {
+  out.clear();
+  if (!pathIsSafe(enginePath, true) || offset < 0) return 1;
+  std::string zipPath, entry;
+  if (zipSource(enginePath, zipPath, entry)) {
+    if (zipArchiveRead(zipPath, entry, &out, nullptr) != 0) return 1;
+    out = (size_t)offset < out.size() ? out.substr((size_t)offset, size) : std::string();
+    return 0;
+  }
+  FILE* f = std::fopen(platDiskPath(enginePath).c_str(), "rb");
+  if (!f) return 1;
+  out.resize(size);
+  size_t n = std::fseek(f, offset, SEEK_SET) == 0 ? std::fread(&out[0], 1, size, f) : 0;
+  bool bad = std::ferror(f);
+  std::fclose(f);
+  out.resize(bad ? 0 : n);
+  return bad ? 1 : 0;
+}
+
 bool platFileExists(const std::string& enginePath) {
   if (!pathIsSafe(enginePath, true)) return false;
   std::string zipPath, entry;

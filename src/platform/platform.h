@@ -265,6 +265,8 @@ std::string platDiskPath(const std::string& enginePath);
 // archive extension) when that file is a ZIP, else from the disk folder. A NUL byte, a drive
 // letter or a ".." component is never found.
 int platReadFile(const std::string& enginePath, std::string& out);
+// Reads at most size bytes from an offset of a file (fewer at its end); 0 success.
+int platReadFilePart(const std::string& enginePath, long offset, size_t size, std::string& out);
 // Whether platReadFile would find the file (same ZIP and safety rules).
 bool platFileExists(const std::string& enginePath);
 // Whether a file on disk given by its UTF-8 path (absolute or relative to the game folder) can

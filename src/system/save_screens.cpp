@@ -370,9 +370,10 @@ void slotPosition(int i, int* x, int* y) {
 
 std::string readSlotLabel(int n) {
   std::string bytes;
-  if (n < 1 || n > kSlotCount || platReadFile(saveFilePath(n), bytes) != 0) return std::string();
+  if (n < 1 || n > kSlotCount || platReadFilePart(saveFilePath(n), 0, kSlotLabelBytes, bytes) != 0)
+    return std::string();
   if (bytes.size() < 3) return std::string();
-  const size_t limit = std::min<size_t>(bytes.size(), kSlotLabelBytes);
+  const size_t limit = bytes.size();
   const char* start = bytes.data() + 2;
   return std::string(start, strnlen(start, limit - 2));
 }
@@ -382,12 +383,12 @@ void readSlotThumbnail(int n, int picture) {
   if (platPictureSize(picture, &w, &h) != 0) return;
   platPictureFill(picture, 0);
   std::string bytes;
-  if (n < 1 || n > kSlotCount || platReadFile(saveFilePath(n), bytes) != 0) return;
   const size_t size = (size_t)w * h * 4;
-  if (w != slotThumbWidth() || h != slotThumbHeight() || bytes.size() < kSlotHeaderSize + size) return;
+  if (n < 1 || n > kSlotCount || w != slotThumbWidth() || h != slotThumbHeight()) return;
+  if (platReadFilePart(saveFilePath(n), kSlotHeaderSize, size, bytes) != 0 || bytes.size() < size) return;
   uint8_t* p = platPicturePixels(picture);
   if (!p || platPictureDepth(picture) != 32) return;
-  std::memcpy(p, bytes.data() + kSlotHeaderSize, size);
+  std::memcpy(p, bytes.data(), size);
   for (size_t i = 3; i < size; i += 4) p[i] = 255;
 }
 
