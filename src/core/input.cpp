@@ -199,6 +199,13 @@ static void windowScaleStep() {
   }
 }
 
+// After input that may have loaded a game or closed the save screen: the interpreter takes the
+// loaded position, and the window menu is as in play again.
+static void settleSaveInput(bool wasOnSaveScreen) {
+  if (loadInProgress()) finishLoadedGame();
+  else if (wasOnSaveScreen && gEngine.systemScreen != 5) refreshWindowMenu(0);
+}
+
 // One frame's input. A save taken by it needs the interpreter's place, and a load it made
 // hands the script position back; a save screen it closed leaves the window menu as in play.
 static bool takeInput();
@@ -207,8 +214,7 @@ bool inputStep() {
   publishScriptPosition();
   const bool onSaveScreen = gEngine.systemScreen == 5;
   const bool consumed = takeInput();
-  if (loadInProgress()) finishLoadedGame();
-  else if (onSaveScreen && gEngine.systemScreen != 5) refreshWindowMenu(0);
+  settleSaveInput(onSaveScreen);
   return consumed;
 }
 
@@ -295,7 +301,10 @@ bool onPress(int bits) {
     case 2: backlogPress(bits); return true;
     case 3: backlogWindowPress(bits); return true;
     case 4: configPress(bits); return true;
-    case 5: saveScreenClick(bits); return true;
+    case 5:
+      saveScreenClick(bits);
+      settleSaveInput(true);
+      return true;
     case 7:
       gEngine.systemScreen = 0;
       resumeSound();
