@@ -32,7 +32,8 @@ int saveSystemFileExact();
 // wrong checksum clears the player's flags and settings. G52 keeps its value.
 void loadSystemFile();
 
-// Thumbnail size of the slot files (configuration [127] x [128]; 0 for a value below 1).
+// Thumbnail size of the slot files (configuration [127] x [128]; 0 for a value below 1 or
+// above 4096).
 int slotThumbWidth();
 int slotThumbHeight();
 // Bytes of every slot file: W x H x 4 + 100018.

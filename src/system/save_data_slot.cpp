@@ -87,8 +87,9 @@ bool namesSafe(const SavedGame& g) {
 std::string savedBackgroundAnimationName() { return std::string(); }
 std::string savedManpuName(int, bool) { return std::string(); }
 
-int slotThumbWidth() { return std::max(0, gConfig.values[127]); }
-int slotThumbHeight() { return std::max(0, gConfig.values[128]); }
+// A size below 1 or above 4096 writes no thumbnail: the file would be empty or gigabytes.
+int slotThumbWidth() { return gConfig.values[127] > 0 && gConfig.values[127] <= 4096 ? gConfig.values[127] : 0; }
+int slotThumbHeight() { return gConfig.values[128] > 0 && gConfig.values[128] <= 4096 ? gConfig.values[128] : 0; }
 
 size_t slotFileSize() { return (size_t)slotThumbWidth() * (size_t)slotThumbHeight() * 4 + kSlotFixedSize; }
 

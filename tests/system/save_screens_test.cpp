@@ -391,3 +391,25 @@ TEST_F(SaveScreenTest, GoldenFramesOfBothViews) {
   EXPECT_EQ(pixelAt(back, 561, 381), want);
   EXPECT_EQ(compareGolden("save_screen_load_view_delete", back), "");
 }
+
+TEST_F(SaveScreenTest, LayoutValuesAreGameData) {
+  // Huge or negative sizes give no thumbnail, and a screen with more slots than exist opens.
+  struct Case { int thumbW, thumbH, columns, rows, pages, slotW, slotH; size_t fileSize; };
+  for (Case c : {Case{5000, 6, 255, 255, 255, 32767, 32767, 100018}, Case{-8, 6, 1, 1, 1, 0, 0, 100018},
+                 Case{8, 6, 3, 1, 200, -5, 10, 100018 + 8 * 6 * 4}}) {
+    int* v = gConfig.values;
+    v[127] = c.thumbW, v[128] = c.thumbH, v[178] = c.columns, v[179] = c.rows, v[180] = c.pages;
+    v[113] = c.slotW, v[114] = c.slotH;
+    ASSERT_EQ(saveGame(1), 0);
+    EXPECT_EQ(slotBytes(1).size(), c.fileSize);
+    EXPECT_LE(slotTotal(), 200);
+    ASSERT_EQ(openSaveScreen(0, true), 0);
+    hoverAt(25, 45);
+    saveScreenClick(1);
+    platClearBackBuffer();
+    saveScreenDraw();
+    closeSaveScreen();
+    EXPECT_EQ(loadGame(1), 0);
+    gPendingLoad.pending = false;
+  }
+}
