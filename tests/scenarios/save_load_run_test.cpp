@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ void makeStoryGame(const std::string& game, const std::string& characters) {
   std::string source =
       "@TITLEMODE 0\n@MUSIC 3\n@BGZOOM 1500,0,300,200\n@BG BG1,0\n@SELOOP LP1,0\n" + characters +
       "@FACE FC,0\n@OVR S0004,0\n";
-  for (int k = 1; k <= 40; ++k) source += ">ナナ\nページ" + std::to_string(k) + "です。\n=\n";
+  for (int k = 1; k <= 40; ++k) source += ">ナナ\nページ" + std::to_string(k) + "です。\n=\n@CLS\n";
   source += ">ナナ\n最後のページ、ここでセーブ。\n=\n@END\n";
   makeMinimalGame(game, source, 1);
   std::string config = readFile(game + "/_CONFIG.ZLT");
@@ -119,6 +120,13 @@ void roundTrip(const std::string& characters, const char* what) {
   for (int k = 0; k < 40; ++k) clicks += "wait click 400 300\n";
   Run saved = runGame(dir, game, "saved", clicks + "wait key s\n", 2000);
   ASSERT_NE(saved.state.find("\"waitState\": 2"), std::string::npos) << saved.state;
+  // The quick save holds the forty pages read and the loop's name, wherever the data folder is.
+  std::string slot;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir.path))
+    if (f.path().filename() == "save81.sav") slot = readFile(f.path().string());
+  ASSERT_GT(slot.size(), 32768u);
+  EXPECT_EQ((uint8_t)slot[0] | (uint8_t)slot[1] << 8, 40);
+  EXPECT_NE(slot.substr(0, 32768).find(std::string("LP1\0", 4)), std::string::npos);
   // A new run loads the quick save at its first page and shows what was saved.
   Run loaded = runGame(dir, game, "loaded", "wait key l\n", 120);
   // The load leaves S803, the window mode it restored, at -1.
