@@ -351,7 +351,6 @@ int loadGame(int n) {
   clearScene();
   restoreVariables(g);
   for (int k = 0; k < 6; ++k) setNameSlot(4 + k, g.names[k]);
-  gTransition.maskName.clear();
   if (!g.bgcv.empty()) playBgcv(g.bgcv);
   setSaveThumbnailName(g.thumbnailName);
   restoreScene(g);
@@ -369,7 +368,7 @@ int loadGame(int n) {
   gEngine.gameMode = 1;
   restoreSoundAndText(g);
   justLoadedFlag = true;
-  if (!g.mask.empty()) setScreenMask(g.mask);
+  setScreenMask(g.mask);  // a load without a mask drops the one shown before
   beginTransition(kLoadTransition);
   return 0;
 }
