@@ -244,8 +244,9 @@ int parseSlotImage(const std::string& bytes, SavedGame& g) {
   g.bgcv = r.next();
   for (std::string& s : g.manpu) s = r.next();
   for (std::string& s : g.manpuBase) s = r.next();
-  // A negative count claims nothing; a count past the entries present reads those present.
+  // A count past the entries present, or a negative one, reads the entries present.
   int count = (int16_t)(p[0] | (p[1] << 8));
+  if (count < 0) count = kSlotHeaderSize;
   for (int n = 0; n < count && r.at < r.end; ++n) {
     SavedBacklogEntry e;
     e.sprites = r.next();

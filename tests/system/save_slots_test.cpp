@@ -318,6 +318,7 @@ TEST_F(SaveSlots, BadFilesAreRefusedWithANoticeAndPlayGoesOn) {
 }
 
 TEST_F(SaveSlots, TheHeaderIsReadWithinItsBytes) {
+  for (const char* t : {"one", "two", "three"}) recordMessage(t, "b", "s", "k");
   ASSERT_EQ(saveGame(1), 0);
   const std::string good = slotBytes(1);
   SavedGame g;
@@ -331,12 +332,16 @@ TEST_F(SaveSlots, TheHeaderIsReadWithinItsBytes) {
   EXPECT_EQ(g.bgcv, "");
   // Counts that claim too much or are negative read the entries present.
   std::string claims = good;
-  claims[0] = (char)0xFF, claims[1] = (char)0x7F;  // 32767
+  for (int count : {32767, -1, -32768}) {
+    claims[0] = (char)(count & 0xFF), claims[1] = (char)((count >> 8) & 0xFF);
+    ASSERT_EQ(parseSlotImage(claims, g), 0);
+    ASSERT_EQ(g.backlog.size(), 3u) << count;
+    EXPECT_EQ(g.backlog[0].text, "one");
+  }
+  claims[0] = 2, claims[1] = 0;  // fewer than written: the newest two
   ASSERT_EQ(parseSlotImage(claims, g), 0);
-  EXPECT_EQ(g.backlog.size(), 0u);
-  claims[1] = (char)0xFF;  // -1
-  ASSERT_EQ(parseSlotImage(claims, g), 0);
-  EXPECT_EQ(g.backlog.size(), 0u);
+  ASSERT_EQ(g.backlog.size(), 2u);
+  EXPECT_EQ(g.backlog[0].text, "two");
 }
 
 TEST_F(SaveSlots, AWriteThatFailsBeforeTheRenameKeepsTheOldFile) {
