@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "script/choice_cases.h"
 #include "script/interpreter.h"
+#include "script/saved_position.h"
 #include "sound/channels.h"
 #include "system/backlog_screen.h"
 #include "system/config_screen.h"
@@ -28,6 +29,7 @@
 #include "system/save_screens.h"
 #include "system/screen_mode.h"
 #include "system/side_menu.h"
+#include "system/system_definitions.h"
 #include "text/choices.h"
 #include "text/message.h"
 #include "text/text_window.h"
@@ -58,6 +60,14 @@ static bool droppedFileStep() {
   return true;
 }
 
+// The notice after a quick save: "Ｑセーブしました".
+static const char* const kQuickSavedText = "\x82\x70\x83\x5a\x81\x5b\x83\x75\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+
+// Opens the save (1) or load (0) view; the window menu follows the open screen.
+static void openSaveLoadScreen(int view) {
+  if (openSaveScreen(view) == 0) refreshWindowMenu(3);
+}
+
 // The window menu's marks, in their order; true when an item's action consumed the input.
 static bool windowMenuStep() {
   if (screenMode() != 0) return false;
@@ -69,8 +79,8 @@ static bool windowMenuStep() {
     return false;
   }
   if (!windowMenuDisabled()) {
-    if (take(MenuText::Save)) { openSaveScreen(0); return true; }
-    if (take(MenuText::Load)) { openSaveScreen(1); gEngine.mouseButtons = 0; return true; }
+    if (take(MenuText::Save)) { openSaveLoadScreen(1); return true; }
+    if (take(MenuText::Load)) { openSaveLoadScreen(0); gEngine.mouseButtons = 0; return true; }
     if (take(MenuText::Settings)) { openConfig(); return true; }
     if (take(MenuText::Quit) || take(MenuText::GameQuit)) { askConfirmation(2); return true; }
     if (take(MenuText::EndRecollection)) { askConfirmation(8); return true; }
@@ -135,10 +145,10 @@ void runQuickAction(int k) {
       }
       break;
     case 7:
-      if (sysVar(kSysSaveControl) == 0) openSaveScreen(0);
+      if (sysVar(kSysSaveControl) == 0) openSaveLoadScreen(1);
       break;
     case 8:
-      if (sysVar(kSysSaveControl) <= 1) openSaveScreen(1);
+      if (sysVar(kSysSaveControl) <= 1) openSaveLoadScreen(0);
       break;
     case 9:
       if (sysVar(kSysSaveControl) <= 2) openConfig();
@@ -158,7 +168,11 @@ void runQuickAction(int k) {
       pauseSound();
       gEngine.systemScreen = 7;
       break;
-    default: break;  // 5 and 6 (quick save and load) come with the save screens
+    case 5:
+      if (quickSave() == 0) openPanel(systemMessage("CONFIRM_QS", kQuickSavedText), 6);
+      break;
+    case 6: quickLoad(); break;
+    default: break;
   }
 }
 
@@ -185,7 +199,26 @@ static void windowScaleStep() {
   }
 }
 
+// After input that may have loaded a game or closed the save screen: the interpreter takes the
+// loaded position, and the window menu is as in play again.
+static void settleSaveInput(bool wasOnSaveScreen) {
+  if (loadInProgress()) finishLoadedGame();
+  else if (wasOnSaveScreen && gEngine.systemScreen != 5) refreshWindowMenu(0);
+}
+
+// One frame's input. A save taken by it needs the interpreter's place, and a load it made
+// hands the script position back; a save screen it closed leaves the window menu as in play.
+static bool takeInput();
+
 bool inputStep() {
+  publishScriptPosition();
+  const bool onSaveScreen = gEngine.systemScreen == 5;
+  const bool consumed = takeInput();
+  settleSaveInput(onSaveScreen);
+  return consumed;
+}
+
+static bool takeInput() {
   if (!gEngine.modalInput && droppedFileStep()) return true;
   gEngine.windowActive = platWindowActive() ? 1 : 0;
   if (!gEngine.windowActive) return false;
@@ -268,7 +301,10 @@ bool onPress(int bits) {
     case 2: backlogPress(bits); return true;
     case 3: backlogWindowPress(bits); return true;
     case 4: configPress(bits); return true;
-    case 5: saveScreenClick(bits); return true;
+    case 5:
+      saveScreenClick(bits);
+      settleSaveInput(true);
+      return true;
     case 7:
       gEngine.systemScreen = 0;
       resumeSound();

@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "system/save_data.h"
+#include "system/save_screens.h"
 #include "text/choices.h"
 #include "text/glyph_atlas.h"
 #include "text/text_window.h"
@@ -120,6 +121,7 @@ static void resetForNextRun() {
   resetEngineState();
   resetInterpreter();
   resetChoices();
+  resetSaveScreen();
   resetImageCaches();
   clearScene();
   clearSprites();

@@ -15,3 +15,7 @@ bool platInputScriptFinished();
 int platTextureCount();
 // Number of live sounds and streams (diagnostics).
 int platSoundCount();
+
+// Test hook: the next safe write fails after its temporary file was written and flushed, before
+// the rename, as a full disk or a crash there would.
+void platFailNextAtomicWrite();

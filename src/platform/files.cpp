@@ -215,6 +215,25 @@ int platReadFile(const std::string& enginePath, std::string& out) {
   return bad ? 1 : 0;
 }
 
+int platReadFilePart(const std::string& enginePath, long offset, size_t size, std::string& out) {
+  out.clear();
+  if (!pathIsSafe(enginePath, true) || offset < 0) return 1;
+  std::string zipPath, entry;
+  if (zipSource(enginePath, zipPath, entry)) {
+    if (zipArchiveRead(zipPath, entry, &out, nullptr) != 0) return 1;
+    out = (size_t)offset < out.size() ? out.substr((size_t)offset, size) : std::string();
+    return 0;
+  }
+  FILE* f = std::fopen(platDiskPath(enginePath).c_str(), "rb");
+  if (!f) return 1;
+  out.resize(size);
+  size_t n = std::fseek(f, offset, SEEK_SET) == 0 ? std::fread(&out[0], 1, size, f) : 0;
+  bool bad = std::ferror(f);
+  std::fclose(f);
+  out.resize(bad ? 0 : n);
+  return bad ? 1 : 0;
+}
+
 bool platFileExists(const std::string& enginePath) {
   if (!pathIsSafe(enginePath, true)) return false;
   std::string zipPath, entry;
@@ -238,6 +257,14 @@ int platWriteFileAtomic(const std::string& enginePath, const std::string& data) 
   return writeDiskFileAtomic(platDiskPath(enginePath), data);
 }
 
+static bool failNextAtomicWrite = false;
+
+void platFailNextAtomicWrite() { failNextAtomicWrite = true; }
+
+int platRenameFile(const std::string& from, const std::string& to) {
+  return ::rename(platDiskPath(from).c_str(), platDiskPath(to).c_str()) == 0 ? 0 : 1;
+}
+
 int writeDiskFileAtomic(const std::string& path, const std::string& data) {
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -255,6 +282,10 @@ int writeDiskFileAtomic(const std::string& path, const std::string& data) {
   }
   bool synced = ::fsync(fd) == 0;
   bool closed = ::close(fd) == 0;
+  if (failNextAtomicWrite) {
+    failNextAtomicWrite = false;
+    synced = false;
+  }
   if (!synced || !closed || ::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return 1;

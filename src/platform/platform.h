@@ -268,6 +268,8 @@ std::string platDiskPath(const std::string& enginePath);
 // archive extension) when that file is a ZIP, else from the disk folder. A NUL byte, a drive
 // letter or a ".." component is never found.
 int platReadFile(const std::string& enginePath, std::string& out);
+// Reads at most size bytes from an offset of a file (fewer at its end); 0 success.
+int platReadFilePart(const std::string& enginePath, long offset, size_t size, std::string& out);
 // Whether platReadFile would find the file (same ZIP and safety rules).
 bool platFileExists(const std::string& enginePath);
 // Whether a file on disk given by its UTF-8 path (absolute or relative to the game folder) can
@@ -278,6 +280,8 @@ int platMakeFolder(const std::string& enginePath);
 // Writes a whole file safely: a temporary file in the same folder, flushed, then renamed over.
 int platWriteFileAtomic(const std::string& enginePath, const std::string& data);
 int platDeleteFile(const std::string& enginePath);
+// Renames a file (replacing the target) in one step; 0 success.
+int platRenameFile(const std::string& fromEnginePath, const std::string& toEnginePath);
 // Whether the folder can be written by this process.
 bool platFolderWritable(const std::string& enginePath);
 // Names of the regular files in a folder (UTF-8 disk names as CP932), sorted; empty when the

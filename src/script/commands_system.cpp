@@ -2,6 +2,8 @@
 // screens, read and seen flags, and the entry points of the extras and the game parts.
 #include "script/commands.h"
 
+#include <algorithm>
+
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
@@ -22,6 +24,8 @@
 #include "system/save_screens.h"
 #include "system/screen_mode.h"
 #include "text/scene_rebuild.h"
+#include "script/saved_position.h"
+#include "script/interpreter.h"
 #include "text/text_window.h"
 
 namespace {
@@ -136,9 +140,14 @@ StepEnd cmdTitleMode(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t rec
 StepEnd cmdLoad(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
   int v = rd.u8();
   if (rd.bad) return kBadOperands;
-  if (v != 0) loadGame(v);
-  else openSaveScreen(1);
-  return kYield;
+  if (v == 0) {
+    if (openSaveScreen(0) == 0) refreshWindowMenu(3);
+    return kYield;
+  }
+  if (gEngine.gameMode == 5) closeViewer();
+  if (loadGame(v) != 0) return kYield;
+  finishLoadedGame();
+  return kSaved;  // the loaded position is the one to go on from
 }
 
 StepEnd cmdMaintenance(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
@@ -250,4 +259,52 @@ StepEnd cmdRollMode(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t reco
   if (on != 0) startRoll(a, b, c);
   else endRoll();
   return kOrdinary;
+}
+
+void publishScriptPosition() {
+  ScriptPosition& p = gScriptPosition;
+  p.script = gSlots[0].name;
+  for (int k = 0; k < kCallStackSize; ++k) {
+    const bool live = k < gScript.callDepth;
+    p.calls[k] = live ? gScript.callStack[k].name : std::string();
+    p.returns[k] = live ? (int32_t)gScript.callStack[k].position : 0;
+    p.levels[k] = live ? gScript.levelBlockDepth[k + 1] : 0;
+    p.blockKinds[k] = blockKind[k];
+    p.blockEnds[k] = (int32_t)blockEnd[k];
+  }
+}
+
+void finishLoadedGame() {
+  if (!gPendingLoad.pending) return;
+  const ScriptPosition p = gPendingLoad.position;
+  gPendingLoad.pending = false;
+  if (openScript(p.script, 0) != 0) {
+    // The file was checked for its script; one that vanished since stops the game as bad code would.
+    gEngine.gameMode = 0;
+    return;
+  }
+  ScriptSlot& s = gSlots[0];
+  gScript.callDepth = std::clamp((int)sysVar(kSysCallDepth), 0, kCallStackSize);
+  gScript.blockDepth = std::clamp((int)sysVar(kSysBlockDepth), 0, kBlockDepthLimit - 1);
+  const uint32_t at = (uint32_t)sysVar(kSysCodePosition);
+  s.savedPosition = at < s.codeSize ? at : 0;
+  const int line = sysVar(850);
+  const bool recordThere = s.savedPosition + 3 <= s.codeSize;
+  if (line != 0 && (!recordThere || (s.code[s.savedPosition] | (s.code[s.savedPosition + 1] << 8)) != line))
+    seekLine(line);
+  gScript.levelBlockDepth[0] = 0;
+  for (int k = 0; k < kCallStackSize; ++k) {
+    gScript.callStack[k] = CallEntry{p.calls[k], (uint32_t)std::max(0, p.returns[k])};
+    gScript.levelBlockDepth[k + 1] = std::clamp((int)p.levels[k], 0, kBlockDepthLimit - 1);
+    blockKind[k] = p.blockKinds[k];
+    blockEnd[k] = (uint32_t)std::max(0, p.blockEnds[k]);
+  }
+  gScript.titleMode = 0;
+  gScript.conditionSkip = 0;
+  clearSyncEvents();
+  setSysVar(kSysCallDepth, gScript.callDepth);
+  setSysVar(kSysBlockDepth, gScript.blockDepth);
+  gEngine.waitState = 0;
+  gEngine.gameMode = 1;
+  refreshWindowMenu(0);
 }

@@ -15,3 +15,17 @@ const std::string& nameSlot(int n) {
   return n >= 0 && n < 10 ? nameTable[n] : none;
 }
 void openNameEntry(const std::string&, int) {}
+
+static int requestedKind = 0;
+static std::string requestedMessage;
+
+void openPanel(const std::string& message, int kind) {
+  requestedKind = kind;
+  requestedMessage = message;
+}
+int lastPanelKind() { return requestedKind; }
+const std::string& lastPanelMessage() { return requestedMessage; }
+void forgetPanelRequest() {
+  requestedKind = 0;
+  requestedMessage.clear();
+}

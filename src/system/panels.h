@@ -19,3 +19,11 @@ void setNameSlot(int n, const std::string& name);
 const std::string& nameSlot(int n);
 // Opens the name-entry panel for name slot n with a default name ("" the configured one).
 void openNameEntry(const std::string& defaultName, int slot);
+// Opens the confirmation panel of a kind with a message. Until the panels land this only keeps
+// the request, so a screen's questions and notices can be seen.
+void openPanel(const std::string& message, int kind);
+// The last panel asked for (kind 0 none) and its message.
+int lastPanelKind();
+const std::string& lastPanelMessage();
+// Forgets the last panel request.
+void forgetPanelRequest();

@@ -33,7 +33,7 @@ struct TextWindow {
   bool fadeInFrame = false;        // the fade ran in this frame's step: the window is drawn fading
   int faceTexture = -1, facePartTexture = -1;
   bool faceShown = false;
-  std::string faceName;            // as FACE gave it, to place it again
+  std::string faceName;            // as FACE gave it: placed again by a rebuild, saved with the game
   int faceX = 0, faceY = 0, facePartX = 0, facePartY = 0, faceWidth = 0, faceIndent = 0;
   int faceOpacity = 255;
   QuickButton buttons[kQuickButtons + 1];  // 1..16
