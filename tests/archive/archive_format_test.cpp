@@ -126,9 +126,6 @@ TEST(ArchiveFormat, DamagedArchivesFailWithAMessage) {
   ASSERT_EQ(writeArchive(ARCHIVE_SCRIPT, {input("a", "1111"), input("b", "2222")}, good, error), 0);
   ArchiveTable table;
   ASSERT_EQ(readArchiveTable(good, ARCHIVE_SCRIPT, table, error), 0);
-  const int entrySize = table.entrySize;
-  const size_t e0 = kArchiveHeaderSize, e1 = kArchiveHeaderSize + entrySize;
-  const size_t dataStart = kArchiveHeaderSize + 2 * entrySize;
 
   struct Case {
     const char* what;
@@ -195,7 +192,9 @@ TEST(ArchiveFormat, ABadEntryIsLeftOutAndTheRestIsServed) {
     EXPECT_TRUE(t.entries[1 - c.bad].served) << c.what;
     const char* other = c.bad == 0 ? "b" : "a";
     EXPECT_EQ(findArchiveEntry(t, other), 1 - c.bad) << c.what;
-    if (c.bad == 1) EXPECT_EQ(findArchiveEntry(t, "b"), -1) << c.what;
+    if (c.bad == 1) {
+      EXPECT_EQ(findArchiveEntry(t, "b"), -1) << c.what;
+    }
     ASSERT_EQ(t.problems.size(), 1u) << c.what;
     EXPECT_NE(t.problems[0].find(c.message), std::string::npos) << c.what << ": " << t.problems[0];
   }

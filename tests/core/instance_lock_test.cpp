@@ -64,7 +64,9 @@ TEST_F(InstanceLock, OtherGamesRunWhileOneIsRunningButNotTheSameGameTwice) {
     bool played = false;
     EXPECT_EQ(run(*c.game, &out, &played), 0) << out;
     EXPECT_EQ(played, c.plays) << out;
-    if (!c.plays) EXPECT_EQ(out, "zolt: ZOLT test is already running\n") << "one line says why";
+    if (!c.plays) {
+      EXPECT_EQ(out, "zolt: ZOLT test is already running\n") << "one line says why";
+    }
   }
   killProgram(running);
   running = -1;

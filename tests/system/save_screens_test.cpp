@@ -208,7 +208,9 @@ TEST_F(SaveScreenTest, MovesCarryTheLatestMarkWithTheirFile) {
     SCOPED_TRACE(c.what);
     for (int n = 1; n <= 4; ++n) platDeleteFile(saveFilePath(n));
     ASSERT_EQ(saveMarked(1, 10), 0);
-    if (c.targetUsed || c.to == 2) ASSERT_EQ(saveMarked(2, 20), 0);
+    if (c.targetUsed || c.to == 2) {
+      ASSERT_EQ(saveMarked(2, 20), 0);
+    }
     ASSERT_EQ(saveMarked(4, 40), 0);
     setLatestSave(c.latest, 0);
     ASSERT_EQ(openSaveScreen(1, true), 0);

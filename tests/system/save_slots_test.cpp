@@ -194,7 +194,9 @@ TEST_F(SaveSlots, TheBacklogIsCutWhereTheHeaderEndsAndComesBackOldestFirst) {
     ASSERT_EQ(loadGame(1), 0);
     ASSERT_EQ(gBacklog.texts.size(), (size_t)kept);
     for (int k = 0; k < kept; ++k) EXPECT_EQ(gBacklog.texts[k], before.texts[c.entries - kept + k]);
-    if (c.textSize == exactText) EXPECT_EQ(kept, 8);
+    if (c.textSize == exactText) {
+      EXPECT_EQ(kept, 8);
+    }
   }
 }
 
