@@ -21,6 +21,7 @@
 #include "text/string_drawing.h"
 
 TextWindow gWindow;
+QuickButtonStyle gQuickButtonStyle;
 const char* const kBacklogParts[11] = {"sys_bl_bar", "sys_bl_cur", "sys_bl_up1", "sys_bl_up2",
                                        "sys_bl_down1", "sys_bl_down2", "sys_bl_vr1", "sys_bl_vr2",
                                        "sys_bl_end1", "sys_bl_end2", "sys_bl_line"};
@@ -144,8 +145,18 @@ void drawButtons(int ox, int oy) {
     buttonPosition(k, &x, &y);
     x += ox + buttonOrigin(true);
     y += oy + buttonOrigin(false);
-    int texture = b.textures[std::clamp(b.state, 0, 2)];
+    int state = std::clamp(b.state, 0, 2);
+    // Type 1 has no hover picture: A stands for normal and hover, and a mark shows the hover.
+    if (gQuickButtonStyle.type == 1 && state == 1) state = 0;
+    int texture = b.textures[state];
     if (texture < 0) texture = b.textures[0];
+    int mark = -1;
+    if (gQuickButtonStyle.type == 1 && b.state == 1) mark = gWindow.buttonMarks[k == 2 ? 1 : 0];
+    if (gQuickButtonStyle.type == 0 && state == 1 && b.textures[1] >= 0) {
+      // The hover picture sits at the mark offset.
+      x += gQuickButtonStyle.markX;
+      y += gQuickButtonStyle.markY;
+    }
     platSetBlendAlpha(opacity);
     if (maxGrow > 0 && b.grow > 0) {
       // (g + 100) / 200 of twice the size, centred on the button.
@@ -155,6 +166,7 @@ void drawButtons(int ox, int oy) {
     } else {
       platDrawTexture(x, y, texture, true);
     }
+    if (mark >= 0) platDrawTexture(x + gQuickButtonStyle.markX, y + gQuickButtonStyle.markY, mark, true);
   }
   platSetBlendAlpha(255);
 }
@@ -194,9 +206,13 @@ void loadWindowParts() {
     if (b.textures[0] < 0) continue;
     b.state = 0;
     name[8] = 'B';
-    b.textures[1] = quietTexture(name);
+    if (gQuickButtonStyle.type == 0) b.textures[1] = quietTexture(name);
     name[8] = 'C';
     b.textures[2] = quietTexture(name);
+  }
+  if (gQuickButtonStyle.type == 1) {
+    gWindow.buttonMarks[0] = quietTexture("SYS_QB_ON");
+    gWindow.buttonMarks[1] = quietTexture("SYS_QB_ON2");
   }
   gWindow.selTexture = quietTexture("sys_sel", &gWindow.selWidth, &gWindow.selHeight);
   if (gWindow.selTexture < 0) {
@@ -222,6 +238,7 @@ void freeWindowParts() {
     freeTexture(*t);
   for (QuickButton& b : gWindow.buttons)
     for (int& t : b.textures) freeTexture(t);
+  for (int& t : gWindow.buttonMarks) freeTexture(t);
   freeTexture(gWindow.selTexture);
   freeTexture(gWindow.selOverTexture);
   for (int& t : gWindow.backlogTextures) freeTexture(t);

@@ -16,6 +16,14 @@ struct QuickButton {
   int grow = 0;                    // 0 .. the configured maximum
 };
 
+// The quick-button style of the system definitions: type 0 three pictures a button; type 1 two,
+// and the hover marks "SYS_QB_ON" ("SYS_QB_ON2" for button 2) drawn at the button + (markX, markY).
+struct QuickButtonStyle {
+  int type = 0;
+  int markX = 0, markY = 0;
+};
+extern QuickButtonStyle gQuickButtonStyle;
+
 struct TextWindow {
   int mode = -1;                   // 0 normal, 1 full-screen text, 2 custom picture
   int width = 0, height = 0;
@@ -37,6 +45,7 @@ struct TextWindow {
   int faceOpacity = 255;
   QuickButton buttons[kQuickButtons + 1];  // 1..16
   int hoveredButton = 0;
+  int buttonMarks[2] = {-1, -1};   // "SYS_QB_ON", "SYS_QB_ON2" (quick-button type 1)
   int panicTexture = -1;
   // Pictures of other screens, loaded with the window: the choice buttons ("sys_sel", built from
   // "win_parts" when missing, and "sys_sel2"), the backlog parts and the side menu.
