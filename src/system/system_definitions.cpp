@@ -16,6 +16,7 @@
 #include "sound/channels.h"
 #include "sound/voices.h"
 #include "text/glyph_atlas.h"
+#include "text/message.h"
 #include "text/text_window.h"
 
 SystemDefinitions gSystemDefinitions;
@@ -288,9 +289,13 @@ void placeElements() {
             choices[c]->y[i] + choices[c]->height);
 }
 
-int defaultSpeed(const SpeedChoices& c, int fallback) {
-  if (c.count <= 0) return fallback;
-  return std::clamp(c.speed[std::clamp(c.defaultChoice, 0, c.count - 1)], 0, 255);
+// With speed choices the setting holds a choice, and the default choice is its default. A setting
+// that names no choice (a fresh game's speed from the configuration) takes the default choice.
+void chooseSpeedDefault(const SpeedChoices& c, int setting, int& defaultValue) {
+  if (c.count <= 0) return;
+  defaultValue = std::clamp(c.defaultChoice, 0, c.count - 1);
+  int now = settingVar(setting);
+  if (now < 0 || now >= c.count) setSettingVar(setting, defaultValue);
 }
 
 }  // namespace
@@ -306,6 +311,7 @@ void resetSystemDefinitions() {
   gVoices.filterMatch = 0;
   for (int kind = 0; kind < 7; ++kind) gSound.volumeSlots[kind] = kind;
   gQuickButtonStyle = QuickButtonStyle();
+  gTextSpeedChoices = TextSpeedChoices();
 }
 
 void loadSystemMessages(const std::vector<std::string>& lines) {
@@ -331,8 +337,11 @@ void loadSystemDefinitions(const std::vector<std::string>& lines) {
   for (const std::string& line : lines)
     if (!line.empty()) readDefinitionLine(upperCaseText(line));
   SystemDefinitions& d = gSystemDefinitions;
-  d.textSpeed = defaultSpeed(d.textSpeedChoices, d.textSpeed);
-  d.autoSpeed = defaultSpeed(d.autoSpeedChoices, d.autoSpeed);
+  chooseSpeedDefault(d.textSpeedChoices, kSetTextSpeed, d.textSpeed);
+  chooseSpeedDefault(d.autoSpeedChoices, kSetAutoSpeed, d.autoSpeed);
+  gTextSpeedChoices = TextSpeedChoices();
+  gTextSpeedChoices.count = d.textSpeedChoices.count;
+  for (int i = 0; i < d.textSpeedChoices.count; ++i) gTextSpeedChoices.speed[i] = std::clamp(d.textSpeedChoices.speed[i], 0, 255);
   placeElements();
   if (gConfig.slotVolumeScheme == 0) return;
   for (int e = 19; e <= 28; ++e) removeElement(e);

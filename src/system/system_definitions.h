@@ -75,8 +75,10 @@ struct SystemDefinitions {
   int sampleType = 0;      // "TW_SAMPLE_TYPE"
   DefinedRect saveDeleteRect;  // "SAVE_DEL_RECT"
   SpeedChoices textSpeedChoices, autoSpeedChoices;
-  int autoSpeed = 127;     // the default of G69 (the configuration's, or the "AUTO_SPD" choice)
-  int textSpeed = 100;     // the default of G58 (the configuration's, or the "TEXT_SPD" choice)
+  // The defaults of G69 and G58: the configuration's speeds, or with "AUTO_SPD" / "TEXT_SPD"
+  // choices the default choice (the settings then hold a choice, not a speed).
+  int autoSpeed = 127;
+  int textSpeed = 100;
   std::string pictureCharacters;  // "GAIJI" (CP932)
   std::vector<HoverPictureRange> hoverPictures;  // "CFG_OM"
   int backlogRed = 0, backlogGreen = 0, backlogBlue = 0, backlogAlpha = 0;  // "BLOG_DARK"

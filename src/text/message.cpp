@@ -422,7 +422,13 @@ bool noStartCharacter(int code) {
   return false;
 }
 
-int textSpeed() { return std::clamp((int)settingVar(kSetTextSpeed), 0, 255); }
+TextSpeedChoices gTextSpeedChoices;
+
+int textSpeed() {
+  int setting = settingVar(kSetTextSpeed);
+  if (gTextSpeedChoices.count > 0) return gTextSpeedChoices.speed[std::clamp(setting, 0, gTextSpeedChoices.count - 1)];
+  return std::clamp(setting, 0, 255);
+}
 
 bool messageTyping() { return gPage.busy; }
 

@@ -129,6 +129,13 @@ void startAutoDelay(int characters);
 void resetShownCharacters();
 // Adds a voice to the page's voice list (kept for the backlog).
 void setPageVoice(const std::string& name);
+// The text-speed choices of the system definitions ("TEXT_SPD"): with any, G58 holds a choice
+// and the reveal takes that choice's speed.
+struct TextSpeedChoices {
+  int count = 0;
+  int speed[5] = {};
+};
+extern TextSpeedChoices gTextSpeedChoices;
 // The text speed 0..255 the reveal uses (255 instant).
 int textSpeed();
 // Ends the appear effects of the glyphs still being revealed.
