@@ -132,12 +132,11 @@ void makeChoiceTextures() {
   if (button >= 0) {
     gChoice.buttonTexture = platTextureFromPicture(button);
   } else {
-    // Without "sys_sel" the buttons are [25] wide (W / 2 when 0) and a glyph cell + 16 high, so
-    // the choice can still be taken; the panel skin of the window parts is not drawn into it.
+    // Without "sys_sel" the buttons are [25] wide (W / 2 when 0) and a glyph cell + 16 high, a
+    // nine-slice panel of the window parts' skin.
     w = gConfig.values[kCfgTextAreaWidth] > 0 ? gConfig.values[kCfgTextAreaWidth] : gEngine.screenWidth / 2;
     h = gGlyphs.cellHeight + 16;
-    int panel = platPictureCreate(w, h);
-    platPictureFill(panel, 0x80404040);
+    int panel = makePanel(w, h);
     gChoice.buttonTexture = platTextureFromPicture(panel);
     platPictureFree(panel);
   }

@@ -214,16 +214,6 @@ void loadWindowParts() {
     gWindow.buttonMarks[0] = quietTexture("SYS_QB_ON");
     gWindow.buttonMarks[1] = quietTexture("SYS_QB_ON2");
   }
-  gWindow.selTexture = quietTexture("sys_sel", &gWindow.selWidth, &gWindow.selHeight);
-  if (gWindow.selTexture < 0) {
-    // No size is given for the built button: half the screen wide, two text lines high.
-    gWindow.selWidth = std::max(48, gEngine.screenWidth / 2);
-    gWindow.selHeight = 40;
-    int panel = makePanel(gWindow.selWidth, gWindow.selHeight);
-    gWindow.selTexture = platTextureFromPicture(panel);
-    platPictureFree(panel);
-  }
-  gWindow.selOverTexture = quietTexture("sys_sel2");
   for (int k = 0; k < 11; ++k) gWindow.backlogTextures[k] = quietTexture(kBacklogParts[k]);
   for (int k = 0; k < 5; ++k) gWindow.sideMenuTextures[k] = quietTexture(kSideMenuParts[k]);
   gWindow.mode = -1;
@@ -239,8 +229,6 @@ void freeWindowParts() {
   for (QuickButton& b : gWindow.buttons)
     for (int& t : b.textures) freeTexture(t);
   for (int& t : gWindow.buttonMarks) freeTexture(t);
-  freeTexture(gWindow.selTexture);
-  freeTexture(gWindow.selOverTexture);
   for (int& t : gWindow.backlogTextures) freeTexture(t);
   for (int& t : gWindow.sideMenuTextures) freeTexture(t);
   freePicture(gWindow.picture);

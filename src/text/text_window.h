@@ -47,9 +47,8 @@ struct TextWindow {
   int hoveredButton = 0;
   int buttonMarks[2] = {-1, -1};   // "SYS_QB_ON", "SYS_QB_ON2" (quick-button type 1)
   int panicTexture = -1;
-  // Pictures of other screens, loaded with the window: the choice buttons ("sys_sel", built from
-  // "win_parts" when missing, and "sys_sel2"), the backlog parts and the side menu.
-  int selTexture = -1, selOverTexture = -1, selWidth = 0, selHeight = 0;
+  // Pictures of other screens, loaded with the window: the backlog parts and the side menu (the
+  // choice buttons "sys_sel" and "sys_sel2" are the choice list's own, made when it opens).
   int backlogTextures[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int sideMenuTextures[5] = {-1, -1, -1, -1, -1};
   int windowType = -1;

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "graphics/image_cache.h"
 #include "support/test_support.h"
+#include "text/choices.h"
 #include "text_fixture.h"
 
 namespace {
@@ -444,15 +445,44 @@ TEST_F(Window, GoldenFrameOfAWindowWithTwoLinesOfJapanese) {
   expectGolden("window_two_lines.png");
 }
 
+// Without "sys_sel" the choice list draws its buttons as nine-slice panels of "win_parts": each
+// corner of a button shows the skin's corner cell, the edges its edge cells, the inside its
+// centre cell. The button is [25] wide and a glyph cell + 16 high.
 TEST_F(Window, ChoiceButtonIsBuiltFromTheSkinWhenMissing) {
+  // A 48 x 48 skin of nine 16 x 16 cells, each of its own colour.
+  const uint32_t cells[9] = {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000, 0xFF500000,
+                             0xFF600000, 0xFF700000, 0xFF800000, 0xFF900000};
+  int skin = platPictureCreate(48, 48);
+  for (int k = 0; k < 9; ++k) {
+    int cell = platPictureCreate(16, 16);
+    platPictureFill(cell, cells[k]);
+    platPictureCopyRect(cell, 0, 0, 16, 16, skin, (k % 3) * 16, (k / 3) * 16);
+    platPictureFree(cell);
+  }
+  ASSERT_EQ(platPictureSavePng(skin, game.file("zl_pg/win_parts.png")), 0);
+  platPictureFree(skin);
   loadWindowParts();
-  EXPECT_GE(gWindow.selTexture, 0);
-  int w = 0, h = 0;
-  platTextureSize(gWindow.selTexture, &w, &h);
-  EXPECT_EQ(w, gWindow.selWidth);
-  EXPECT_EQ(h, gWindow.selHeight);
-  EXPECT_EQ(gWindow.selOverTexture, -1);
-  EXPECT_EQ(gWindow.backlogTextures[0], -1);
+  gEngine.screenWidth = 640, gEngine.screenHeight = 480;
+  gConfig.values[193] = 240;  // the centre line
+  ChoiceCases cases;
+  cases.texts = {"A"};
+  cases.shown = {true};
+  startChoice(cases);
+  ASSERT_EQ(gChoice.count, 1);
+  const ChoiceOption& o = gChoice.options[0];
+  EXPECT_EQ(o.x2 - o.x1, 360);
+  EXPECT_EQ(o.y2 - o.y1, gGlyphs.cellHeight + 16);
+  platClearBackBuffer();
+  drawChoices();
+  int back = platBackBuffer();
+  EXPECT_EQ(pixel(back, o.x1, o.y1), cells[0]) << "top-left corner";
+  EXPECT_EQ(pixel(back, o.x2 - 1, o.y1), cells[2]) << "top-right corner";
+  EXPECT_EQ(pixel(back, o.x1, o.y2 - 1), cells[6]) << "bottom-left corner";
+  EXPECT_EQ(pixel(back, o.x2 - 1, o.y2 - 1), cells[8]) << "bottom-right corner";
+  EXPECT_EQ(pixel(back, o.x1 + 100, o.y1), cells[1]) << "top edge";
+  EXPECT_EQ(pixel(back, o.x1, o.y1 + 16), cells[3]) << "left edge";
+  EXPECT_EQ(pixel(back, o.x1 + 20, o.y1 + 16), cells[4]) << "inside";
+  resetChoices();
 }
 
 TEST_F(Window, QuickButtonsHoverAndRunTheirAction) {
