@@ -52,6 +52,9 @@ ScriptFlow showBackgroundNow(const std::string& name);
 ScriptFlow showBackground(const std::string& name, int effect);
 // Shows the overlay picture (OVR); "OFF" or "" removes it; says how the script goes on.
 ScriptFlow showOverlay(const std::string& name, int effect);
+// Makes a picture handed over (a click map's base picture, owned by the layer from now on) the
+// background at once; the remembered name stays.
+void showBackgroundPicture(int picture);
 // Rebuilds the scene textures from the remembered names, showing them again when reshow.
 void rebuildScene(bool reshow);
 // Prepares the scroll of a background picture in a direction at a speed (SCROLL) into scroll:

@@ -15,6 +15,8 @@
 #include "base/variables.h"
 #include "graphics/blending.h"
 #include "graphics/image_cache.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
@@ -27,8 +29,6 @@ ChoiceState gChoice;
 ClickMapState gClickMap;
 
 namespace {
-
-int gKeptBackground = -1;  // endClickMap's base picture, until the background layer takes it
 
 void freePicture(int& picture) {
   platPictureFree(picture);
@@ -492,6 +492,10 @@ void drawClickMap() {
   screenOffset(&ox, &oy);
   platSetBlendAlpha(255);
   if (m.baseTexture >= 0) platDrawTexture(ox, oy, m.baseTexture, false);
+  // A base picture stands in for the scene, which is then not drawn: the objects of layers 1
+  // and 2 go below and above the highlights here.
+  const bool objects = m.baseTexture >= 0 && (m.type == 0 || m.type == 2);
+  if (objects) drawObjects(1, 0, 0);
   // As drawChoices: the count after each region drawn (settleClickMap) sets the next one's blink.
   int left = gChoice.countdown;
   for (int i = 0; i < gChoice.count; ++i) {
@@ -531,8 +535,9 @@ void drawClickMap() {
       }
       default: break;
     }
-    if (countDown(left)) return;
+    if (countDown(left)) break;
   }
+  if (objects) drawObjects(2, 0, 0);
 }
 
 void settleClickMap() {
@@ -554,21 +559,14 @@ void settleClickMap() {
 
 void endClickMap() {
   if (!gClickMap.active) return;
-  platPictureFree(gKeptBackground);
-  gKeptBackground = -1;
-  if (gClickMap.type < 3) {
-    gKeptBackground = gClickMap.basePicture;
+  // Types 0 to 2 stay on the screen: their base picture becomes the background.
+  if (gClickMap.type < 3 && gClickMap.basePicture >= 0) {
+    showBackgroundPicture(gClickMap.basePicture);
     gClickMap.basePicture = -1;
   }
   releaseMap();
   releaseOptions();
   stopSkipping();
-}
-
-int takeClickMapBackground() {
-  int picture = gKeptBackground;
-  gKeptBackground = -1;
-  return picture;
 }
 
 void remakeClickMapTextures() {
@@ -601,6 +599,4 @@ void resetChoices() {
   releaseOptions();
   gChoice.decided = kNoChoice;
   releaseMap();
-  platPictureFree(gKeptBackground);
-  gKeptBackground = -1;
 }
