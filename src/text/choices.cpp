@@ -285,7 +285,7 @@ void startChoice(const ChoiceCases& cases) {
   gChoice.cancellable = cases.cancellable;
   gChoice.decided = kNoChoice;
   if (gClickMap.active) releaseMap();
-  if (namePlateState() != 1) showName("", 0);
+  if (namePlateState() != 1) showName("");
   applyScriptFlow(beginTransition(2));
 
   makeChoiceTextures();

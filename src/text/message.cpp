@@ -132,16 +132,6 @@ int addParam(int type, const std::string& name, int first, int second) {
   return n;
 }
 
-int colourTag(const std::string& arg) {
-  int rgb[3] = {255, 255, 255};
-  for (int k = 0; k < 3 && k < (int)arg.size(); ++k) {
-    char c = arg[k];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    rgb[k] = d < 0 ? 255 : d * 16;
-  }
-  return rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-}
-
 void rubyTag(const std::string& text) {
   int size = (gConfig.rubySize != 0 ? gConfig.rubySize : 10) * 4 / 5;
   int offset = gConfig.rubyOffset != 0 ? gConfig.rubyOffset : 7;
@@ -192,7 +182,7 @@ void tag(const std::string& body) {
   } else if (name == "F") {
     gPage.largeSize = std::clamp(numberOf(arg), 0, 3);
   } else if (name == "C") {
-    gPage.colour = colourTag(arg);
+    gPage.colour = colourTagValue(arg);
   } else {
     static const char* const kParamTags[] = {"CV", "SE", "MANP", "BG", "FACE", "SPR", "FLASH", "SHAKE", "NAME"};
     static const int kCodes[] = {kEvVoice, kEvSe, kEvManpu, kEvBackground, kEvFace, kEvSprite, kEvFlash, kEvShake, kEvName};
@@ -366,10 +356,10 @@ bool act(PageItem& it, bool finishing, bool later) {
     case kEvSprite:
       sceneEffect(PageEffect{kEvSprite, p, 0}, later, transitionStarts(p.second == 0 ? 4 : p.second));
       return true;
-    case kEvName: showName(p.name, 0xFFFFFF); return true;
+    case kEvName: showName(p.name); return true;
     case kEvPageBreak:
       gPage.origin = (int)(&it - gPage.items.data()) + 1;
-      showName("", 0);
+      showName("");
       return true;
     case kEvClick:
       if (finishing) {
@@ -415,6 +405,16 @@ void drawGlyph(const PageItem& it, int x, int y, int h, int opacity) {
 }
 
 }  // namespace
+
+int colourTagValue(const std::string& arg) {
+  int rgb[3] = {255, 255, 255};
+  for (int k = 0; k < 3 && k < (int)arg.size(); ++k) {
+    char c = arg[k];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    rgb[k] = d < 0 ? 255 : d * 16;
+  }
+  return rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+}
 
 bool noStartCharacter(int code) {
   for (int c : kNoStart)
@@ -702,7 +702,7 @@ void clearPage() {
   if (gWindow.plateState == 1) {
     if (gConfig.values[kCfgNamePlateStyle] == 0 && sysVar(kSysNameGoesWithPage) != 1)
       gWindow.plateState = 2;
-    else showName("", 0);
+    else showName("");
   }
 }
 

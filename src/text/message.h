@@ -136,6 +136,9 @@ struct TextSpeedChoices {
   int speed[5] = {};
 };
 extern TextSpeedChoices gTextSpeedChoices;
+// The colour 0xRRGGBB of a "C" tag's argument: three hexadecimal digits, each times 16; a
+// missing or other character gives 255.
+int colourTagValue(const std::string& arg);
 // The text speed 0..255 the reveal uses (255 instant).
 int textSpeed();
 // Ends the appear effects of the glyphs still being revealed.

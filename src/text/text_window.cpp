@@ -17,6 +17,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
+#include "text/glyph_atlas.h"
 #include "text/message.h"
 #include "text/string_drawing.h"
 
@@ -423,7 +424,7 @@ void drawClickIcon(int ox, int oy) {
               gWindow.clickTexture, true);
 }
 
-void showName(const std::string& name, int colour) {
+void showName(const std::string& name) {
   if (name.empty()) {
     gWindow.plateState = 0;
     gPage.speaker.clear();
@@ -433,10 +434,38 @@ void showName(const std::string& name, int colour) {
   if (platPictureSize(gWindow.namePicture, &w, &h) == 0) {
     platPictureFill(gWindow.namePicture, 0);
     const int cw = sysVar(kSysColumnWidth);
-    int x = cfg(kCfgCentreName) != 0
-                ? cfg(kCfgNamePictureWidth) / 2 - (int)name.size() * cw / 4 - cw / 2
-                : 0;
-    drawStringToPicture(name, x, 0, (uint32_t)colour & 0xFFFFFF, cw, gWindow.namePicture);
+    // Tags take no room: colour tags colour what follows, as in messages; the others are dropped.
+    const int length = visibleLength(name);
+    int x = cfg(kCfgCentreName) != 0 ? cfg(kCfgNamePictureWidth) / 2 - length * cw / 4 - cw / 2 : 0;
+    uint32_t colour = 0xFFFFFF;
+    std::string run;
+    auto flush = [&]() {
+      drawStringToPicture(run, x, 0, colour, cw, gWindow.namePicture);
+      x += (int)run.size() * cw / 2;
+      run.clear();
+    };
+    for (size_t i = 0; i < name.size();) {
+      int code = 0;
+      int len = nextCharacter(name, i, &code);
+      if (len <= 0) break;
+      if (code == '[') {
+        // The tag runs to its "]", walked a character at a time (a trail byte may look like one).
+        size_t end = i + 1;
+        int c = 0, n = 0;
+        while (end < name.size() && (n = nextCharacter(name, end, &c)) > 0 && c != ']') end += n;
+        if (end >= name.size()) break;  // an unclosed tag is dropped with the rest
+        std::string body = upperCaseText(name.substr(i + 1, end - i - 1));
+        if (body.size() >= 2 && body[0] == 'C' && body[1] == ' ') {
+          flush();
+          colour = (uint32_t)colourTagValue(body.substr(2));
+        }
+        i = end + 1;
+        continue;
+      }
+      run += name.substr(i, len);
+      i += len;
+    }
+    flush();
     freeTexture(gWindow.nameTexture);
     gWindow.nameTexture = platTextureFromPicture(gWindow.namePicture);
   }

@@ -84,8 +84,9 @@ void drawPanicPicture();
 void freePanicPicture();
 // Loads the window parts and system buttons, then window mode 0 and an empty page.
 void loadWindowParts();
-// Shows a speaker name in the name plate drawn in a colour 0xRRGGBB ("" hides the plate).
-void showName(const std::string& name, int colour);
+// Shows a speaker name in the name plate, in white; "[C rgb]" tags in it colour what follows and
+// other tags are dropped ("" hides the plate).
+void showName(const std::string& name);
 // State of the name plate (0 hidden, 1 shown on this page, 2 kept from the previous page).
 int namePlateState();
 // Fades the message window in or out over a time in ms (WIN_OPEN, WIN_CLOSE).

@@ -231,7 +231,7 @@ TEST_F(Message, ShorteningTheDelayAndCompletingTheTyping) {
 }
 
 TEST_F(Message, PageBreakTagHidesWhatCameBefore) {
-  showName("X", 0xFFFFFF);
+  showName("X");
   addMessageLine("AB[P]C");
   framesUntilIdle();
   EXPECT_EQ(gPage.origin, 3);

@@ -6,8 +6,10 @@
 
 #include "archive/archives.h"
 #include "base/set_definitions.h"
+#include "base/system_vars.h"
 #include "core/input.h"
 #include "graphics/image_cache.h"
+#include "support/script_fixture.h"
 #include "support/test_support.h"
 #include "text/choices.h"
 #include "text_fixture.h"
@@ -133,23 +135,24 @@ TEST_F(Window, NamePlateStatesAtPageClear) {
   for (Case c : {Case{0, 0, 2}, Case{0, 1, 0}, Case{1, 0, 0}}) {
     gConfig.values[41] = c.style;
     setSysVar(40, c.s40);
-    showName(sj("太郎"), 0xFFFFFF);
+    showName(sj("太郎"));
     EXPECT_EQ(namePlateState(), 1);
     EXPECT_EQ(gPage.speaker, sj("太郎"));
     clearPage();
     EXPECT_EQ(namePlateState(), c.after) << c.style << "," << c.s40;
-    showName("", 0);
+    showName("");
     EXPECT_EQ(namePlateState(), 0);
     EXPECT_TRUE(gPage.speaker.empty());
   }
 }
 
+// A colour tag in the name colours it and takes no room: centring counts the visible length.
 TEST_F(Window, NameIsDrawnInItsColourAtTheLeftOrCentred) {
   loadWindowParts();
   renderText("AB");
   for (int centred : {0, 1}) {
     gConfig.values[42] = centred;
-    showName("AB", 0xFF0000);
+    showName("[C F00]AB");
     int first = -1;
     for (int x = 0; x < 120 && first < 0; ++x)
       for (int y = 0; y < 28; ++y)
@@ -164,6 +167,37 @@ TEST_F(Window, NameIsDrawnInItsColourAtTheLeftOrCentred) {
     for (int x = 0; x < 120; ++x)
       for (int y = 0; y < 28; ++y) ASSERT_EQ(pixel(gWindow.namePicture, x, y) & 0x0000FFFF, 0u);
   }
+}
+
+// A speaker line of the script: the plate shows the name in white (not the colour of the line's
+// read state, here a pink), its colour tag colours the rest, and the tag itself is not drawn.
+TEST_F(Window, SpeakerNameKeepsItsOwnColourAndItsColourTags) {
+  loadWindowParts();
+  const std::string name = sj("シルビー");
+  renderText("[C CF]" + name + sj("ア"));
+  setSysVar(kSysTextColour, 0xFF8080);
+  for (const char* source : {">[C CFC]シルビー\n", ">ア\n"}) {
+    SCOPED_TRACE(source);
+    resetInterpreter();
+    ASSERT_TRUE(loadSource(0, "T", source));
+    stepScript();
+    ASSERT_EQ(namePlateState(), 1);
+    const bool tagged = source[1] == '[';
+    const uint32_t want = tagged ? 0xC0F0C0u : 0xFFFFFFu;
+    int brightest = 0, right = -1;
+    for (int y = 0; y < 28; ++y)
+      for (int x = 0; x < 120; ++x) {
+        uint32_t p = pixel(gWindow.namePicture, x, y) & 0xFFFFFF;
+        if (p == 0) continue;
+        right = std::max(right, x);
+        EXPECT_EQ(p & ~want, 0u) << "a colour outside the name's at " << x << "," << y;
+        if (((p >> 8) & 0xFF) >= 0xE0) ++brightest;
+      }
+    EXPECT_GT(brightest, 0) << "the name's own colour, green at full (the line's pink has half)";
+    // Four full-width characters take 4 x 24 pixels; the tag's seven characters would need more.
+    EXPECT_LT(right, tagged ? 4 * 24 + 12 : 24 + 12);
+  }
+  resetInterpreter();
 }
 
 TEST_F(Window, FaceWithTextShiftNarrowsTheLines) {
@@ -431,7 +465,7 @@ TEST_F(Window, GoldenFrameOfAWindowWithTwoLinesOfJapanese) {
   for (const std::string& l : lines) renderText(l);
   renderText(sj("由美"));
   loadWindowParts();
-  showName(sj("由美"), 0xFFE0A0);
+  showName(sj("由美"));
   setTextColour(0xFFFFFF);
   for (const std::string& l : lines) addMessageLine("[C FFF]" + l);
   platSetDrawTarget(-1);
