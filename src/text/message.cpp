@@ -53,7 +53,6 @@ void nextLine() {
   gPage.line += 1;
   gPage.column = 0;
   gPage.lineStart = true;
-  if (gPage.line >= linesPerPage()) gPage.pageFull = 1;
 }
 
 // Reveal countdown and step of a new glyph from the running total.
@@ -143,7 +142,8 @@ void rubyTag(const std::string& text) {
     int code = 0;
     int len = nextCharacter(text, i, &code);
     if (len <= 0) break;
-    if (code != 0x8140 && code != ' ') addGlyph(code, x0 + 5 * (int)i, y, -1, size, 0);
+    // Ruby carries its base line, so a page that closes up moves it with its base text.
+    if (code != 0x8140 && code != ' ') addGlyph(code, x0 + 5 * (int)i, y, gPage.line, size, 0);
     i += len;
   }
 }
@@ -555,6 +555,8 @@ void layoutMessageLine(const std::string& input) {
     gPage.lineStart = false;
     int x = gPage.column * cw / 2 + gWindow.faceIndent;
     int y = gPage.line * lh + 12;
+    // Only a glyph past the last line fills the page; a page of exactly M lines stays as laid out.
+    if (gPage.line >= linesPerPage()) gPage.pageFull = 1;
     static const int kExtra[4] = {0, 1, 2, 4};
     switch (gPage.largeSize) {
       case 1: addGlyph(code, x, y - 2 * f / 3, gPage.line, 5 * f / 3, 1); break;
@@ -616,10 +618,17 @@ void revealPage() {
   gPage.busy = busy;
 }
 
+int pageItemDrawY(const PageItem& it) {
+  // A full page closes its lines up to a pitch of LH - 8 from y = 4, line 0 staying inside the
+  // window; each item keeps its place on its line (ruby above, large glyphs raised).
+  if (!gPage.pageFull || it.line < 0) return it.y;
+  const int lh = lineHeight();
+  return it.y + it.line * (lh - 8) + 4 - (it.line * lh + 12);
+}
+
 void drawPage(int opacity) {
   const int baseX = sysVar(kSysWindowX) + sysVar(kSysTextOriginX),
             baseY = sysVar(kSysWindowY) + sysVar(kSysTextOriginY);
-  const int lh = lineHeight();
   // The glyphs the reveal reached, from where the page stood when it began (a page break on
   // the way moves the origin past glyphs this frame still shows).
   const size_t to = std::min((size_t)std::max(gPage.revealTo, 0), gPage.items.size());
@@ -628,7 +637,7 @@ void drawPage(int opacity) {
     if (it.kind == 1) continue;
     const int h = it.countdown;
     if (h >= 256) continue;
-    int y = gPage.pageFull && it.line >= 0 ? (it.line - 1) * (lh - 8) + 4 : it.y;
+    int y = pageItemDrawY(it);
     drawGlyph(it, baseX + it.x, baseY + y, h, (255 - h) * opacity / 255);
   }
   platSetBlendAlpha(255);

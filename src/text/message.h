@@ -38,7 +38,7 @@ struct PageItem {
   int width = 0, height = 0;  // cell size
   int colour = 0xFFFFFF;
   int x = 0, y = 0;      // inside the text area
-  int line = -1;         // -1 for items without a line (ruby)
+  int line = -1;         // the line the item sits on (ruby: its base text's); -1 none
   int size = 0;          // large glyph size 0..3
   int countdown = 0;
   int step = 0;
@@ -136,6 +136,9 @@ struct TextSpeedChoices {
   int speed[5] = {};
 };
 extern TextSpeedChoices gTextSpeedChoices;
+// The y inside the text area where a page item is drawn: its laid-out y, or on a page that ran
+// past its last line, its place in the closed-up lines.
+int pageItemDrawY(const PageItem& it);
 // The colour 0xRRGGBB of a "C" tag's argument: three hexadecimal digits, each times 16; a
 // missing or other character gives 255.
 int colourTagValue(const std::string& arg);
