@@ -416,8 +416,9 @@ void drawClickIcon(int ox, int oy) {
     x += cfg(kCfgClickIconX);
     y += cfg(kCfgClickIconY);
   } else {
-    x += sysVar(kSysTextOriginX) + sysVar(kSysTextEndX);
-    y += sysVar(kSysTextOriginY) + sysVar(kSysTextEndY);
+    // The end-of-text position is the window's own (CHG_TW writes it so): no text origin on top.
+    x += sysVar(kSysTextEndX);
+    y += sysVar(kSysTextEndY);
   }
   platSetBlendAlpha(255);
   platDrawSub(x, y, frame * gWindow.clickFrameWidth, 0, gWindow.clickFrameWidth, gWindow.clickFrameHeight,

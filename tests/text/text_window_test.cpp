@@ -129,6 +129,45 @@ TEST_F(Window, PingPongIconFramesRunBackAndForth) {
   EXPECT_EQ(gWindow.clickIndex, index);  // no icon while skipping
 }
 
+// In window modes 1 and 2 the icon sits at the window position + the end-of-text position (S182,
+// S183) that the last line left: the text origin (S186, S187) is not added again.
+TEST_F(Window, ClickIconFollowsTheEndOfTheTextInModesOneAndTwo) {
+  gConfig.values[86] = 1;
+  gConfig.values[87] = 1;
+  gConfig.values[29] = 24, gConfig.values[30] = 30;  // the full-screen column width, line height
+  gConfig.values[31] = 10, gConfig.values[32] = 4;   // its N and M
+  gConfig.values[39] = 30, gConfig.values[40] = 20;  // its text origin
+  picture("sys_clickw", 16, 16, 0xFFFFFFFF);
+  picture("custom_tw", 400, 120, 0xFF000000 | 0x102030);
+  loadWindowParts();
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    if (mode == 2) {
+      setWindowPicture("custom_tw");
+      setSysVar(kSysWindowX, 100);
+      setSysVar(kSysWindowY, 200);
+    }
+    setWindowMode(mode);
+    clearPage();
+    addMessageLine("AB");
+    ASSERT_EQ(sysVar(kSysTextEndY), 30 + 12) << "the line after the text";
+    gEngine.waitState = 1;
+    gPage.busy = false;
+    platClearBackBuffer();
+    drawClickIcon();
+    int top = -1, left = -1;
+    for (int y = 0; y < 480 && top < 0; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (pixel(platBackBuffer(), x, y) == 0xFFFFFFFFu) {
+          top = y, left = x;
+          break;
+        }
+    EXPECT_EQ(left, sysVar(kSysWindowX) + sysVar(kSysTextEndX));
+    EXPECT_EQ(top, sysVar(kSysWindowY) + sysVar(kSysTextEndY));
+    gEngine.waitState = 0;
+  }
+}
+
 TEST_F(Window, NamePlateStatesAtPageClear) {
   loadWindowParts();
   struct Case { int style; int s40; int after; };
