@@ -570,24 +570,22 @@ void endClickMap() {
 }
 
 void remakeClickMapTextures() {
+  // The old handles went with the loss: they are forgotten, not freed.
   if (gEngine.gameMode == 2 && !gClickMap.active) {
-    freeTexture(gChoice.buttonTexture);
-    freeTexture(gChoice.buttonHoverTexture);
+    gChoice.buttonTexture = gChoice.buttonHoverTexture = -1;
     makeChoiceTextures();
     for (int i = 0; i < gChoice.count; ++i)
       for (int k = 0; k < 2; ++k) {
         ChoiceOption& o = gChoice.options[i];
-        freeTexture(o.textTexture[k]);
         o.textTexture[k] = platTextureFromPicture(o.textPicture[k]);
       }
   }
   if (!gClickMap.active) return;
   ClickMapState& m = gClickMap;
-  freeTexture(m.baseTexture);
-  freeTexture(m.hoverTexture);
-  for (int k = 0; k < m.partCount; ++k) freeTexture(m.partTextures[k]);
+  m.baseTexture = m.hoverTexture = -1;
+  for (int k = 0; k < m.partCount; ++k) m.partTextures[k] = -1;
   for (int i = 0; i < gChoice.count; ++i)
-    for (int k = 0; k < 4; ++k) freeTexture(gChoice.options[i].textures[k]);
+    for (int k = 0; k < 4; ++k) gChoice.options[i].textures[k] = -1;
   makeMapTextures();
 }
 

@@ -618,6 +618,30 @@ void revealPage() {
   gPage.busy = busy;
 }
 
+void remakePageTextures() {
+  for (PageItem& it : gPage.items) {
+    if (it.kind == 1) continue;
+    if (it.kind >= 2) {
+      it.texture = kanaTexture(it.code);
+      continue;
+    }
+    if (!it.ownTexture) continue;
+    // The old handle went with the loss: forgotten, not freed.
+    it.texture = -1;
+    it.ownTexture = false;
+    if (it.width != gGlyphs.cellWidth || it.height != gGlyphs.cellHeight) {
+      // A sized glyph (large or ruby): its cell is (s + 12) x (s + 20).
+      if (renderGlyph(it.code, it.width - 12) == 0)
+        it.texture = makeGlyphTexture(gGlyphs.sized.data(), gGlyphs.sizedWidth, gGlyphs.sizedHeight);
+    } else {
+      int slot = glyphSlot(it.code);
+      if (slot >= 0 && !gGlyphs.slots.empty())
+        it.texture = makeGlyphTexture(gGlyphs.slots.data() + (size_t)slot * gGlyphs.slotSize, it.width, it.height);
+    }
+    it.ownTexture = it.texture >= 0;
+  }
+}
+
 int pageItemDrawY(const PageItem& it) {
   // A full page closes its lines up to a pitch of LH - 8 from y = 4, line 0 staying inside the
   // window; each item keeps its place on its line (ruby above, large glyphs raised).

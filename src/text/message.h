@@ -136,6 +136,9 @@ struct TextSpeedChoices {
   int speed[5] = {};
 };
 extern TextSpeedChoices gTextSpeedChoices;
+// Makes the page's glyph textures again after the platform lost them (the kana ones are the
+// prepared textures, made again first).
+void remakePageTextures();
 // The y inside the text area where a page item is drawn: its laid-out y, or on a page that ran
 // past its last line, its place in the closed-up lines.
 int pageItemDrawY(const PageItem& it);

@@ -18,6 +18,7 @@
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "text/glyph_atlas.h"
+#include "text/choices.h"
 #include "text/message.h"
 #include "text/string_drawing.h"
 
@@ -181,18 +182,10 @@ void hideFace() {
   gWindow.faceIndent = 0;
 }
 
-}  // namespace
-
-void loadWindowParts() {
-  freeWindowParts();
-  gWindow.partsPicture = pictureExists("win_parts") ? readPicture("win_parts") : -1;
-  if (gWindow.partsPicture < 0) {
-    gWindow.partsPicture = platPictureCreate(48, 48);
-    platPictureFill(gWindow.partsPicture, 0x80404040u);
-  }
+// The textures of the fixed window parts, loaded by name: the plate, the click icon, the quick
+// buttons and their marks, the backlog and side menu parts.
+void loadPartTextures() {
   gWindow.plateTexture = quietTexture("sys_np");
-  gWindow.namePicture =
-      platPictureCreate(std::max(1, cfg(kCfgNamePictureWidth)), std::max(1, cfg(kCfgNamePictureHeight)));
   if (cfg(kCfgClickIconFrames) > 0) {
     int w = 0, h = 0;
     gWindow.clickTexture = quietTexture("sys_clickw", &w, &h);
@@ -205,7 +198,6 @@ void loadWindowParts() {
     QuickButton& b = gWindow.buttons[k];
     b.textures[0] = quietTexture(name, &b.width, &b.height);
     if (b.textures[0] < 0) continue;
-    b.state = 0;
     name[8] = 'B';
     if (gQuickButtonStyle.type == 0) b.textures[1] = quietTexture(name);
     name[8] = 'C';
@@ -217,6 +209,59 @@ void loadWindowParts() {
   }
   for (int k = 0; k < 11; ++k) gWindow.backlogTextures[k] = quietTexture(kBacklogParts[k]);
   for (int k = 0; k < 5; ++k) gWindow.sideMenuTextures[k] = quietTexture(kSideMenuParts[k]);
+}
+
+// Forgets every window texture handle without freeing it: after a texture loss they are gone,
+// and their numbers may already be another layer's new textures.
+void forgetWindowTextures() {
+  for (int* t : {&gWindow.texture, &gWindow.overTexture, &gWindow.faceOverTexture, &gWindow.plateTexture,
+                 &gWindow.nameTexture, &gWindow.clickTexture, &gWindow.faceTexture, &gWindow.facePartTexture,
+                 &gWindow.panicTexture})
+    *t = -1;
+  for (QuickButton& b : gWindow.buttons)
+    for (int& t : b.textures) t = -1;
+  for (int& t : gWindow.buttonMarks) t = -1;
+  for (int& t : gWindow.backlogTextures) t = -1;
+  for (int& t : gWindow.sideMenuTextures) t = -1;
+}
+
+}  // namespace
+
+void remakeTextTextures() {
+  const bool panic = gWindow.panicTexture >= 0;
+  forgetWindowTextures();
+  if (gWindow.picture >= 0) gWindow.texture = platTextureFromPicture(gWindow.picture);
+  if (gWindow.mode == 0) {
+    gWindow.overTexture = quietTexture("sys_tw2");
+    gWindow.faceOverTexture = quietTexture("sys_tw_face");
+  }
+  loadPartTextures();
+  if (gWindow.plateState != 0) gWindow.nameTexture = platTextureFromPicture(gWindow.namePicture);
+  if (gWindow.faceShown) {
+    // The face comes back where it was, with the opacity it had.
+    int opacity = gWindow.faceOpacity;
+    placeFace(gWindow.faceName);
+    gWindow.faceOpacity = opacity;
+  }
+  if (panic) loadPanicPicture();
+  for (int& t : gGlyphs.kanaTextures) t = -1;
+  makeKanaTextures();
+  remakePageTextures();
+  remakeClickMapTextures();
+}
+
+void loadWindowParts() {
+  freeWindowParts();
+  gWindow.partsPicture = pictureExists("win_parts") ? readPicture("win_parts") : -1;
+  if (gWindow.partsPicture < 0) {
+    gWindow.partsPicture = platPictureCreate(48, 48);
+    platPictureFill(gWindow.partsPicture, 0x80404040u);
+  }
+  gWindow.namePicture =
+      platPictureCreate(std::max(1, cfg(kCfgNamePictureWidth)), std::max(1, cfg(kCfgNamePictureHeight)));
+  loadPartTextures();
+  for (QuickButton& b : gWindow.buttons)
+    if (b.textures[0] >= 0) b.state = 0;
   gWindow.mode = -1;
   setWindowMode(0);
   clearPage();
@@ -484,6 +529,7 @@ bool placeFace(const std::string& rawName) {
   const std::string name = rewriteGraphicName(rawName);
   hideFace();
   if (name.empty()) return false;
+  gWindow.faceName = name;
   const int bx = gConfig.faceBaseX, by = gConfig.faceBaseY;
   const int wy = sysVar(kSysWindowY), wh = gWindow.height;
   int w = 0, h = 0;

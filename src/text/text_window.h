@@ -43,6 +43,7 @@ struct TextWindow {
   bool faceShown = false;
   int faceX = 0, faceY = 0, facePartX = 0, facePartY = 0, faceWidth = 0, faceIndent = 0;
   int faceOpacity = 255;
+  std::string faceName;            // the face shown (rewritten), for a texture loss
   QuickButton buttons[kQuickButtons + 1];  // 1..16
   int hoveredButton = 0;
   int buttonMarks[2] = {-1, -1};   // "SYS_QB_ON", "SYS_QB_ON2" (quick-button type 1)
@@ -120,6 +121,10 @@ void drawClickIcon(int offsetX = 0, int offsetY = 0);
 int clickIconFrame(int index, int count, bool pingPong);
 // A nine-slice panel picture of the size from "win_parts"; -1 on failure.
 int makePanel(int width, int height);
+// Makes every text texture again after the platform lost them (the old handles are forgotten,
+// not freed): the window and its parts, face, name and buttons, the prepared kana, the page's
+// glyphs, the choices and the click map.
+void remakeTextTextures();
 // Frees every window picture and texture (between in-process runs).
 void freeWindowParts();
 // Forgets the window and the page with their pictures (between in-process runs).

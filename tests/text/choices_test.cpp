@@ -10,6 +10,7 @@
 #include "base/config.h"
 #include "base/options.h"
 #include "base/script_errors.h"
+#include "core/frame_draw.h"
 #include "graphics/image_cache.h"
 #include "base/system_vars.h"
 #include "graphics/sprites.h"
@@ -474,6 +475,25 @@ TEST_F(ClickMaps, ObjectsOfLayersOneAndTwoAreDrawnWithABasePicture) {
   for (int k = 0; k < 17; ++k) frame();  // the marked region's highlight fades out
   EXPECT_EQ(backPixel(41, 21), 0xFFFFFFFFu) << "layer 1 on the base picture";
   deleteObject(255);
+}
+
+// After the platform lost every texture the frame driver's recovery draws the map again: its
+// base picture and the hovered region's highlight.
+TEST_F(ClickMaps, TheMapComesBackAfterATextureLoss) {
+  useMaps(kMaps);
+  offer({"A", "B"});
+  openClickMap("FADES");
+  cutTransitionShort();  // the map's crossfade is not what this is about
+  gEngine.movieState = 0;
+  pointAt(50, 30);
+  ASSERT_EQ(gChoice.hovered, 1);
+  drawFrame();
+  EXPECT_EQ(backPixel(300, 300), 0xFF000040u);
+  EXPECT_EQ(backPixel(50, 30), 0xFF00C000u);
+  for (int t = 0; t < 4096; ++t) platTextureFree(t);
+  drawFrame();
+  EXPECT_EQ(backPixel(300, 300), 0xFF000040u) << "the base picture";
+  EXPECT_EQ(backPixel(50, 30), 0xFF00C000u) << "the highlight from the hover picture";
 }
 
 TEST_F(ClickMaps, GraLinesByMapType) {

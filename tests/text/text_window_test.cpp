@@ -7,6 +7,7 @@
 #include "archive/archives.h"
 #include "base/set_definitions.h"
 #include "base/system_vars.h"
+#include "core/frame_draw.h"
 #include "core/input.h"
 #include "graphics/image_cache.h"
 #include "support/script_fixture.h"
@@ -166,6 +167,39 @@ TEST_F(Window, ClickIconFollowsTheEndOfTheTextInModesOneAndTwo) {
     EXPECT_EQ(top, sysVar(kSysWindowY) + sysVar(kSysTextEndY));
     gEngine.waitState = 0;
   }
+}
+
+// After the platform lost every texture the frame driver's recovery brings the same frame back:
+// the window picture, the name plate and name, a quick button, the click icon, and the page's
+// glyphs, hiragana (the prepared kana textures) among them.
+TEST_F(Window, EveryWindowTextureComesBackAfterATextureLoss) {
+  picture("sys_tw", 400, 120, 0xC0102040);
+  picture("sys_np", 120, 28, 0xE0604020);
+  picture("sys_clickw", 16, 16, 0xFFFFD000);
+  picture("SYS_QB03A", 30, 20, 0xFF20C020);
+  gConfig.values[86] = 1, gConfig.values[87] = 1, gConfig.values[88] = 360, gConfig.values[89] = 90;
+  gConfig.values[52 + 3] = 300, gConfig.values[68 + 3] = 10;
+  gEngine.screenWidth = 640, gEngine.screenHeight = 480;
+  const std::string text = sj("ひらがな漢字");
+  renderText(text + sj("由美"));
+  makeKanaTextures();
+  loadWindowParts();
+  showWindowNow();
+  showName(sj("由美"));
+  addMessageLine(text);
+  framesUntilIdle();
+  gEngine.waitState = 1;
+  drawFrame();
+  const uint8_t* px = platPicturePixels(platBackBuffer());
+  std::vector<uint8_t> before(px, px + 640 * 480 * 4);
+  EXPECT_NE(pixel(platBackBuffer(), 21, 341), 0xFF000000u) << "the window is drawn";
+  for (int t = 0; t < 4096; ++t) platTextureFree(t);
+  drawFrame();
+  px = platPicturePixels(platBackBuffer());
+  int differ = 0;
+  for (size_t i = 0; i < before.size(); ++i) differ += before[i] != px[i];
+  EXPECT_EQ(differ, 0) << "the frame after the loss";
+  gEngine.waitState = 0;
 }
 
 TEST_F(Window, NamePlateStatesAtPageClear) {
