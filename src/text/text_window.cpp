@@ -17,8 +17,8 @@
 #include "graphics/image_cache.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
-#include "text/glyph_atlas.h"
 #include "text/choices.h"
+#include "text/glyph_atlas.h"
 #include "text/message.h"
 #include "text/string_drawing.h"
 

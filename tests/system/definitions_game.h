@@ -15,6 +15,7 @@
 #include "kit/kit_test_util.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "system/system_definitions.h"
 
 inline const std::string kDefinitionFixtures = std::string(ZOLT_SOURCE_DIR) + "/tests/fixtures/definitions/";
 inline const std::string kSoundFixtureFolder = std::string(ZOLT_SOURCE_DIR) + "/tests/fixtures/sound/";
@@ -32,6 +33,9 @@ struct DefinitionGame {
     game = dir.file("game");
     std::filesystem::copy(kDefinitionFixtures, src, std::filesystem::copy_options::recursive);
   }
+
+  // The definitions fill records of lower layers; later tests of this process start from none.
+  ~DefinitionGame() { resetSystemDefinitions(); }
 
   std::string path(const std::string& name) const { return src + "/" + name; }
   // Adds text at the end of a source file (UTF-8; the kit stores scripts as Shift-JIS).

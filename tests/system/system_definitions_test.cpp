@@ -165,6 +165,7 @@ TEST(SystemDefinitions, TheDemoPanelTextsAreRead) {
   EXPECT_EQ(systemMessage(kMsgConfirmDelete), sjis("この記録を消しますか？"));
   EXPECT_EQ(systemMessage(kMsgConfirmKaiso), sjis("回想を終了しますか？"));
   EXPECT_EQ(gSystemDefinitions.volumeKnob, 4) << "the demo's _system";
+  resetSystemDefinitions();
 }
 
 // Voice filters: G45 bit 0 switches off row 0 ("MID"); FILTER_MATCH decides whether the name
