@@ -130,7 +130,7 @@ void runQuickAction(int k) {
         if (messageTyping()) finishMessage();
       } else {
         gEngine.autoMode = 1;
-        gPage.autoSpeed = std::clamp((int)settingVar(kSetAutoSpeed), 0, 255) / 16 + 1;
+        gPage.autoSpeed = autoSpeedSetting() / 16 + 1;
         if (gEngine.waitState == 1 || gEngine.waitState == 2) startAutoDelay(10);
       }
       break;

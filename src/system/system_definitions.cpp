@@ -298,6 +298,13 @@ void chooseSpeedDefault(const SpeedChoices& c, int setting, int& defaultValue) {
   if (now < 0 || now >= c.count) setSettingVar(setting, defaultValue);
 }
 
+// The speeds of the choices, for the text layer that applies them.
+void handSpeedChoices(const SpeedChoices& from, TextSpeedChoices& to) {
+  to = TextSpeedChoices();
+  to.count = from.count;
+  for (int i = 0; i < from.count; ++i) to.speed[i] = std::clamp(from.speed[i], 0, 255);
+}
+
 }  // namespace
 
 void resetSystemDefinitions() {
@@ -312,6 +319,7 @@ void resetSystemDefinitions() {
   for (int kind = 0; kind < 7; ++kind) gSound.volumeSlots[kind] = kind;
   gQuickButtonStyle = QuickButtonStyle();
   gTextSpeedChoices = TextSpeedChoices();
+  gAutoSpeedChoices = TextSpeedChoices();
 }
 
 void loadSystemMessages(const std::vector<std::string>& lines) {
@@ -339,9 +347,8 @@ void loadSystemDefinitions(const std::vector<std::string>& lines) {
   SystemDefinitions& d = gSystemDefinitions;
   chooseSpeedDefault(d.textSpeedChoices, kSetTextSpeed, d.textSpeed);
   chooseSpeedDefault(d.autoSpeedChoices, kSetAutoSpeed, d.autoSpeed);
-  gTextSpeedChoices = TextSpeedChoices();
-  gTextSpeedChoices.count = d.textSpeedChoices.count;
-  for (int i = 0; i < d.textSpeedChoices.count; ++i) gTextSpeedChoices.speed[i] = std::clamp(d.textSpeedChoices.speed[i], 0, 255);
+  handSpeedChoices(d.textSpeedChoices, gTextSpeedChoices);
+  handSpeedChoices(d.autoSpeedChoices, gAutoSpeedChoices);
   placeElements();
   if (gConfig.slotVolumeScheme == 0) return;
   for (int e = 19; e <= 28; ++e) removeElement(e);

@@ -422,13 +422,19 @@ bool noStartCharacter(int code) {
   return false;
 }
 
-TextSpeedChoices gTextSpeedChoices;
+TextSpeedChoices gTextSpeedChoices, gAutoSpeedChoices;
 
-int textSpeed() {
-  int setting = settingVar(kSetTextSpeed);
-  if (gTextSpeedChoices.count > 0) return gTextSpeedChoices.speed[std::clamp(setting, 0, gTextSpeedChoices.count - 1)];
+namespace {
+
+int speedOf(const TextSpeedChoices& choices, int setting) {
+  if (choices.count > 0) return choices.speed[std::clamp(setting, 0, std::min(choices.count, 5) - 1)];
   return std::clamp(setting, 0, 255);
 }
+
+}  // namespace
+
+int textSpeed() { return speedOf(gTextSpeedChoices, settingVar(kSetTextSpeed)); }
+int autoSpeedSetting() { return speedOf(gAutoSpeedChoices, settingVar(kSetAutoSpeed)); }
 
 bool messageTyping() { return gPage.busy; }
 

@@ -129,13 +129,15 @@ void startAutoDelay(int characters);
 void resetShownCharacters();
 // Adds a voice to the page's voice list (kept for the backlog).
 void setPageVoice(const std::string& name);
-// The text-speed choices of the system definitions ("TEXT_SPD"): with any, G58 holds a choice
-// and the reveal takes that choice's speed.
+// The speed choices of the system definitions ("TEXT_SPD", "AUTO_SPD"): with any, G58 (G69)
+// holds a choice and the speed is that choice's.
 struct TextSpeedChoices {
   int count = 0;
   int speed[5] = {};
 };
-extern TextSpeedChoices gTextSpeedChoices;
+extern TextSpeedChoices gTextSpeedChoices, gAutoSpeedChoices;
+// The auto speed value 0..255 the auto mode is started from: G69, or the speed of choice G69.
+int autoSpeedSetting();
 // Makes the page's glyph textures again after the platform lost them (the kana ones are the
 // prepared textures, made again first).
 void remakePageTextures();

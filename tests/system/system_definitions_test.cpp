@@ -74,6 +74,8 @@ TEST(SystemDefinitions, EveryKeyIsStoredWhereItsUserReadsIt) {
     setSettingVar(kSetTextSpeed, choice);
     EXPECT_EQ(textSpeed(), speeds[choice]) << "choice " << choice;
   }
+  setSettingVar(kSetAutoSpeed, 1);
+  EXPECT_EQ(autoSpeedSetting(), 200) << "auto mode starts from the speed of choice G69";
   expectElement(90, 100, 300, 140, 320);
   expectElement(92, 180, 300, 220, 320);
   expectElement(95, 200, 300, 240, 320);
