@@ -23,6 +23,7 @@ namespace {
 void recoverLostTextures() {
   if (screenMode() != 0) setScreenMode(0);
   else rebuildScene(true);
+  remakeTextTextures();
 }
 
 // The scene layers are drawn (not a panic screen, a click map's own picture or a mode that

@@ -60,9 +60,6 @@ static bool droppedFileStep() {
   return true;
 }
 
-// The notice after a quick save: "Ｑセーブしました".
-static const char* const kQuickSavedText = "\x82\x70\x83\x5a\x81\x5b\x83\x75\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
-
 // Opens the save (1) or load (0) view; the window menu follows the open screen.
 static void openSaveLoadScreen(int view) {
   if (openSaveScreen(view) == 0) refreshWindowMenu(3);
@@ -140,7 +137,7 @@ void runQuickAction(int k) {
         if (messageTyping()) finishMessage();
       } else {
         gEngine.autoMode = 1;
-        gPage.autoSpeed = std::clamp((int)settingVar(kSetAutoSpeed), 0, 255) / 16 + 1;
+        gPage.autoSpeed = autoSpeedSetting() / 16 + 1;
         if (gEngine.waitState == 1 || gEngine.waitState == 2) startAutoDelay(10);
       }
       break;
@@ -169,7 +166,7 @@ void runQuickAction(int k) {
       gEngine.systemScreen = 7;
       break;
     case 5:
-      if (quickSave() == 0) openPanel(systemMessage("CONFIRM_QS", kQuickSavedText), 6);
+      if (quickSave() == 0) openPanel(systemMessage(kMsgConfirmQuickSaved), 6);
       break;
     case 6: quickLoad(); break;
     default: break;

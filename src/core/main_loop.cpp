@@ -64,7 +64,10 @@ int overrunAfterExtraSteps(int32_t elapsed) {
   return behind > 20 ? 0 : behind;
 }
 
-static void reloadEntriesAfterDeviceLoss() { reloadAllEntries(1); }
+static void reloadEntriesAfterDeviceLoss() {
+  reloadAllEntries(1);
+  remakeTextTextures();
+}
 
 // Platform set-up before the window exists, in the order the window expects it.
 static void setUpPlatform() {

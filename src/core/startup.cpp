@@ -163,8 +163,9 @@ void startUp() {
   logStartStep(sjis("バッファ作成開始"));
   clearAllSlots();
 
-  loadSystemMessages();
-  loadSystemDefinitions();
+  resetSystemDefinitions();
+  if (openScript("_sys_mes", 1) == 0) loadSystemMessages(gSlots[1].strings);
+  loadSystemDefinitions(openScript("_system", 1) == 0 ? gSlots[1].strings : std::vector<std::string>());
   if (gSystemDefinitions.menuDisabled) platMenuReset();
   if (settingVar(kSetAutoSpeed) == -1) setSettingVar(kSetAutoSpeed, gSystemDefinitions.autoSpeed);
   if (settingVar(kSetTextSpeed) == -1) setSettingVar(kSetTextSpeed, gSystemDefinitions.textSpeed);

@@ -165,6 +165,18 @@ void clearScene() {
 
 void forgetSceneName() { gBackground.name.clear(); }
 
+void showBackgroundPicture(int picture) {
+  if (picture < 0) return;
+  BackgroundLayer& b = gBackground;
+  if (b.mode != 0) endZoom();
+  platPictureFree(b.solidPicture);
+  b.solidPicture = picture;
+  b.picture = picture;
+  b.partCount = 0;
+  backgroundPartTexture("");
+  replaceTexture(picture);
+}
+
 ScriptFlow showBackgroundNow(const std::string& name) { return showBackground(name, 0); }
 
 ScriptFlow showBackground(const std::string& given, int effect) {

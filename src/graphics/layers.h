@@ -56,6 +56,9 @@ ScriptFlow showOverlay(const std::string& name, int effect);
 // Rebuilds the layers' textures from the remembered names, showing them again when reshow
 // (rebuildScene of text adds the face).
 void rebuildLayers(bool reshow);
+// Makes a picture handed over (a click map's base picture, owned by the layer from now on) the
+// background at once; the remembered name stays.
+void showBackgroundPicture(int picture);
 // Prepares the scroll of a background picture in a direction at a speed (SCROLL) into scroll:
 // its final view becomes the background. False when there is nothing to scroll.
 bool startScroll(const std::string& name, int direction, int speed, Scroll* scroll);

@@ -69,7 +69,7 @@ StepEnd cmdBg(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) 
     setRollBackground(name);
     return kOrdinary;
   }
-  showName("", 0);
+  showName("");
   if (settingVar(kSetShortEffects) != 0 && effect != 0 && sysVar(kSysKeepWaits) == 0) effect = 4;
   if (op == kOpBg && spritesShown()) applyScriptFlow(clearSprites(0));
   applyScriptFlow(showBackground(name, effect));
@@ -89,7 +89,7 @@ StepEnd cmdSpr(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt)
   }
   if (rd.bad) return kBadOperands;
   gScript.lastSpriteLine = line;
-  showName("", 0);
+  showName("");
   for (int k = 0; k < n && k < 6; ++k) setSpriteSlot(k, names[k]);
   applyScriptFlow(showSprites(effect));
   return kOrdinary;

@@ -32,7 +32,7 @@ StepEnd runSelection(int op, Operands& rd, ScriptSlot& s) {
   uint32_t endPos = rd.pos();
   if (rd.bad) return haltAtBadCode(rd.slot, rd.at, "selection table does not fit its record");
 
-  if (namePlateState() == 2) showName("", 0);
+  if (namePlateState() == 2) showName("");
   gScript.cancelPos = 0;
   if (gScript.blockDepth + 1 >= kBlockDepthLimit) return blockNestError();
   int d = ++gScript.blockDepth;
@@ -150,7 +150,8 @@ StepEnd cmdSpeaker(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recor
     name = substituteNames(rd.str());
   }
   if (rd.bad) return kBadOperands;
-  showName(name, lookupReadState(slot));
+  lookupReadState(slot);  // the speaker line keeps its read flag as a message line does
+  showName(name);
   return kOrdinary;
 }
 

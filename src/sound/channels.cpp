@@ -147,11 +147,15 @@ bool soundPanicSilence() { return gEngine.systemScreen == 7; }
 
 bool streamedMusic() { return gArchives.musicSource == 1; }
 
-int masterScaled(int v) {
-  if (!gSound.soundEnabled || soundPanicSilence()) return 0;
+int currentMaster() {
   int master = volumeOf(VOL_MASTER);
   if (gSound.rampLevel >= 0 && gSound.rampLevel < master) master = gSound.rampLevel;
-  return v * master / 256;
+  return master;
+}
+
+int masterScaled(int v) {
+  if (!gSound.soundEnabled || soundPanicSilence()) return 0;
+  return v * currentMaster() / 256;
 }
 
 // ---- music -----------------------------------------------------------------------------------
@@ -267,6 +271,7 @@ int playVoice(const std::string& name) {
 void rememberVoice(const std::string& name, int line) {
   gSound.lastVoiceName = name;
   gSound.lastVoiceLine = line;
+  if (gEngine.skipMode != 0) gSound.skippedVoiceName = name;
 }
 
 void stopVoice() {

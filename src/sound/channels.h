@@ -46,6 +46,9 @@ extern SoundState gSound;
 
 // The 0..255 volume of a kind from the active volume scheme.
 int volumeOf(int kind);
+// The master volume now: the stored one, held lower while it rises after the window became
+// active. Every sound, streamed music included, follows it.
+int currentMaster();
 // v scaled by the master volume; 0 while sound is disabled or the panic screen shows.
 int masterScaled(int v);
 // True while the panic screen silences everything.
@@ -70,7 +73,8 @@ int musicState();
 
 // Starts a voice; 0 started, 1 skipped (filtered, muted, empty or dropped), -1 not found.
 int playVoice(const std::string& name);
-// Remembers the last voice and its line (backlog and saves).
+// Remembers the last voice of a CV command and its line (backlog and saves); one given while
+// the window skips is also the skipped voice name.
 void rememberVoice(const std::string& name, int line);
 // Fades the voice out (blocking) and restores the background voices.
 void stopVoice();

@@ -184,7 +184,7 @@ void streamFade(int step) {
 }
 
 int streamAttenuation() {
-  int master = volumeOf(VOL_MASTER), bgm = volumeOf(VOL_BGM);
+  int master = currentMaster(), bgm = volumeOf(VOL_BGM);
   if (master <= 0 || bgm <= 0) return 9999;
   if (!gSound.soundEnabled || soundPanicSilence()) return 9999;
   int a = std::clamp(5420 - master * bgm / 12, 0, 9999);

@@ -9,6 +9,7 @@ struct VoiceFilter {
   std::string name;        // CP932; empty rows match nothing
   int slider = -1;         // -1: no slider of its own, the row follows link
   int link = 0;            // the row whose volume it follows
+  int y = 0;               // the row's y on the configuration screen
   int defaultVolume = 0;
 };
 

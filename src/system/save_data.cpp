@@ -122,9 +122,7 @@ void refuseSave(int n, const char* why) {
   char text[96];
   std::snprintf(text, sizeof text, "save%02d.sav: %s", n, why);
   reportScriptError(text);
-  openPanel(systemMessage("CONFIRM_BADSAVE", "\x82\xb1\x82\xcc\x83\x5a\x81\x5b\x83\x75\x83\x66\x81\x5b\x83\x5e"
-                                             "\x82\xcd\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1"),
-            10);  // "このセーブデータは読み込めません"
+  openPanel(systemMessage(kMsgConfirmBadSave), 10);
 }
 
 void copyArea(void* target, const std::vector<uint8_t>& area, size_t size) {
@@ -231,8 +229,8 @@ void restoreSoundAndText(const SavedGame& g) {
   }
   if (!lines.empty()) finishMessage();
   gEngine.skipMode = skip;
-  if (!g.nameBox.empty()) showName(g.nameBox, colour);
-  else showName("", 0);
+  if (!g.nameBox.empty()) showName(g.nameBox);
+  else showName("");
   gPage.speaker = g.speaker;
   gPage.voices = g.voices;
   if (sysVar(804) != 0 && !windowShown()) showWindowNow();

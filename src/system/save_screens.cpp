@@ -24,14 +24,6 @@ namespace {
 // Transitions of the screen and of a load: a 300 ms crossfade.
 constexpr int kScreenTransition = 130;
 
-const char* const kTextOverwrite = "\x8f\xe3\x8f\x91\x82\xab\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";  // 上書きしますか？
-const char* const kTextLoad = "\x83\x8d\x81\x5b\x83\x68\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";  // ロードしますか？
-const char* const kTextDelete = "\x8d\xed\x8f\x9c\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";  // 削除しますか？
-const char* const kTextOverCopy =
-    "\x8f\xe3\x8f\x91\x82\xab\x83\x52\x83\x73\x81\x5b\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";  // 上書きコピーしますか？
-const char* const kTextCantSave =
-    "\x92\xca\x8f\xed\x83\x5a\x81\x5b\x83\x75\x95\x73\x89\xc2\x83\x79\x81\x5b\x83\x57\x82\xc5\x82\xb7";  // 通常セーブ不可ページです
-
 int cfg(int n) { return gConfig.values[n]; }
 
 struct Rect {
@@ -234,22 +226,22 @@ void clickSlot(int n) {
     case 0:
       if (s.view == 1) {
         if (specialPage(s.page)) {
-          openPanel(systemMessage("CONFIRM_CANTSAVE", kTextCantSave), 10);
+          openPanel(systemMessage(kMsgConfirmCantSave), 10);
         } else if (used) {
           s.clicked = n;
-          openPanel(systemMessage("CONFIRM_OVERSAVE", kTextOverwrite), 4);
+          openPanel(systemMessage(kMsgConfirmOverSave), 4);
         } else if (saveGame(n) == 0) {
           showPage();
         }
       } else {
         s.clicked = n;
-        openPanel(systemMessage("CONFIRM_LOAD", kTextLoad), 7);
+        openPanel(systemMessage(kMsgConfirmLoad), 7);
       }
       break;
     case 1:
       if (used) {
         s.clicked = n;
-        openPanel(systemMessage("CONFIRM_DELETE", kTextDelete), 5);
+        openPanel(systemMessage(kMsgConfirmDelete), 5);
       }
       break;
     case 2:
@@ -265,7 +257,7 @@ void clickSlot(int n) {
       if (n == s.source) break;
       if (used) {
         s.clicked = n;
-        openPanel(systemMessage("CONFIRM_OVERCOPY", kTextOverCopy), 9);
+        openPanel(systemMessage(kMsgConfirmOverCopy), 9);
       } else {
         copySlotFile(s.source, n);
         showPage();
@@ -562,9 +554,9 @@ void saveScreenDraw() {
   if (s.hover >= 1 && s.hover <= 20 && s.hover - 1 != s.page) drawFromTwo(tabRect(s.hover - 1));
   // 8: the mode mark; the blinking ones show while bit 3 of the frame counter is set.
   const bool blinkOn = (gEngine.frameCounter & 8) != 0;
-  const int* d = gSystemDefinitions.saveDeleteRect;
+  const DefinedRect& d = gSystemDefinitions.saveDeleteRect;
   if (s.mode == 1) {
-    if (d[2] > d[0] && d[3] > d[1]) drawHighlight(Rect{d[0], d[1], d[2], d[3]}, 150);
+    if (d.x2 > d.x1 && d.y2 > d.y1) drawHighlight(Rect{d.x1, d.y1, d.x2, d.y2}, 150);
     else if (blinkOn && buttonRect(21, &r)) drawHighlight(r, 150);
   } else if ((s.mode == 2 || (s.mode == 4 && blinkOn)) && buttonRect(25, &r)) {
     drawHighlight(r, 150);

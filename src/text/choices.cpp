@@ -15,6 +15,8 @@
 #include "base/variables.h"
 #include "graphics/blending.h"
 #include "graphics/image_cache.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
@@ -27,8 +29,6 @@ ChoiceState gChoice;
 ClickMapState gClickMap;
 
 namespace {
-
-int gKeptBackground = -1;  // endClickMap's base picture, until the background layer takes it
 
 void freePicture(int& picture) {
   platPictureFree(picture);
@@ -132,12 +132,11 @@ void makeChoiceTextures() {
   if (button >= 0) {
     gChoice.buttonTexture = platTextureFromPicture(button);
   } else {
-    // Without "sys_sel" the buttons are [25] wide (W / 2 when 0) and a glyph cell + 16 high, so
-    // the choice can still be taken; the panel skin of the window parts is not drawn into it.
+    // Without "sys_sel" the buttons are [25] wide (W / 2 when 0) and a glyph cell + 16 high, a
+    // nine-slice panel of the window parts' skin.
     w = gConfig.values[kCfgTextAreaWidth] > 0 ? gConfig.values[kCfgTextAreaWidth] : gEngine.screenWidth / 2;
     h = gGlyphs.cellHeight + 16;
-    int panel = platPictureCreate(w, h);
-    platPictureFill(panel, 0x80404040);
+    int panel = makePanel(w, h);
     gChoice.buttonTexture = platTextureFromPicture(panel);
     platPictureFree(panel);
   }
@@ -286,7 +285,7 @@ void startChoice(const ChoiceCases& cases) {
   gChoice.cancellable = cases.cancellable;
   gChoice.decided = kNoChoice;
   if (gClickMap.active) releaseMap();
-  if (namePlateState() != 1) showName("", 0);
+  if (namePlateState() != 1) showName("");
   applyScriptFlow(beginTransition(2));
 
   makeChoiceTextures();
@@ -493,6 +492,10 @@ void drawClickMap() {
   screenOffset(&ox, &oy);
   platSetBlendAlpha(255);
   if (m.baseTexture >= 0) platDrawTexture(ox, oy, m.baseTexture, false);
+  // A base picture stands in for the scene, which is then not drawn: the objects of layers 1
+  // and 2 go below and above the highlights here.
+  const bool objects = m.baseTexture >= 0 && (m.type == 0 || m.type == 2);
+  if (objects) drawObjects(1, 0, 0);
   // As drawChoices: the count after each region drawn (settleClickMap) sets the next one's blink.
   int left = gChoice.countdown;
   for (int i = 0; i < gChoice.count; ++i) {
@@ -532,8 +535,9 @@ void drawClickMap() {
       }
       default: break;
     }
-    if (countDown(left)) return;
+    if (countDown(left)) break;
   }
+  if (objects) drawObjects(2, 0, 0);
 }
 
 void settleClickMap() {
@@ -555,10 +559,9 @@ void settleClickMap() {
 
 void endClickMap() {
   if (!gClickMap.active) return;
-  platPictureFree(gKeptBackground);
-  gKeptBackground = -1;
-  if (gClickMap.type < 3) {
-    gKeptBackground = gClickMap.basePicture;
+  // Types 0 to 2 stay on the screen: their base picture becomes the background.
+  if (gClickMap.type < 3 && gClickMap.basePicture >= 0) {
+    showBackgroundPicture(gClickMap.basePicture);
     gClickMap.basePicture = -1;
   }
   releaseMap();
@@ -566,31 +569,23 @@ void endClickMap() {
   stopSkipping();
 }
 
-int takeClickMapBackground() {
-  int picture = gKeptBackground;
-  gKeptBackground = -1;
-  return picture;
-}
-
 void remakeClickMapTextures() {
+  // The old handles went with the loss: they are forgotten, not freed.
   if (gEngine.gameMode == 2 && !gClickMap.active) {
-    freeTexture(gChoice.buttonTexture);
-    freeTexture(gChoice.buttonHoverTexture);
+    gChoice.buttonTexture = gChoice.buttonHoverTexture = -1;
     makeChoiceTextures();
     for (int i = 0; i < gChoice.count; ++i)
       for (int k = 0; k < 2; ++k) {
         ChoiceOption& o = gChoice.options[i];
-        freeTexture(o.textTexture[k]);
         o.textTexture[k] = platTextureFromPicture(o.textPicture[k]);
       }
   }
   if (!gClickMap.active) return;
   ClickMapState& m = gClickMap;
-  freeTexture(m.baseTexture);
-  freeTexture(m.hoverTexture);
-  for (int k = 0; k < m.partCount; ++k) freeTexture(m.partTextures[k]);
+  m.baseTexture = m.hoverTexture = -1;
+  for (int k = 0; k < m.partCount; ++k) m.partTextures[k] = -1;
   for (int i = 0; i < gChoice.count; ++i)
-    for (int k = 0; k < 4; ++k) freeTexture(gChoice.options[i].textures[k]);
+    for (int k = 0; k < 4; ++k) gChoice.options[i].textures[k] = -1;
   makeMapTextures();
 }
 
@@ -602,6 +597,4 @@ void resetChoices() {
   releaseOptions();
   gChoice.decided = kNoChoice;
   releaseMap();
-  platPictureFree(gKeptBackground);
-  gKeptBackground = -1;
 }

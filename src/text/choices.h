@@ -99,7 +99,7 @@ void settleClickMap();
 // Closes the choice list or a click map without keeping its picture; game mode 1 afterwards is
 // the caller's business.
 void endChoice();
-// Closes the click map; types 0 to 2 leave their base picture as the background.
+// Closes the click map; types 0 to 2 hand their base picture to the background layer.
 void endClickMap();
 // Makes every choice and map texture again after the platform lost them.
 void remakeClickMapTextures();
@@ -109,8 +109,5 @@ bool choiceShowsWindow();
 bool clickMapActive();
 // The click map has a base picture (it then fills the screen alone).
 bool clickMapHasBasePicture();
-// The map's base picture kept by endClickMap for the background layer to take over; the
-// caller owns it afterwards. -1 when none.
-int takeClickMapBackground();
 // Forgets every choice and map (between in-process runs).
 void resetChoices();

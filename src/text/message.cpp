@@ -53,7 +53,6 @@ void nextLine() {
   gPage.line += 1;
   gPage.column = 0;
   gPage.lineStart = true;
-  if (gPage.line >= linesPerPage()) gPage.pageFull = 1;
 }
 
 // Reveal countdown and step of a new glyph from the running total.
@@ -132,16 +131,6 @@ int addParam(int type, const std::string& name, int first, int second) {
   return n;
 }
 
-int colourTag(const std::string& arg) {
-  int rgb[3] = {255, 255, 255};
-  for (int k = 0; k < 3 && k < (int)arg.size(); ++k) {
-    char c = arg[k];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    rgb[k] = d < 0 ? 255 : d * 16;
-  }
-  return rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-}
-
 void rubyTag(const std::string& text) {
   int size = (gConfig.rubySize != 0 ? gConfig.rubySize : 10) * 4 / 5;
   int offset = gConfig.rubyOffset != 0 ? gConfig.rubyOffset : 7;
@@ -153,7 +142,8 @@ void rubyTag(const std::string& text) {
     int code = 0;
     int len = nextCharacter(text, i, &code);
     if (len <= 0) break;
-    if (code != 0x8140 && code != ' ') addGlyph(code, x0 + 5 * (int)i, y, -1, size, 0);
+    // Ruby carries its base line, so a page that closes up moves it with its base text.
+    if (code != 0x8140 && code != ' ') addGlyph(code, x0 + 5 * (int)i, y, gPage.line, size, 0);
     i += len;
   }
 }
@@ -192,7 +182,7 @@ void tag(const std::string& body) {
   } else if (name == "F") {
     gPage.largeSize = std::clamp(numberOf(arg), 0, 3);
   } else if (name == "C") {
-    gPage.colour = colourTag(arg);
+    gPage.colour = colourTagValue(arg);
   } else {
     static const char* const kParamTags[] = {"CV", "SE", "MANP", "BG", "FACE", "SPR", "FLASH", "SHAKE", "NAME"};
     static const int kCodes[] = {kEvVoice, kEvSe, kEvManpu, kEvBackground, kEvFace, kEvSprite, kEvFlash, kEvShake, kEvName};
@@ -366,10 +356,10 @@ bool act(PageItem& it, bool finishing, bool later) {
     case kEvSprite:
       sceneEffect(PageEffect{kEvSprite, p, 0}, later, transitionStarts(p.second == 0 ? 4 : p.second));
       return true;
-    case kEvName: showName(p.name, 0xFFFFFF); return true;
+    case kEvName: showName(p.name); return true;
     case kEvPageBreak:
       gPage.origin = (int)(&it - gPage.items.data()) + 1;
-      showName("", 0);
+      showName("");
       return true;
     case kEvClick:
       if (finishing) {
@@ -416,13 +406,35 @@ void drawGlyph(const PageItem& it, int x, int y, int h, int opacity) {
 
 }  // namespace
 
+int colourTagValue(const std::string& arg) {
+  int rgb[3] = {255, 255, 255};
+  for (int k = 0; k < 3 && k < (int)arg.size(); ++k) {
+    char c = arg[k];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    rgb[k] = d < 0 ? 255 : d * 16;
+  }
+  return rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+}
+
 bool noStartCharacter(int code) {
   for (int c : kNoStart)
     if (c == code) return true;
   return false;
 }
 
-int textSpeed() { return std::clamp((int)settingVar(kSetTextSpeed), 0, 255); }
+TextSpeedChoices gTextSpeedChoices, gAutoSpeedChoices;
+
+namespace {
+
+int speedOf(const TextSpeedChoices& choices, int setting) {
+  if (choices.count > 0) return choices.speed[std::clamp(setting, 0, std::min(choices.count, 5) - 1)];
+  return std::clamp(setting, 0, 255);
+}
+
+}  // namespace
+
+int textSpeed() { return speedOf(gTextSpeedChoices, settingVar(kSetTextSpeed)); }
+int autoSpeedSetting() { return speedOf(gAutoSpeedChoices, settingVar(kSetAutoSpeed)); }
 
 bool messageTyping() { return gPage.busy; }
 
@@ -549,6 +561,8 @@ void layoutMessageLine(const std::string& input) {
     gPage.lineStart = false;
     int x = gPage.column * cw / 2 + gWindow.faceIndent;
     int y = gPage.line * lh + 12;
+    // Only a glyph past the last line fills the page; a page of exactly M lines stays as laid out.
+    if (gPage.line >= linesPerPage()) gPage.pageFull = 1;
     static const int kExtra[4] = {0, 1, 2, 4};
     switch (gPage.largeSize) {
       case 1: addGlyph(code, x, y - 2 * f / 3, gPage.line, 5 * f / 3, 1); break;
@@ -610,10 +624,41 @@ void revealPage() {
   gPage.busy = busy;
 }
 
+void remakePageTextures() {
+  for (PageItem& it : gPage.items) {
+    if (it.kind == 1) continue;
+    if (it.kind >= 2) {
+      it.texture = kanaTexture(it.code);
+      continue;
+    }
+    if (!it.ownTexture) continue;
+    // The old handle went with the loss: forgotten, not freed.
+    it.texture = -1;
+    it.ownTexture = false;
+    if (it.width != gGlyphs.cellWidth || it.height != gGlyphs.cellHeight) {
+      // A sized glyph (large or ruby): its cell is (s + 12) x (s + 20).
+      if (renderGlyph(it.code, it.width - 12) == 0)
+        it.texture = makeGlyphTexture(gGlyphs.sized.data(), gGlyphs.sizedWidth, gGlyphs.sizedHeight);
+    } else {
+      int slot = glyphSlot(it.code);
+      if (slot >= 0 && !gGlyphs.slots.empty())
+        it.texture = makeGlyphTexture(gGlyphs.slots.data() + (size_t)slot * gGlyphs.slotSize, it.width, it.height);
+    }
+    it.ownTexture = it.texture >= 0;
+  }
+}
+
+int pageItemDrawY(const PageItem& it) {
+  // A full page closes its lines up to a pitch of LH - 8 from y = 4, line 0 staying inside the
+  // window; each item keeps its place on its line (ruby above, large glyphs raised).
+  if (!gPage.pageFull || it.line < 0) return it.y;
+  const int lh = lineHeight();
+  return it.y + it.line * (lh - 8) + 4 - (it.line * lh + 12);
+}
+
 void drawPage(int opacity) {
   const int baseX = sysVar(kSysWindowX) + sysVar(kSysTextOriginX),
             baseY = sysVar(kSysWindowY) + sysVar(kSysTextOriginY);
-  const int lh = lineHeight();
   // The glyphs the reveal reached, from where the page stood when it began (a page break on
   // the way moves the origin past glyphs this frame still shows).
   const size_t to = std::min((size_t)std::max(gPage.revealTo, 0), gPage.items.size());
@@ -622,7 +667,7 @@ void drawPage(int opacity) {
     if (it.kind == 1) continue;
     const int h = it.countdown;
     if (h >= 256) continue;
-    int y = gPage.pageFull && it.line >= 0 ? (it.line - 1) * (lh - 8) + 4 : it.y;
+    int y = pageItemDrawY(it);
     drawGlyph(it, baseX + it.x, baseY + y, h, (255 - h) * opacity / 255);
   }
   platSetBlendAlpha(255);
@@ -696,7 +741,7 @@ void clearPage() {
   if (gWindow.plateState == 1) {
     if (gConfig.values[kCfgNamePlateStyle] == 0 && sysVar(kSysNameGoesWithPage) != 1)
       gWindow.plateState = 2;
-    else showName("", 0);
+    else showName("");
   }
 }
 

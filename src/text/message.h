@@ -38,7 +38,7 @@ struct PageItem {
   int width = 0, height = 0;  // cell size
   int colour = 0xFFFFFF;
   int x = 0, y = 0;      // inside the text area
-  int line = -1;         // -1 for items without a line (ruby)
+  int line = -1;         // the line the item sits on (ruby: its base text's); -1 none
   int size = 0;          // large glyph size 0..3
   int countdown = 0;
   int step = 0;
@@ -129,6 +129,24 @@ void startAutoDelay(int characters);
 void resetShownCharacters();
 // Adds a voice to the page's voice list (kept for the backlog).
 void setPageVoice(const std::string& name);
+// The speed choices of the system definitions ("TEXT_SPD", "AUTO_SPD"): with any, G58 (G69)
+// holds a choice and the speed is that choice's.
+struct TextSpeedChoices {
+  int count = 0;
+  int speed[5] = {};
+};
+extern TextSpeedChoices gTextSpeedChoices, gAutoSpeedChoices;
+// The auto speed value 0..255 the auto mode is started from: G69, or the speed of choice G69.
+int autoSpeedSetting();
+// Makes the page's glyph textures again after the platform lost them (the kana ones are the
+// prepared textures, made again first).
+void remakePageTextures();
+// The y inside the text area where a page item is drawn: its laid-out y, or on a page that ran
+// past its last line, its place in the closed-up lines.
+int pageItemDrawY(const PageItem& it);
+// The colour 0xRRGGBB of a "C" tag's argument: three hexadecimal digits, each times 16; a
+// missing or other character gives 255.
+int colourTagValue(const std::string& arg);
 // The text speed 0..255 the reveal uses (255 instant).
 int textSpeed();
 // Ends the appear effects of the glyphs still being revealed.

@@ -17,10 +17,13 @@
 #include "graphics/image_cache.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
+#include "text/choices.h"
+#include "text/glyph_atlas.h"
 #include "text/message.h"
 #include "text/string_drawing.h"
 
 TextWindow gWindow;
+QuickButtonStyle gQuickButtonStyle;
 const char* const kBacklogParts[11] = {"sys_bl_bar", "sys_bl_cur", "sys_bl_up1", "sys_bl_up2",
                                        "sys_bl_down1", "sys_bl_down2", "sys_bl_vr1", "sys_bl_vr2",
                                        "sys_bl_end1", "sys_bl_end2", "sys_bl_line"};
@@ -144,8 +147,18 @@ void drawButtons(int ox, int oy) {
     buttonPosition(k, &x, &y);
     x += ox + buttonOrigin(true);
     y += oy + buttonOrigin(false);
-    int texture = b.textures[std::clamp(b.state, 0, 2)];
+    int state = std::clamp(b.state, 0, 2);
+    // Type 1 has no hover picture: A stands for normal and hover, and a mark shows the hover.
+    if (gQuickButtonStyle.type == 1 && state == 1) state = 0;
+    int texture = b.textures[state];
     if (texture < 0) texture = b.textures[0];
+    int mark = -1;
+    if (gQuickButtonStyle.type == 1 && b.state == 1) mark = gWindow.buttonMarks[k == 2 ? 1 : 0];
+    if (gQuickButtonStyle.type == 0 && state == 1 && b.textures[1] >= 0) {
+      // The hover picture sits at the mark offset.
+      x += gQuickButtonStyle.markX;
+      y += gQuickButtonStyle.markY;
+    }
     platSetBlendAlpha(opacity);
     if (maxGrow > 0 && b.grow > 0) {
       // (g + 100) / 200 of twice the size, centred on the button.
@@ -155,6 +168,7 @@ void drawButtons(int ox, int oy) {
     } else {
       platDrawTexture(x, y, texture, true);
     }
+    if (mark >= 0) platDrawTexture(x + gQuickButtonStyle.markX, y + gQuickButtonStyle.markY, mark, true);
   }
   platSetBlendAlpha(255);
 }
@@ -169,18 +183,10 @@ void hideFace() {
   gWindow.faceIndent = 0;
 }
 
-}  // namespace
-
-void loadWindowParts() {
-  freeWindowParts();
-  gWindow.partsPicture = pictureExists("win_parts") ? readPicture("win_parts") : -1;
-  if (gWindow.partsPicture < 0) {
-    gWindow.partsPicture = platPictureCreate(48, 48);
-    platPictureFill(gWindow.partsPicture, 0x80404040u);
-  }
+// The textures of the fixed window parts, loaded by name: the plate, the click icon, the quick
+// buttons and their marks, the backlog and side menu parts.
+void loadPartTextures() {
   gWindow.plateTexture = quietTexture("sys_np");
-  gWindow.namePicture =
-      platPictureCreate(std::max(1, cfg(kCfgNamePictureWidth)), std::max(1, cfg(kCfgNamePictureHeight)));
   if (cfg(kCfgClickIconFrames) > 0) {
     int w = 0, h = 0;
     gWindow.clickTexture = quietTexture("sys_clickw", &w, &h);
@@ -193,24 +199,70 @@ void loadWindowParts() {
     QuickButton& b = gWindow.buttons[k];
     b.textures[0] = quietTexture(name, &b.width, &b.height);
     if (b.textures[0] < 0) continue;
-    b.state = 0;
     name[8] = 'B';
-    b.textures[1] = quietTexture(name);
+    if (gQuickButtonStyle.type == 0) b.textures[1] = quietTexture(name);
     name[8] = 'C';
     b.textures[2] = quietTexture(name);
   }
-  gWindow.selTexture = quietTexture("sys_sel", &gWindow.selWidth, &gWindow.selHeight);
-  if (gWindow.selTexture < 0) {
-    // No size is given for the built button: half the screen wide, two text lines high.
-    gWindow.selWidth = std::max(48, gEngine.screenWidth / 2);
-    gWindow.selHeight = 40;
-    int panel = makePanel(gWindow.selWidth, gWindow.selHeight);
-    gWindow.selTexture = platTextureFromPicture(panel);
-    platPictureFree(panel);
+  if (gQuickButtonStyle.type == 1) {
+    gWindow.buttonMarks[0] = quietTexture("SYS_QB_ON");
+    gWindow.buttonMarks[1] = quietTexture("SYS_QB_ON2");
   }
-  gWindow.selOverTexture = quietTexture("sys_sel2");
   for (int k = 0; k < 11; ++k) gWindow.backlogTextures[k] = quietTexture(kBacklogParts[k]);
   for (int k = 0; k < 5; ++k) gWindow.sideMenuTextures[k] = quietTexture(kSideMenuParts[k]);
+}
+
+// Forgets every window texture handle without freeing it: after a texture loss they are gone,
+// and their numbers may already be another layer's new textures.
+void forgetWindowTextures() {
+  for (int* t : {&gWindow.texture, &gWindow.overTexture, &gWindow.faceOverTexture, &gWindow.plateTexture,
+                 &gWindow.nameTexture, &gWindow.clickTexture, &gWindow.faceTexture, &gWindow.facePartTexture,
+                 &gWindow.panicTexture})
+    *t = -1;
+  for (QuickButton& b : gWindow.buttons)
+    for (int& t : b.textures) t = -1;
+  for (int& t : gWindow.buttonMarks) t = -1;
+  for (int& t : gWindow.backlogTextures) t = -1;
+  for (int& t : gWindow.sideMenuTextures) t = -1;
+}
+
+}  // namespace
+
+void remakeTextTextures() {
+  const bool panic = gWindow.panicTexture >= 0;
+  forgetWindowTextures();
+  if (gWindow.picture >= 0) gWindow.texture = platTextureFromPicture(gWindow.picture);
+  if (gWindow.mode == 0) {
+    gWindow.overTexture = quietTexture("sys_tw2");
+    gWindow.faceOverTexture = quietTexture("sys_tw_face");
+  }
+  loadPartTextures();
+  if (gWindow.plateState != 0) gWindow.nameTexture = platTextureFromPicture(gWindow.namePicture);
+  if (gWindow.faceShown) {
+    // The face comes back where it was, with the opacity it had.
+    int opacity = gWindow.faceOpacity;
+    placeFace(gWindow.faceName);
+    gWindow.faceOpacity = opacity;
+  }
+  if (panic) loadPanicPicture();
+  for (int& t : gGlyphs.kanaTextures) t = -1;
+  makeKanaTextures();
+  remakePageTextures();
+  remakeClickMapTextures();
+}
+
+void loadWindowParts() {
+  freeWindowParts();
+  gWindow.partsPicture = pictureExists("win_parts") ? readPicture("win_parts") : -1;
+  if (gWindow.partsPicture < 0) {
+    gWindow.partsPicture = platPictureCreate(48, 48);
+    platPictureFill(gWindow.partsPicture, 0x80404040u);
+  }
+  gWindow.namePicture =
+      platPictureCreate(std::max(1, cfg(kCfgNamePictureWidth)), std::max(1, cfg(kCfgNamePictureHeight)));
+  loadPartTextures();
+  for (QuickButton& b : gWindow.buttons)
+    if (b.textures[0] >= 0) b.state = 0;
   gWindow.mode = -1;
   setWindowMode(0);
   clearPage();
@@ -223,8 +275,7 @@ void freeWindowParts() {
     freeTexture(*t);
   for (QuickButton& b : gWindow.buttons)
     for (int& t : b.textures) freeTexture(t);
-  freeTexture(gWindow.selTexture);
-  freeTexture(gWindow.selOverTexture);
+  for (int& t : gWindow.buttonMarks) freeTexture(t);
   for (int& t : gWindow.backlogTextures) freeTexture(t);
   for (int& t : gWindow.sideMenuTextures) freeTexture(t);
   freePicture(gWindow.picture);
@@ -411,15 +462,16 @@ void drawClickIcon(int ox, int oy) {
     x += cfg(kCfgClickIconX);
     y += cfg(kCfgClickIconY);
   } else {
-    x += sysVar(kSysTextOriginX) + sysVar(kSysTextEndX);
-    y += sysVar(kSysTextOriginY) + sysVar(kSysTextEndY);
+    // The end-of-text position is the window's own (CHG_TW writes it so): no text origin on top.
+    x += sysVar(kSysTextEndX);
+    y += sysVar(kSysTextEndY);
   }
   platSetBlendAlpha(255);
   platDrawSub(x, y, frame * gWindow.clickFrameWidth, 0, gWindow.clickFrameWidth, gWindow.clickFrameHeight,
               gWindow.clickTexture, true);
 }
 
-void showName(const std::string& name, int colour) {
+void showName(const std::string& name) {
   if (name.empty()) {
     gWindow.plateState = 0;
     gPage.speaker.clear();
@@ -429,10 +481,38 @@ void showName(const std::string& name, int colour) {
   if (platPictureSize(gWindow.namePicture, &w, &h) == 0) {
     platPictureFill(gWindow.namePicture, 0);
     const int cw = sysVar(kSysColumnWidth);
-    int x = cfg(kCfgCentreName) != 0
-                ? cfg(kCfgNamePictureWidth) / 2 - (int)name.size() * cw / 4 - cw / 2
-                : 0;
-    drawStringToPicture(name, x, 0, (uint32_t)colour & 0xFFFFFF, cw, gWindow.namePicture);
+    // Tags take no room: colour tags colour what follows, as in messages; the others are dropped.
+    const int length = visibleLength(name);
+    int x = cfg(kCfgCentreName) != 0 ? cfg(kCfgNamePictureWidth) / 2 - length * cw / 4 - cw / 2 : 0;
+    uint32_t colour = 0xFFFFFF;
+    std::string run;
+    auto flush = [&]() {
+      drawStringToPicture(run, x, 0, colour, cw, gWindow.namePicture);
+      x += (int)run.size() * cw / 2;
+      run.clear();
+    };
+    for (size_t i = 0; i < name.size();) {
+      int code = 0;
+      int len = nextCharacter(name, i, &code);
+      if (len <= 0) break;
+      if (code == '[') {
+        // The tag runs to its "]", walked a character at a time (a trail byte may look like one).
+        size_t end = i + 1;
+        int c = 0, n = 0;
+        while (end < name.size() && (n = nextCharacter(name, end, &c)) > 0 && c != ']') end += n;
+        if (end >= name.size()) break;  // an unclosed tag is dropped with the rest
+        std::string body = upperCaseText(name.substr(i + 1, end - i - 1));
+        if (body.size() >= 2 && body[0] == 'C' && body[1] == ' ') {
+          flush();
+          colour = (uint32_t)colourTagValue(body.substr(2));
+        }
+        i = end + 1;
+        continue;
+      }
+      run += name.substr(i, len);
+      i += len;
+    }
+    flush();
     freeTexture(gWindow.nameTexture);
     gWindow.nameTexture = platTextureFromPicture(gWindow.namePicture);
   }

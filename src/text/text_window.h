@@ -16,6 +16,14 @@ struct QuickButton {
   int grow = 0;                    // 0 .. the configured maximum
 };
 
+// The quick-button style of the system definitions: type 0 three pictures a button; type 1 two,
+// and the hover marks "SYS_QB_ON" ("SYS_QB_ON2" for button 2) drawn at the button + (markX, markY).
+struct QuickButtonStyle {
+  int type = 0;
+  int markX = 0, markY = 0;
+};
+extern QuickButtonStyle gQuickButtonStyle;
+
 struct TextWindow {
   int mode = -1;                   // 0 normal, 1 full-screen text, 2 custom picture
   int width = 0, height = 0;
@@ -38,10 +46,10 @@ struct TextWindow {
   int faceOpacity = 255;
   QuickButton buttons[kQuickButtons + 1];  // 1..16
   int hoveredButton = 0;
+  int buttonMarks[2] = {-1, -1};   // "SYS_QB_ON", "SYS_QB_ON2" (quick-button type 1)
   int panicTexture = -1;
-  // Pictures of other screens, loaded with the window: the choice buttons ("sys_sel", built from
-  // "win_parts" when missing, and "sys_sel2"), the backlog parts and the side menu.
-  int selTexture = -1, selOverTexture = -1, selWidth = 0, selHeight = 0;
+  // Pictures of other screens, loaded with the window: the backlog parts and the side menu (the
+  // choice buttons "sys_sel" and "sys_sel2" are the choice list's own, made when it opens).
   int backlogTextures[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int sideMenuTextures[5] = {-1, -1, -1, -1, -1};
   int windowType = -1;
@@ -77,8 +85,9 @@ void drawPanicPicture();
 void freePanicPicture();
 // Loads the window parts and system buttons, then window mode 0 and an empty page.
 void loadWindowParts();
-// Shows a speaker name in the name plate drawn in a colour 0xRRGGBB ("" hides the plate).
-void showName(const std::string& name, int colour);
+// Shows a speaker name in the name plate, in white; "[C rgb]" tags in it colour what follows and
+// other tags are dropped ("" hides the plate).
+void showName(const std::string& name);
 // State of the name plate (0 hidden, 1 shown on this page, 2 kept from the previous page).
 int namePlateState();
 // Fades the message window in or out over a time in ms (WIN_OPEN, WIN_CLOSE).
@@ -114,6 +123,10 @@ void drawClickIcon(int offsetX = 0, int offsetY = 0);
 int clickIconFrame(int index, int count, bool pingPong);
 // A nine-slice panel picture of the size from "win_parts"; -1 on failure.
 int makePanel(int width, int height);
+// Makes every text texture again after the platform lost them (the old handles are forgotten,
+// not freed): the window and its parts, face, name and buttons, the prepared kana, the page's
+// glyphs, the choices and the click map.
+void remakeTextTextures();
 // Frees every window picture and texture (between in-process runs).
 void freeWindowParts();
 // Forgets the window and the page with their pictures (between in-process runs).

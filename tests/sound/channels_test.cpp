@@ -4,6 +4,7 @@
 #include "archive/archive_format.h"
 #include "platform/automation.h"
 #include "sound_rig.h"
+#include "support/script_fixture.h"
 
 namespace {
 
@@ -296,4 +297,25 @@ TEST_F(Channels, LoopFadesWaitForTheOggMusicFadeAndSystemSoundsTakeTurns) {
   playSystemSe(7);  // missing: the slot stays empty and the ring does not move
   EXPECT_EQ(gSound.systemSe[1], -1);
   EXPECT_EQ(gSound.systemSeNext, 1);
+}
+
+// A CV command while skipping plays nothing and is remembered as the skipped voice name (kept for
+// saves); one while not skipping plays and leaves that name alone. Both are the last voice.
+TEST_F(Channels, CvWhileSkippingIsRememberedAsTheSkippedVoice) {
+  copyFixture("voice_1k.ogg", "zl_cv/V002.ogg");
+  soundUp();
+  resetInterpreter();
+  ASSERT_TRUE(loadSource(0, "T", "@CV V001\n@CV V002\n"));
+  gEngine.gameMode = 1;
+  gEngine.skipMode = 1;
+  stepScript();
+  EXPECT_EQ(gSound.skippedVoiceName, "V001");
+  EXPECT_EQ(gSound.lastVoiceName, "V001");
+  EXPECT_FALSE(voicePlaying()) << "skipped";
+  gEngine.skipMode = 0;
+  stepScript();
+  EXPECT_EQ(gSound.skippedVoiceName, "V001");
+  EXPECT_EQ(gSound.lastVoiceName, "V002");
+  EXPECT_TRUE(voicePlaying());
+  resetInterpreter();
 }

@@ -45,7 +45,7 @@ struct Stream : SoundRig {
     writeFile(game + "/zl_bgm.zlt", bytes);
     reset();
     EXPECT_TRUE(streamedMusic());
-    frames(1);  // sound enabled (the ramp happens here, before the music)
+    soundUp();  // sound enabled and the master level risen, before the music
   }
   // MUSIC 1: the lookup finds M01 and hands its offset to the stream.
   void start() { playMusic(1); }
@@ -265,4 +265,30 @@ TEST_F(Stream, TheSameNumberKeepsPlayingAndTheMuteSettingsPauseAndResume) {
   applyMutes();
   EXPECT_EQ(musicState(), 2);
   EXPECT_GE(gSound.loops[0], 0);
+}
+
+// The window becomes active again while music streams: the music rises with the master level,
+// as every other sound does, instead of coming back at full level at once.
+TEST_F(Stream, MusicRisesWithTheOtherSoundsWhenTheWindowBecomesActive) {
+  writeMusic(encode(makeSound(48000, 1, 5.0), 1.0, 5.0));
+  setSettingVar(90, 255);
+  setSettingVar(91, 255);
+  start();
+  soundUp();
+  frames(20);
+  const int full = streamAttenuation();
+  gEngine.windowActive = 0;
+  frames(10);
+  EXPECT_EQ(streamAttenuation(), 9999) << "silent while inactive";
+  gEngine.windowActive = 1;
+  int tActive = nowMs();
+  frames(1);
+  EXPECT_GT(streamAttenuation(), full + 2000) << "low while the master level rises";
+  soundUp();
+  frames(20);
+  EXPECT_EQ(streamAttenuation(), full);
+  std::vector<int16_t> s = finish();
+  double early = levelAt(s, tActive, tActive + 40), late = levelAt(s, tActive + 500, tActive + 700);
+  EXPECT_GT(late, 3000);
+  EXPECT_LT(early, 0.5 * late) << "the music comes back rising";
 }

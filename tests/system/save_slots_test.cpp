@@ -309,10 +309,10 @@ TEST_F(SaveSlots, BadFilesAreRefusedWithANoticeAndPlayGoesOn) {
     EXPECT_EQ(slotBytes(1), c.bytes);  // the file stays as it was
   }
   // A game may word the notice itself.
-  gSystemDefinitions.messages.push_back({"CONFIRM_BADSAVE", "bad"});
+  loadSystemMessages({"CONFIRM_BADSAVE,bad"});
   loadGame(1);
   EXPECT_EQ(lastPanelMessage(), "bad");
-  gSystemDefinitions.messages.clear();
+  gSystemDefinitions.messages[kMsgConfirmBadSave].clear();
   // A missing file does nothing at all.
   forgetPanelRequest();
   EXPECT_EQ(loadGame(7), 1);

@@ -10,7 +10,11 @@
 #include "base/config.h"
 #include "base/options.h"
 #include "base/script_errors.h"
+#include "core/frame_draw.h"
 #include "graphics/image_cache.h"
+#include "base/system_vars.h"
+#include "graphics/sprites.h"
+#include "graphics/layers.h"
 #include "script/choice_cases.h"
 #include "support/script_fixture.h"
 #include "support/test_support.h"
@@ -398,6 +402,8 @@ TEST_F(ClickMaps, DisabledTypeOneRegionIsSkippedAndTheNextTakesItsOption) {
   gScript.caseVisible[0] = true;
   gScript.caseVisible[1] = false;
   gScript.caseVisible[2] = true;
+  seedPicture("OLD", kW, kH, 0xFF505050);
+  showBackground("OLD", 0);
   openClickMap("PARTS");
   ASSERT_EQ(gChoice.count, 2);
   EXPECT_EQ(gChoice.options[1].x1, 200) << "the third region follows the first";
@@ -410,9 +416,10 @@ TEST_F(ClickMaps, DisabledTypeOneRegionIsSkippedAndTheNextTakesItsOption) {
   EXPECT_EQ(backPixel(5, 5), 0xFF333333u) << "the hover part of the hovered region";
   EXPECT_EQ(decide(1), 300);
   EXPECT_EQ(gEngine.gameMode, 1);
-  int kept = takeClickMapBackground();
-  EXPECT_GE(kept, 0) << "types below 3 leave their base picture behind";
-  platPictureFree(kept);
+  // The scene the frame driver draws next shows the map's base picture, not the old background.
+  platClearBackBuffer();
+  drawBackgroundLayer(0, 0, 0, 0);
+  EXPECT_EQ(backPixel(300, 300), 0xFF000040u) << "types below 3 leave their base picture as the background";
 }
 
 TEST_F(ClickMaps, TypeThreeKeepsDisabledRegionsUnhoverable) {
@@ -422,6 +429,8 @@ TEST_F(ClickMaps, TypeThreeKeepsDisabledRegionsUnhoverable) {
   gScript.choiceCount[1] = 1;
   gScript.caseVisible[0] = false;
   gScript.caseVisible[1] = true;
+  seedPicture("OLD", kW, kH, 0xFF505050);
+  showBackground("OLD", 0);
   openClickMap("BUTTONS");
   ASSERT_EQ(gChoice.count, 2);
   EXPECT_FALSE(clickMapHasBasePicture());
@@ -437,7 +446,54 @@ TEST_F(ClickMaps, TypeThreeKeepsDisabledRegionsUnhoverable) {
   EXPECT_EQ(decide(1), 200);
   frame();
   EXPECT_EQ(backPixel(101, 101), 0xFF333333u) << "the chosen picture while deciding";
-  EXPECT_EQ(takeClickMapBackground(), -1);
+  for (int k = 0; k < 100 && gEngine.gameMode == 3; ++k) frame();
+  ASSERT_EQ(gEngine.gameMode, 1);
+  platClearBackBuffer();
+  drawBackgroundLayer(0, 0, 0, 0);
+  EXPECT_EQ(backPixel(300, 300), 0xFF505050u) << "a type 3 map leaves the background as it was";
+}
+
+// A map with a base picture is drawn instead of the scene, so it draws the objects itself: those
+// of layer 1 under the highlights, those of layer 2 over them.
+TEST_F(ClickMaps, ObjectsOfLayersOneAndTwoAreDrawnWithABasePicture) {
+  useMaps(kMaps);
+  offer({"A", "B"});
+  setObject(0, "P3", 20, 20);  // layer 2
+  setObject(1, "MARK", 40, 20);
+  setSysVar(kSysObjects + kSysObjectStride * 1, 1);  // layer 1
+  setObject(2, "P3", 300, 300);
+  openClickMap("FADES");
+  ASSERT_TRUE(clickMapHasBasePicture());
+  frame();
+  EXPECT_EQ(backPixel(301, 301), 0xFF333333u) << "an object of layer 2 on the base picture";
+  pointAt(50, 30);
+  ASSERT_EQ(gChoice.hovered, 1);
+  frame();
+  EXPECT_EQ(backPixel(21, 21), 0xFF333333u) << "layer 2 over the highlight";
+  EXPECT_EQ(backPixel(41, 21), 0xFF00C000u) << "layer 1 under the highlight";
+  pointAt(500, 200);
+  for (int k = 0; k < 17; ++k) frame();  // the marked region's highlight fades out
+  EXPECT_EQ(backPixel(41, 21), 0xFFFFFFFFu) << "layer 1 on the base picture";
+  deleteObject(255);
+}
+
+// After the platform lost every texture the frame driver's recovery draws the map again: its
+// base picture and the hovered region's highlight.
+TEST_F(ClickMaps, TheMapComesBackAfterATextureLoss) {
+  useMaps(kMaps);
+  offer({"A", "B"});
+  openClickMap("FADES");
+  cutTransitionShort();  // the map's crossfade is not what this is about
+  gEngine.movieState = 0;
+  pointAt(50, 30);
+  ASSERT_EQ(gChoice.hovered, 1);
+  drawFrame();
+  EXPECT_EQ(backPixel(300, 300), 0xFF000040u);
+  EXPECT_EQ(backPixel(50, 30), 0xFF00C000u);
+  for (int t = 0; t < 4096; ++t) platTextureFree(t);
+  drawFrame();
+  EXPECT_EQ(backPixel(300, 300), 0xFF000040u) << "the base picture";
+  EXPECT_EQ(backPixel(50, 30), 0xFF00C000u) << "the highlight from the hover picture";
 }
 
 TEST_F(ClickMaps, GraLinesByMapType) {

@@ -231,7 +231,7 @@ TEST_F(Message, ShorteningTheDelayAndCompletingTheTyping) {
 }
 
 TEST_F(Message, PageBreakTagHidesWhatCameBefore) {
-  showName("X", 0xFFFFFF);
+  showName("X");
   addMessageLine("AB[P]C");
   framesUntilIdle();
   EXPECT_EQ(gPage.origin, 3);
@@ -284,4 +284,62 @@ TEST_F(Message, AutoWaitFromTheLineLength) {
   addMessageLine(std::string(25, 'a'));
   startAutoDelayForShownText();
   EXPECT_EQ(gEngine.autoCountdown, (45 / 15 + 5) * 4);
+}
+
+namespace {
+
+// Draw positions of a page of n lines (M = 3) whose last line starts with ruby: line y of each
+// line's base glyphs, the lowest ruby y and the highest base y of the last line.
+struct PagePlaces {
+  std::vector<int> lineY;
+  int rubyBottom = -1000, baseTop = 1000;
+  bool rubyOnItsLine = true;
+};
+PagePlaces layOutPage(int lines) {
+  TextFixture::layout(4, 3, 24, 30);
+  clearPage();
+  std::string text;
+  for (int l = 0; l + 1 < lines; ++l) text += "AB\\n";
+  addMessageLine(text + sj("[~ろくじゅうねん]六十"));
+  PagePlaces p;
+  p.lineY.assign(lines, -1000);
+  for (const PageItem& it : gPage.items) {
+    if (it.kind == 1) continue;
+    int y = pageItemDrawY(it);
+    if (it.width == gGlyphs.cellWidth) {
+      if (it.line >= 0 && it.line < lines) p.lineY[it.line] = y;
+      if (it.line == lines - 1) p.baseTop = std::min(p.baseTop, y);
+    } else {
+      p.rubyOnItsLine = p.rubyOnItsLine && it.line == lines - 1;
+      p.rubyBottom = std::max(p.rubyBottom, y);
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+// A page of exactly M lines stays as laid out, at the line pitch; one that runs past closes up
+// to LH - 8 with its first line at y = 4, inside the window (not one line up, over its border).
+TEST_F(Message, FullPagesKeepTheirLinesInsideTheWindow) {
+  struct Case {
+    int lines, firstY, pitch;
+  };
+  for (Case c : {Case{1, 12, 30}, Case{3, 12, 30}, Case{4, 4, 22}}) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines");
+    PagePlaces p = layOutPage(c.lines);
+    EXPECT_EQ(p.lineY[0], c.firstY);
+    for (int l = 1; l < c.lines; ++l) EXPECT_EQ(p.lineY[l] - p.lineY[l - 1], c.pitch) << "line " << l;
+  }
+}
+
+// Ruby is drawn above its base text on every page: on one of exactly M lines (the demo's page
+// where a face was shown and cleared before the wait wraps to M lines) and on one that closes up.
+TEST_F(Message, RubyStaysAboveItsBaseOnEveryPage) {
+  for (int lines : {1, 3, 4}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    PagePlaces p = layOutPage(lines);
+    EXPECT_TRUE(p.rubyOnItsLine) << "ruby goes with its base line";
+    EXPECT_LT(p.rubyBottom, p.baseTop) << "ruby above its base";
+  }
 }

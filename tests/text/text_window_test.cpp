@@ -6,9 +6,13 @@
 
 #include "archive/archives.h"
 #include "base/set_definitions.h"
+#include "base/system_vars.h"
+#include "core/frame_draw.h"
 #include "core/input.h"
 #include "graphics/image_cache.h"
+#include "support/script_fixture.h"
 #include "support/test_support.h"
+#include "text/choices.h"
 #include "text_fixture.h"
 
 namespace {
@@ -126,29 +130,102 @@ TEST_F(Window, PingPongIconFramesRunBackAndForth) {
   EXPECT_EQ(gWindow.clickIndex, index);  // no icon while skipping
 }
 
+// In window modes 1 and 2 the icon sits at the window position + the end-of-text position (S182,
+// S183) that the last line left: the text origin (S186, S187) is not added again.
+TEST_F(Window, ClickIconFollowsTheEndOfTheTextInModesOneAndTwo) {
+  gConfig.values[86] = 1;
+  gConfig.values[87] = 1;
+  gConfig.values[29] = 24, gConfig.values[30] = 30;  // the full-screen column width, line height
+  gConfig.values[31] = 10, gConfig.values[32] = 4;   // its N and M
+  gConfig.values[39] = 30, gConfig.values[40] = 20;  // its text origin
+  picture("sys_clickw", 16, 16, 0xFFFFFFFF);
+  picture("custom_tw", 400, 120, 0xFF000000 | 0x102030);
+  loadWindowParts();
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    if (mode == 2) {
+      setWindowPicture("custom_tw");
+      setSysVar(kSysWindowX, 100);
+      setSysVar(kSysWindowY, 200);
+    }
+    setWindowMode(mode);
+    clearPage();
+    addMessageLine("AB");
+    ASSERT_EQ(sysVar(kSysTextEndY), 30 + 12) << "the line after the text";
+    gEngine.waitState = 1;
+    gPage.busy = false;
+    platClearBackBuffer();
+    drawClickIcon();
+    int top = -1, left = -1;
+    for (int y = 0; y < 480 && top < 0; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (pixel(platBackBuffer(), x, y) == 0xFFFFFFFFu) {
+          top = y, left = x;
+          break;
+        }
+    EXPECT_EQ(left, sysVar(kSysWindowX) + sysVar(kSysTextEndX));
+    EXPECT_EQ(top, sysVar(kSysWindowY) + sysVar(kSysTextEndY));
+    gEngine.waitState = 0;
+  }
+}
+
+// After the platform lost every texture the frame driver's recovery brings the same frame back:
+// the window picture, the name plate and name, a quick button, the click icon, and the page's
+// glyphs, hiragana (the prepared kana textures) among them.
+TEST_F(Window, EveryWindowTextureComesBackAfterATextureLoss) {
+  picture("sys_tw", 400, 120, 0xC0102040);
+  picture("sys_np", 120, 28, 0xE0604020);
+  picture("sys_clickw", 16, 16, 0xFFFFD000);
+  picture("SYS_QB03A", 30, 20, 0xFF20C020);
+  gConfig.values[86] = 1, gConfig.values[87] = 1, gConfig.values[88] = 360, gConfig.values[89] = 90;
+  gConfig.values[52 + 3] = 300, gConfig.values[68 + 3] = 10;
+  gEngine.screenWidth = 640, gEngine.screenHeight = 480;
+  const std::string text = sj("ひらがな漢字");
+  renderText(text + sj("由美"));
+  makeKanaTextures();
+  loadWindowParts();
+  showWindowNow();
+  showName(sj("由美"));
+  addMessageLine(text);
+  framesUntilIdle();
+  gEngine.waitState = 1;
+  drawFrame();
+  const uint8_t* px = platPicturePixels(platBackBuffer());
+  std::vector<uint8_t> before(px, px + 640 * 480 * 4);
+  EXPECT_NE(pixel(platBackBuffer(), 21, 341), 0xFF000000u) << "the window is drawn";
+  for (int t = 0; t < 4096; ++t) platTextureFree(t);
+  drawFrame();
+  px = platPicturePixels(platBackBuffer());
+  int differ = 0;
+  for (size_t i = 0; i < before.size(); ++i) differ += before[i] != px[i];
+  EXPECT_EQ(differ, 0) << "the frame after the loss";
+  gEngine.waitState = 0;
+}
+
 TEST_F(Window, NamePlateStatesAtPageClear) {
   loadWindowParts();
   struct Case { int style; int s40; int after; };
   for (Case c : {Case{0, 0, 2}, Case{0, 1, 0}, Case{1, 0, 0}}) {
     gConfig.values[41] = c.style;
     setSysVar(40, c.s40);
-    showName(sj("太郎"), 0xFFFFFF);
+    showName(sj("太郎"));
     EXPECT_EQ(namePlateState(), 1);
     EXPECT_EQ(gPage.speaker, sj("太郎"));
     clearPage();
     EXPECT_EQ(namePlateState(), c.after) << c.style << "," << c.s40;
-    showName("", 0);
+    showName("");
     EXPECT_EQ(namePlateState(), 0);
     EXPECT_TRUE(gPage.speaker.empty());
   }
 }
 
+// A colour tag in the name colours it and takes no room: centring counts the visible length.
 TEST_F(Window, NameIsDrawnInItsColourAtTheLeftOrCentred) {
   loadWindowParts();
   renderText("AB");
   for (int centred : {0, 1}) {
     gConfig.values[42] = centred;
-    showName("AB", 0xFF0000);
+    showName("[C F00]AB");
     int first = -1;
     for (int x = 0; x < 120 && first < 0; ++x)
       for (int y = 0; y < 28; ++y)
@@ -163,6 +240,37 @@ TEST_F(Window, NameIsDrawnInItsColourAtTheLeftOrCentred) {
     for (int x = 0; x < 120; ++x)
       for (int y = 0; y < 28; ++y) ASSERT_EQ(pixel(gWindow.namePicture, x, y) & 0x0000FFFF, 0u);
   }
+}
+
+// A speaker line of the script: the plate shows the name in white (not the colour of the line's
+// read state, here a pink), its colour tag colours the rest, and the tag itself is not drawn.
+TEST_F(Window, SpeakerNameKeepsItsOwnColourAndItsColourTags) {
+  loadWindowParts();
+  const std::string name = sj("シルビー");
+  renderText("[C CF]" + name + sj("ア"));
+  setSysVar(kSysTextColour, 0xFF8080);
+  for (const char* source : {">[C CFC]シルビー\n", ">ア\n"}) {
+    SCOPED_TRACE(source);
+    resetInterpreter();
+    ASSERT_TRUE(loadSource(0, "T", source));
+    stepScript();
+    ASSERT_EQ(namePlateState(), 1);
+    const bool tagged = source[1] == '[';
+    const uint32_t want = tagged ? 0xC0F0C0u : 0xFFFFFFu;
+    int brightest = 0, right = -1;
+    for (int y = 0; y < 28; ++y)
+      for (int x = 0; x < 120; ++x) {
+        uint32_t p = pixel(gWindow.namePicture, x, y) & 0xFFFFFF;
+        if (p == 0) continue;
+        right = std::max(right, x);
+        EXPECT_EQ(p & ~want, 0u) << "a colour outside the name's at " << x << "," << y;
+        if (((p >> 8) & 0xFF) >= 0xE0) ++brightest;
+      }
+    EXPECT_GT(brightest, 0) << "the name's own colour, green at full (the line's pink has half)";
+    // Four full-width characters take 4 x 24 pixels; the tag's seven characters would need more.
+    EXPECT_LT(right, tagged ? 4 * 24 + 12 : 24 + 12);
+  }
+  resetInterpreter();
 }
 
 TEST_F(Window, FaceWithTextShiftNarrowsTheLines) {
@@ -430,7 +538,7 @@ TEST_F(Window, GoldenFrameOfAWindowWithTwoLinesOfJapanese) {
   for (const std::string& l : lines) renderText(l);
   renderText(sj("由美"));
   loadWindowParts();
-  showName(sj("由美"), 0xFFE0A0);
+  showName(sj("由美"));
   setTextColour(0xFFFFFF);
   for (const std::string& l : lines) addMessageLine("[C FFF]" + l);
   platSetDrawTarget(-1);
@@ -444,15 +552,44 @@ TEST_F(Window, GoldenFrameOfAWindowWithTwoLinesOfJapanese) {
   expectGolden("window_two_lines.png");
 }
 
+// Without "sys_sel" the choice list draws its buttons as nine-slice panels of "win_parts": each
+// corner of a button shows the skin's corner cell, the edges its edge cells, the inside its
+// centre cell. The button is [25] wide and a glyph cell + 16 high.
 TEST_F(Window, ChoiceButtonIsBuiltFromTheSkinWhenMissing) {
+  // A 48 x 48 skin of nine 16 x 16 cells, each of its own colour.
+  const uint32_t cells[9] = {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000, 0xFF500000,
+                             0xFF600000, 0xFF700000, 0xFF800000, 0xFF900000};
+  int skin = platPictureCreate(48, 48);
+  for (int k = 0; k < 9; ++k) {
+    int cell = platPictureCreate(16, 16);
+    platPictureFill(cell, cells[k]);
+    platPictureCopyRect(cell, 0, 0, 16, 16, skin, (k % 3) * 16, (k / 3) * 16);
+    platPictureFree(cell);
+  }
+  ASSERT_EQ(platPictureSavePng(skin, game.file("zl_pg/win_parts.png")), 0);
+  platPictureFree(skin);
   loadWindowParts();
-  EXPECT_GE(gWindow.selTexture, 0);
-  int w = 0, h = 0;
-  platTextureSize(gWindow.selTexture, &w, &h);
-  EXPECT_EQ(w, gWindow.selWidth);
-  EXPECT_EQ(h, gWindow.selHeight);
-  EXPECT_EQ(gWindow.selOverTexture, -1);
-  EXPECT_EQ(gWindow.backlogTextures[0], -1);
+  gEngine.screenWidth = 640, gEngine.screenHeight = 480;
+  gConfig.values[193] = 240;  // the centre line
+  ChoiceCases cases;
+  cases.texts = {"A"};
+  cases.shown = {true};
+  startChoice(cases);
+  ASSERT_EQ(gChoice.count, 1);
+  const ChoiceOption& o = gChoice.options[0];
+  EXPECT_EQ(o.x2 - o.x1, 360);
+  EXPECT_EQ(o.y2 - o.y1, gGlyphs.cellHeight + 16);
+  platClearBackBuffer();
+  drawChoices();
+  int back = platBackBuffer();
+  EXPECT_EQ(pixel(back, o.x1, o.y1), cells[0]) << "top-left corner";
+  EXPECT_EQ(pixel(back, o.x2 - 1, o.y1), cells[2]) << "top-right corner";
+  EXPECT_EQ(pixel(back, o.x1, o.y2 - 1), cells[6]) << "bottom-left corner";
+  EXPECT_EQ(pixel(back, o.x2 - 1, o.y2 - 1), cells[8]) << "bottom-right corner";
+  EXPECT_EQ(pixel(back, o.x1 + 100, o.y1), cells[1]) << "top edge";
+  EXPECT_EQ(pixel(back, o.x1, o.y1 + 16), cells[3]) << "left edge";
+  EXPECT_EQ(pixel(back, o.x1 + 20, o.y1 + 16), cells[4]) << "inside";
+  resetChoices();
 }
 
 TEST_F(Window, QuickButtonsHoverAndRunTheirAction) {
