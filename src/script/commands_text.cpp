@@ -13,7 +13,9 @@
 #include "game/staff_roll.h"
 #include "script/compiled_format.h"
 #include "script/expressions.h"
+#include "script/saved_position.h"
 #include "system/panels.h"
+#include "system/save_screens.h"
 #include "text/choices.h"
 #include "text/message.h"
 #include "text/text_window.h"
@@ -99,7 +101,13 @@ StepEnd runSelection(int op, Operands& rd, ScriptSlot& s) {
     gScript.position = endPos;
     return kContinue;
   }
-  if (op == kOpSelect) startChoice(offeredCases());
+  if (op == kOpSelect) {
+    // The automatic save of a choice: the saved code position names this SELECT, so its load offers
+    // the same choice again.
+    publishScriptPosition();
+    autoSave();
+    startChoice(offeredCases());
+  }
   else openClickMap(mapName);
   gEngine.scriptRepeat = 0;
   gEngine.scriptYield = 1;

@@ -1,7 +1,9 @@
 // The save and load screen: geometry and hover codes, the special pages, the quick and automatic
 // rotations, copy, move and delete with the latest mark, title lines, and golden frames.
 #include "support/golden.h"
+#include "script/saved_position.h"
 #include "system/save_slots_fixture.h"
+#include "text/choices.h"
 
 namespace {
 
@@ -414,4 +416,35 @@ TEST_F(SaveScreenTest, LayoutValuesAreGameData) {
     EXPECT_EQ(loadGame(1), 0);
     gPendingLoad.pending = false;
   }
+}
+
+// The choice screen saves on the auto-save page when its choices appear; that save loads back
+// onto the same choice, which does not save again.
+TEST_F(SaveScreenTest, AChoiceSavesOnTheAutoSavePageAndItsLoadOffersTheChoiceAgain) {
+  closeArchives();
+  writeStartArchive(game.path, "!V1=5\n@SELECT\n{\n<a\n!V2=1\n<b\n!V2=2\n}\n@END\n");
+  openArchives();
+  resetInterpreter();
+  ASSERT_EQ(openScript("_start", 0), 0);
+  auto runToChoice = [] {
+    for (int k = 0; k < 100 && gEngine.gameMode == 1; ++k) {
+      finishLoadedGame();
+      stepScript();
+      if (gEngine.movieState == 2) {
+        cutTransitionShort();
+        gEngine.movieState = 0;
+      }
+    }
+  };
+  runToChoice();
+  ASSERT_EQ(gEngine.gameMode, 2) << "the choice is shown";
+  EXPECT_EQ(markerOf(91), 5);
+  endChoice();
+  gEngine.gameMode = 1;
+  gVars.V[1] = 0;
+  ASSERT_EQ(loadGame(91), 0);
+  runToChoice();
+  EXPECT_EQ(gEngine.gameMode, 2);
+  EXPECT_EQ(gVars.V[1], 5);
+  EXPECT_EQ(markerOf(92), -1) << "the loaded choice saves nothing";
 }
