@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 
 #include "platform/sdl/menu_strip.h"
 #include "platform/sdl/sdl_state.h"
@@ -17,6 +18,20 @@ constexpr uint64_t kResizeGraceMs = 500;
 constexpr int kRedrawEvery = 30;  // frames; an unchanged picture is still drawn now and then
 
 uint64_t ticks() { return SDL_GetTicks64(); }
+
+double monotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + t.tv_nsec / 1e9;
+}
+
+void writeFrameTimes() {
+  if (gSdl.frameTimesPath.empty()) return;
+  FILE* f = std::fopen(gSdl.frameTimesPath.c_str(), "w");
+  if (!f) return;
+  for (double t : gSdl.frameTimes) std::fprintf(f, "%.6f\n", t);
+  std::fclose(f);
+}
 
 int displayIndex() {
   int d = gSdl.window ? SDL_GetWindowDisplayIndex(gSdl.window) : 0;
@@ -243,11 +258,13 @@ int sdlStart() {
   gSdl.keyboardFocus = (f & SDL_WINDOW_INPUT_FOCUS) != 0;
   gSdl.mouseFocus = (f & SDL_WINDOW_MOUSE_FOCUS) != 0;
   gPlat.active = gSdl.keyboardFocus || gSdl.mouseFocus;
+  if (const char* path = SDL_getenv("ZOLT_FRAME_TIMES")) gSdl.frameTimesPath = path;
   gSdl.lastPresent = SDL_GetPerformanceCounter();
   return 0;
 }
 
 void sdlShutdown() {
+  writeFrameTimes();
   sdlDropHeldEvents();
   menuStripShutdown();
   if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
@@ -305,6 +322,7 @@ void sdlPresent() {
       if (gSdl.texture) SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &dst);
       menuStripDraw(gSdl.renderer, ww, ratio);
       SDL_RenderPresent(gSdl.renderer);
+      if (!gSdl.frameTimesPath.empty()) gSdl.frameTimes.push_back(monotonicSeconds());
       presented = true;
       gSdl.redraw = false;
       gSdl.framesSinceDraw = 0;

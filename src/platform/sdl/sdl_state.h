@@ -26,6 +26,11 @@ struct SdlState {
   bool redraw = true;               // the window needs drawing even if the frame is unchanged
   int framesSinceDraw = 0;
 
+  // ZOLT_FRAME_TIMES=FILE: the CLOCK_MONOTONIC second of every frame shown, written at shutdown
+  // (for the window benchmark: frame rate and late frames).
+  std::string frameTimesPath;
+  std::vector<double> frameTimes;
+
   // Window settings as last applied, so a setter only touches what changed.
   std::string title;
   int icon = -1;
