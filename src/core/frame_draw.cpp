@@ -62,6 +62,29 @@ struct FrameParts {
 
 FrameParts gParts;
 
+bool gDrawEveryFrame = false;
+FrameDrawCounts gCounts;
+
+// Draws the frame where it changed; returns drawFrame's result.
+int drawChangedFrame() {
+  ++gCounts.composed;
+  // A transition or a shake changes the whole picture every frame: drawn at once, no summary.
+  if (gDrawEveryFrame || gTransition.type != 0 || gShake.inFrame) {
+    platBeginFrameDraw();
+    int result = drawFrame();
+    platEndFrameDraw();
+    ++gCounts.drawn;
+    ++gCounts.drawnInFull;
+    return result;
+  }
+  // Summed up, then drawn where it differs from the frame the back buffer holds (the platform
+  // draws the kept operations; the drawing code runs once).
+  platBeginFrameSummary();
+  int result = drawFrame();
+  if (platEndFrameSummary() != 0) ++gCounts.drawn;
+  return result;
+}
+
 FrameParts framePartsNow() {
   FrameParts p;
   const bool scene = sceneDrawn();
@@ -119,5 +142,10 @@ void settleFrame(int drawResult) {
 
 void composeFrame() {
   advanceFrame();
-  settleFrame(drawFrame());
+  settleFrame(drawChangedFrame());
 }
+
+void setDrawEveryFrame(bool on) { gDrawEveryFrame = on; }
+bool drawEveryFrame() { return gDrawEveryFrame; }
+FrameDrawCounts frameDrawCounts() { return gCounts; }
+void resetFrameDrawCounts() { gCounts = FrameDrawCounts(); }

@@ -1,6 +1,8 @@
 #include "core/main_loop.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "archive/archives.h"
 #include "base/config.h"
@@ -10,6 +12,7 @@
 #include "base/set_definitions.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "core/frame_draw.h"
 #include "core/frame_driver.h"
 #include "core/run_logs.h"
 #include "core/startup.h"
@@ -138,6 +141,10 @@ static void resetForNextRun() {
 
 int runEngine(const EngineOptions& options) {
   gOptions = options;
+  // The reference for tests: every frame drawn in full, as if nothing were known to be still.
+  const char* every = std::getenv("ZOLT_DRAW_EVERY_FRAME");
+  setDrawEveryFrame(every && std::strcmp(every, "1") == 0);
+  resetFrameDrawCounts();
   resetEngineState();
   resetInterpreter();
   clearAllVariables();

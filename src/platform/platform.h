@@ -82,6 +82,20 @@ void platSetDeviceRestoreCallback(void (*callback)());
 int platBackBuffer();
 // Fills the back buffer with opaque black.
 void platClearBackBuffer();
+// Frame summaries. A frame's drawing can first run as a summary: every drawing operation into the
+// back buffer (and its clear) is summed up and nothing is drawn; other pictures are drawn into as
+// ever. The summary is compared with the frame the back buffer holds: 0 when the frame would come
+// out the same pixel for pixel, 1 when it would change (or the back buffer holds something else).
+// After a 1 the same drawing runs between platBeginFrameDraw and platEndFrameDraw, and only the
+// rectangle where the summaries differ is drawn; without a summary before it, all of it is.
+// Anything that writes the back buffer other than by these operations makes the next frame draw
+// in full.
+void platBeginFrameSummary();
+int platEndFrameSummary();
+void platBeginFrameDraw();
+void platEndFrameDraw();
+// True when the back buffer changed since it was last shown.
+bool platFrameSummaryChanged();
 // Shows the back buffer. Paced to the display's refresh; never a busy loop. In the headless
 // backend every present is one frame: the virtual clock advances 16 ms, the frame's events
 // apply, its shot is saved, and the frame counts toward the frame limit.

@@ -8,10 +8,12 @@ namespace {
 struct Texture {
   bool used = false;
   bool rule = false;
+  uint64_t serial = 0;
   PixelBuffer buf;
 };
 
 std::vector<Texture> textures;
+uint64_t lastSerial = 0;
 
 Texture* find(int handle) {
   if (handle < 0 || handle >= (int)textures.size() || !textures[handle].used) return nullptr;
@@ -22,6 +24,7 @@ int store(const PixelBuffer& buf, bool rule) {
   Texture t;
   t.used = true;
   t.rule = rule;
+  t.serial = ++lastSerial;
   t.buf = buf;
   for (size_t i = 0; i < textures.size(); ++i)
     if (!textures[i].used) {
@@ -39,12 +42,20 @@ const PixelBuffer* textureBuffer(int texture) {
   return t ? &t->buf : nullptr;
 }
 
+uint64_t textureSerial(int texture) {
+  Texture* t = find(texture);
+  return t ? t->serial : 0;
+}
+
 bool textureIsRule(int texture) {
   Texture* t = find(texture);
   return t && t->rule;
 }
 
-void texturesFreeAll() { textures.clear(); }
+void texturesFreeAll() {
+  summaryTextureFreed();
+  textures.clear();
+}
 
 int platTextureFromPicture(int picture) {
   const PixelBuffer* b = pictureBuffer(picture);
@@ -95,6 +106,7 @@ int platTextureCopyBackBuffer(int texture, int x1, int y1, int x2, int y2) {
   t->buf.pixels.reset();
   int r = platPictureCopyBackBuffer(picture, x1, y1, x2, y2);
   t->buf = *pictureBuffer(picture);
+  t->serial = ++lastSerial;
   platPictureFree(picture);
   return r == 0 ? 0 : -1;
 }
@@ -107,7 +119,10 @@ int platTextureSize(int texture, int* width, int* height) {
 }
 
 void platTextureFree(int texture) {
-  if (Texture* t = find(texture)) *t = Texture();
+  if (Texture* t = find(texture)) {
+    summaryTextureFreed();
+    *t = Texture();
+  }
 }
 
 int platTextureCount() {

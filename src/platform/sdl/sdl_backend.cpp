@@ -15,7 +15,9 @@ SdlState gSdl;
 namespace {
 
 constexpr uint64_t kResizeGraceMs = 500;
-constexpr int kRedrawEvery = 30;  // frames; an unchanged picture is still drawn now and then
+// An unchanged picture is drawn again now and then, in case a window system lost it without
+// telling (exposes and resizes redraw at once).
+constexpr uint64_t kRedrawEveryMs = 5000;
 
 uint64_t ticks() { return SDL_GetTicks64(); }
 
@@ -119,26 +121,6 @@ bool sdlEnsureVideo() {
 // A GL renderer that is itself software (llvmpipe, softpipe, swrast: no GPU, or Xvfb) spends
 // several cores to show frames that are already drawn in software; SDL's software renderer shows
 // them for a fraction of that. A renderer asked for by SDL_RENDER_DRIVER is kept.
-// A 64-bit fingerprint of a frame, to tell a still page from a changed one without keeping a copy:
-// four running sums of 64-bit words and four sums of those sums (Fletcher's checksum, lanes kept
-// apart so the loop runs at memory speed). Any change of one word changes it; two compensating
-// changes that also keep every position-weighted sum are what it would miss.
-static uint64_t frameFingerprint(const uint8_t* px, size_t bytes) {
-  uint64_t a[4] = {1, 2, 3, 4}, b[4] = {0, 0, 0, 0};
-  size_t words = bytes / 8, i = 0;
-  for (; i + 4 <= words; i += 4)
-    for (int k = 0; k < 4; ++k) {
-      uint64_t w;
-      std::memcpy(&w, px + 8 * (i + k), 8);
-      a[k] += w;
-      b[k] += a[k];
-    }
-  uint64_t h = 0;
-  for (int k = 0; k < 4; ++k) h = (h ^ a[k]) * 0x9E3779B97F4A7C15ull ^ b[k];
-  for (size_t j = i * 8; j < bytes; ++j) h = (h ^ px[j]) * 0x100000001B3ull;
-  return h;
-}
-
 // Without a render node no GL can be hardware: the GL libraries are not even loaded (they would
 // cost more memory than the whole game).
 static bool hasGpu() {
@@ -289,25 +271,42 @@ void sdlPresent() {
   sdlFitWindowToStrip();
   bool presented = false;
   if (gSdl.renderer) {
-    int bw = 0, bh = 0;
-    uint8_t* px = platPicturePixels(gPlat.backBuffer);
-    platPictureSize(gPlat.backBuffer, &bw, &bh);
+    // Read only: reading the back buffer is no write into it.
+    const PixelBuffer* back = pictureBuffer(gPlat.backBuffer);
+    const uint8_t* px = back ? back->data() : nullptr;
+    int bw = back ? back->width : 0, bh = back ? back->height : 0;
     if (px && (bw != gSdl.textureWidth || bh != gSdl.textureHeight)) sdlRecreateTextures();
     bool changed = false;
     if (px && gSdl.texture && bw == gSdl.textureWidth && bh == gSdl.textureHeight) {
-      size_t n = (size_t)bw * bh * 4;
-      uint64_t fingerprint = frameFingerprint(px, n);
-      if (!gSdl.shownValid || fingerprint != gSdl.shownFingerprint) {
-        gSdl.shownFingerprint = fingerprint;
-        gSdl.shownValid = true;
-        SDL_UpdateTexture(gSdl.texture, nullptr, px, bw * 4);
+      // The engine's drawing says what changed since the last present: only that goes into the
+      // texture, written straight into its locked pixels.
+      SummaryRect r;
+      bool dirty = summaryShownChange(&r);
+      if (!gSdl.shownValid) {
+        r = SummaryRect{0, 0, bw, bh};
+        dirty = true;
+      }
+      if (dirty && !r.empty()) {
+        SDL_Rect area{r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(gSdl.texture, &area, &pixels, &pitch) == 0) {
+          for (int y = 0; y < area.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(pixels) + (size_t)y * pitch, px + ((size_t)(r.y1 + y) * bw + r.x1) * 4,
+                        (size_t)area.w * 4);
+          SDL_UnlockTexture(gSdl.texture);
+        } else {
+          SDL_UpdateTexture(gSdl.texture, &area, px + ((size_t)r.y1 * bw + r.x1) * 4, bw * 4);
+        }
         changed = true;
       }
+      gSdl.shownValid = true;
+      summaryPresented();
     }
     int ww = 0, wh = 0;
     SDL_GetWindowSize(gSdl.window, &ww, &wh);
     // A still page is not drawn again every refresh: that keeps an idle game off the processor.
-    if (changed || gSdl.redraw || menuStripChanged(ww) || ++gSdl.framesSinceDraw >= kRedrawEvery) {
+    if (changed || gSdl.redraw || menuStripChanged(ww) || ticks() - gSdl.lastDrawTicks >= kRedrawEveryMs) {
       int ow = 0, oh = 0;
       SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh);
       double ratio = ww > 0 && ow > 0 ? (double)ow / ww : 1.0;
@@ -325,7 +324,7 @@ void sdlPresent() {
       if (!gSdl.frameTimesPath.empty()) gSdl.frameTimes.push_back(monotonicSeconds());
       presented = true;
       gSdl.redraw = false;
-      gSdl.framesSinceDraw = 0;
+      gSdl.lastDrawTicks = ticks();
     }
   }
   pace(presented);

@@ -21,10 +21,9 @@ struct SdlState {
   bool vsync = false;
   int fastPresents = 0;
   uint64_t lastPresent = 0;  // performance counter at the last paced frame
-  uint64_t shownFingerprint = 0;  // fingerprint of the back buffer as last uploaded
-  bool shownValid = false;
+  bool shownValid = false;          // the texture holds the back buffer as last shown
   bool redraw = true;               // the window needs drawing even if the frame is unchanged
-  int framesSinceDraw = 0;
+  uint64_t lastDrawTicks = 0;
 
   // ZOLT_FRAME_TIMES=FILE: the CLOCK_MONOTONIC second of every frame shown, written at shutdown
   // (for the window benchmark: frame rate and late frames).
