@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // Backend choice and life
@@ -279,6 +280,16 @@ std::string platDiskPath(const std::string& enginePath);
 // archive extension) when that file is a ZIP, else from the disk folder. A NUL byte, a drive
 // letter or a ".." component is never found.
 int platReadFile(const std::string& enginePath, std::string& out);
+// Maps a disk file into memory to be read in place: its pages are read when first touched, and
+// writes into the mapping stay in this process (the file is never changed). Returns a mapping
+// handle (>= 0) with *data and *size, or -1 (not on disk, e.g. inside a ZIP, empty or unreadable:
+// read it with platReadFile then). The file must not be cut short while mapped; files the engine
+// writes are replaced by a rename, which leaves a mapping of the old one as it was.
+int platMapFile(const std::string& enginePath, uint8_t** data, size_t* size);
+void platUnmapFile(int mapping);
+// As platWriteFileAtomic, the data given in parts written one after the other (no copy of the
+// whole is made).
+int platWriteFileAtomicParts(const std::string& enginePath, const std::vector<std::pair<const void*, size_t>>& parts);
 // Whether platReadFile would find the file (same ZIP and safety rules).
 bool platFileExists(const std::string& enginePath);
 // Whether a file on disk given by its UTF-8 path (absolute or relative to the game folder) can
