@@ -1,5 +1,9 @@
 #include "core/frame_draw.h"
 
+#include <algorithm>
+
+#include "base/config.h"
+#include "base/config_fields.h"
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
@@ -9,6 +13,8 @@
 #include "graphics/sprites.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
+#include "script/interpreter.h"
+#include "sound/channels.h"
 #include "system/screen_mode.h"
 #include "text/choices.h"
 #include "text/message.h"
@@ -143,6 +149,29 @@ void settleFrame(int drawResult) {
 void composeFrame() {
   advanceFrame();
   settleFrame(drawChangedFrame());
+}
+
+int stillStepsAhead() {
+  const EngineState& e = gEngine;
+  if (e.gameMode != 1 || e.systemScreen != 0 || e.previousSystemScreen != 0 || e.panelKind != 0 ||
+      e.sideMenuState != 0 || e.movieState != 0 || e.objectScriptState != 0 || e.waitTimer != 0)
+    return 0;
+  if ((e.waitState != 1 && e.waitState != 2) || e.skipMode || e.autoMode) return 0;
+  if (messageTyping() || windowFading() || gTransition.type != 0 || gShake.kind != 0) return 0;
+  if (gScript.syncFired < gScript.syncCount || voicePlaying()) return 0;
+  if (gSound.rampLevel >= 0 || gSound.musicFadeLeft > 0) return 0;
+  for (int step : gSound.loopStep)
+    if (step != 0) return 0;
+  if (platButtons() != 0) return 0;
+  uint8_t keys[256];
+  platKeyState(keys);
+  for (uint8_t k : keys)
+    if (k) return 0;
+  // The click icon moves on one tick a step and shows its next frame when the ticks are full.
+  const int frames = gConfig.values[kCfgClickIconFrames];
+  const int ticks = std::max(1, gConfig.values[kCfgClickIconTicks]);
+  if (e.waitState == 1 && frames > 0) return std::max(0, ticks - gWindow.clickTick);
+  return 30;
 }
 
 void setDrawEveryFrame(bool on) { gDrawEveryFrame = on; }

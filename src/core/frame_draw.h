@@ -27,3 +27,9 @@ struct FrameDrawCounts {
 };
 FrameDrawCounts frameDrawCounts();
 void resetFrameDrawCounts();
+// How many of the next frame steps are known to change nothing on the screen and nothing the
+// game's timing hangs on, from the state alone: a message wait with everything settled (no
+// typing, fade, transition, shake, due SYNC event, voice, sound fade, skip or auto mode, no
+// button or key held, no screen or panel open). Only the click icon moves then, and the count
+// reaches the step that shows its next frame. 0 when anything else may move.
+int stillStepsAhead();

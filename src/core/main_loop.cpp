@@ -1,5 +1,6 @@
 #include "core/main_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,8 +88,34 @@ static void setUpPlatform() {
   platSetWindowTitle(gConfig.gameTitle);
 }
 
+// A still page in the window: the frame steps that cannot change the picture run at once, back
+// to back and without presenting, and the loop sleeps until the step that will (the click icon's
+// next frame), or until the window has an event. Game time stays the same count of steps; the
+// processor sleeps instead of waking 60 times a second. A step that draws after all is shown at
+// once. Headless, every step presents as ever.
+static void runStillStepsAhead(int32_t passStart) {
+  int steps = std::min(stillStepsAhead(), 30);
+  if (steps <= 1) return;
+  for (int k = 1; k < steps; ++k) {
+    int drawn = frameDrawCounts().drawn;
+    gEngine.frameStart = platClock();
+    runFrame();
+    gEngine.framesBehind = 0;
+    ++gEngine.frameCounter;
+    if (platProcessMessages() == -1 || gEngine.quitRequested) return;
+    if (frameDrawCounts().drawn != drawn) {
+      platPresent();
+      return;
+    }
+    if (stillStepsAhead() == 0) return;
+  }
+  int32_t wait = passStart + 16 * steps - platClock();
+  if (wait > 0) platWaitForEvent(wait);
+}
+
 static void runLoop() {
   while (gEngine.quitRequested == 0 && !platCloseRequested()) {
+    int drawnBefore = frameDrawCounts().drawn;
     gEngine.frameStart = platClock();
     runFrame();
     if (platProcessMessages() == -1) break;
@@ -116,6 +143,8 @@ static void runLoop() {
       default: break;
     }
     ++gEngine.frameCounter;
+    if (platWaitsForEvents() && frameDrawCounts().drawn == drawnBefore && !platCloseRequested())
+      runStillStepsAhead(gEngine.frameStart);
   }
 }
 

@@ -176,6 +176,7 @@ struct Backend {
   void (*soundClose)();                // called while the sounds still exist
   void (*soundCatchUp)();              // mixes up to now before a sound changes
   bool (*inputScriptFinished)();       // no scripted events left
+  void (*waitForEvent)(int ms);        // nullptr: the backend presents every frame step
 };
 
 extern const Backend kHeadlessBackend;  // headless/headless.cpp

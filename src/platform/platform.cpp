@@ -154,6 +154,12 @@ void platPresent() {
   if (gPlat.options.frameLimit >= 0 && gPlat.frameCount >= gPlat.options.frameLimit) gPlat.closeRequested = true;
 }
 
+bool platWaitsForEvents() { return gPlat.started && gBackend->waitForEvent != nullptr; }
+
+void platWaitForEvent(int ms) {
+  if (ms > 0 && platWaitsForEvents()) gBackend->waitForEvent(ms);
+}
+
 int platFrameCount() { return gPlat.frameCount; }
 void platSetWaitingForPlayer(bool waiting) { gPlat.waitingForPlayer = waiting; }
 bool platInputScriptFinished() { return gBackend->inputScriptFinished(); }

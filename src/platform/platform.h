@@ -97,6 +97,11 @@ void platBeginFrameDraw();
 void platEndFrameDraw();
 // True when the back buffer changed since it was last shown.
 bool platFrameSummaryChanged();
+// True when the backend can wait for window events (the window: a still game may sleep until its
+// next change or an event); false headless, where every frame step presents.
+bool platWaitsForEvents();
+// Sleeps until the window has an event or ms have passed.
+void platWaitForEvent(int ms);
 // Shows the back buffer. Paced to the display's refresh; never a busy loop. In the headless
 // backend every present is one frame: the virtual clock advances 16 ms, the frame's events
 // apply, its shot is saved, and the frame counts toward the frame limit.

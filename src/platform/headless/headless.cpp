@@ -385,4 +385,5 @@ const Backend kHeadlessBackend = {
     .soundClose = headlessSoundClose,
     .soundCatchUp = headlessSoundCatchUp,
     .inputScriptFinished = headlessInputScriptFinished,
+    .waitForEvent = nullptr,
 };

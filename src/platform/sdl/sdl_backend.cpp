@@ -438,6 +438,12 @@ void sdlSetTextInput(bool on) {
 int sdlMenuHeight() { return gSdl.window ? menuStripHeight() : 0; }
 
 static void sdlSoundCatchUp() {}  // the device pulls the mix itself
+
+// Events held back by the pump count as waiting too.
+static void sdlWaitForEvent(int ms) {
+  if (!gSdl.videoInit || !gSdl.held.empty()) return;
+  SDL_WaitEventTimeout(nullptr, ms);
+}
 static bool sdlInputScriptFinished() { return false; }
 
 const Backend kSdlBackend = {
@@ -460,4 +466,5 @@ const Backend kSdlBackend = {
     .soundClose = sdlAudioClose,
     .soundCatchUp = sdlSoundCatchUp,
     .inputScriptFinished = sdlInputScriptFinished,
+    .waitForEvent = sdlWaitForEvent,
 };
