@@ -101,6 +101,39 @@ void pace(bool presented) {
   }
 }
 
+// SDL's software renderer draws into the window's own surface. A frame shown at its own size is
+// copied straight there, only the rectangle that changed, and only that rectangle goes to the
+// display: one copy, where the streaming texture would take the frame in and then copy it out
+// again. False when this does not apply (another renderer, a scaled or letter-boxed picture, the
+// menu strip or bars to draw, a surface of another format); the texture path does it then.
+bool presentToWindowSurface(const uint8_t* px, int bw, int bh, const SummaryRect& r, bool dirty, int ww) {
+  if (!gSdl.software || gSdl.redraw || menuStripChanged(ww) || ticks() - gSdl.lastDrawTicks >= kRedrawEveryMs)
+    return false;
+  int ow = 0, oh = 0, wh = 0;
+  SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh);
+  SDL_GetWindowSize(gSdl.window, &ww, &wh);
+  GameRect g = sdlGameRect();
+  if (ow != ww || oh != wh || g.width != bw || g.height != bh) return false;
+  SDL_Surface* s = SDL_GetWindowSurface(gSdl.window);
+  if (!s || !s->format || (s->format->format != SDL_PIXELFORMAT_RGB888 && s->format->format != SDL_PIXELFORMAT_ARGB8888) ||
+      g.x < 0 || g.y < 0 || g.x + bw > s->w || g.y + bh > s->h)
+    return false;
+  if (!dirty || r.empty()) return true;
+  // What the renderer has queued (the strip) goes into the surface first.
+  SDL_RenderFlush(gSdl.renderer);
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  const int w = r.x2 - r.x1;
+  for (int y = r.y1; y < r.y2; ++y)
+    std::memcpy(static_cast<uint8_t*>(s->pixels) + (size_t)(g.y + y) * s->pitch + (size_t)(g.x + r.x1) * 4,
+                px + ((size_t)y * bw + r.x1) * 4, (size_t)w * 4);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  SDL_Rect area{g.x + r.x1, g.y + r.y1, w, r.y2 - r.y1};
+  SDL_UpdateWindowSurfaceRects(gSdl.window, &area, 1);
+  // The texture did not take this frame: the next frame drawn through it takes all of it.
+  gSdl.shownValid = false;
+  return true;
+}
+
 }  // namespace
 
 bool sdlEnsureVideo() {
@@ -220,6 +253,7 @@ int sdlStart() {
   SDL_ShowWindow(gSdl.window);
   SDL_RendererInfo info;
   gSdl.vsync = SDL_GetRendererInfo(gSdl.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  gSdl.software = SDL_GetRendererInfo(gSdl.renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
   sdlRecreateTextures();
   if (!gSdl.texture) {
     std::fprintf(stderr, "zolt: cannot make the screen texture: %s\n", SDL_GetError());
@@ -277,6 +311,17 @@ void sdlPresent() {
     int bw = back ? back->width : 0, bh = back ? back->height : 0;
     if (px && (bw != gSdl.textureWidth || bh != gSdl.textureHeight)) sdlRecreateTextures();
     bool changed = false;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(gSdl.window, &windowWidth, &windowHeight);
+    SummaryRect shownChange;
+    bool shownDirty = px && summaryShownChange(&shownChange);
+    if (px && gSdl.shownValidSurface && presentToWindowSurface(px, bw, bh, shownChange, shownDirty, windowWidth)) {
+      summaryPresented();
+      pace(shownDirty);
+      ++gPlat.frameCount;
+      if (shownDirty && !gSdl.frameTimesPath.empty()) gSdl.frameTimes.push_back(monotonicSeconds());
+      return;
+    }
     if (px && gSdl.texture && bw == gSdl.textureWidth && bh == gSdl.textureHeight) {
       // The engine's drawing says what changed since the last present: only that goes into the
       // texture, written straight into its locked pixels.
@@ -322,6 +367,8 @@ void sdlPresent() {
       menuStripDraw(gSdl.renderer, ww, ratio);
       SDL_RenderPresent(gSdl.renderer);
       if (!gSdl.frameTimesPath.empty()) gSdl.frameTimes.push_back(monotonicSeconds());
+      // The window surface now holds the whole frame: changes can go straight into it.
+      gSdl.shownValidSurface = gSdl.texture != nullptr;
       presented = true;
       gSdl.redraw = false;
       gSdl.lastDrawTicks = ticks();

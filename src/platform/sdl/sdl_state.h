@@ -22,6 +22,8 @@ struct SdlState {
   int fastPresents = 0;
   uint64_t lastPresent = 0;  // performance counter at the last paced frame
   bool shownValid = false;          // the texture holds the back buffer as last shown
+  bool shownValidSurface = false;   // the window surface holds the whole frame as last shown
+  bool software = false;            // SDL's software renderer: it draws into the window surface
   bool redraw = true;               // the window needs drawing even if the frame is unchanged
   uint64_t lastDrawTicks = 0;
 
