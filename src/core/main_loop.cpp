@@ -102,7 +102,8 @@ static void runStillStepsAhead(int32_t passStart) {
     runFrame();
     gEngine.framesBehind = 0;
     ++gEngine.frameCounter;
-    if (platProcessMessages() == -1 || gEngine.quitRequested) return;
+    // Events are looked at by the wait below and by the next pass: these steps take microseconds.
+    if (gEngine.quitRequested) return;
     if (frameDrawCounts().drawn != drawn) {
       platPresent();
       return;

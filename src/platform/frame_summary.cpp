@@ -55,13 +55,12 @@ uint64_t hashOf(const SummaryOp& op) {
   int64_t v[] = {op.kind, op.a[0], op.a[1], op.a[2], op.a[3], op.a[4], op.a[5], op.a[6], op.a[7], op.texture,
                  (int64_t)op.textureSerial, op.rule, (int64_t)op.ruleSerial, op.transparent, op.blend, op.brightR,
                  op.brightG, op.brightB, op.clipX1, op.clipY1, op.clipX2, op.clipY2};
-  uint64_t h = 0xCBF29CE484222325ull;
+  // A word at a time (the multiply-xorshift of splitmix64): a still page sums up some hundred
+  // operations every frame step.
+  uint64_t h = 0x9E3779B97F4A7C15ull;
   for (int64_t x : v) {
-    uint64_t u = (uint64_t)x;
-    for (int b = 0; b < 8; ++b) {
-      h ^= (u >> (8 * b)) & 0xFF;
-      h *= 0x100000001B3ull;
-    }
+    h = (h ^ (uint64_t)x) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
   }
   return h;
 }
