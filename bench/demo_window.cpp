@@ -2,7 +2,8 @@
 // seconds from start to the first presented frame with a cold and a warm "_FONTSET.ZLT", CPU
 // (percent of one core) while a page waits for a click and during continuous crossfades, each over
 // 10 s, the frames shown in each (from the engine's ZOLT_FRAME_TIMES log), CPU per crossfade
-// frame, frames shown more than 25 ms after the one before, and the peak resident memory. Needs
+// frame, frames shown more than 25 ms after the one before, and the peak resident memory (warm
+// start, idle page and crossfades; the cold starts apart). Needs
 // Xvfb and xdotool (tools/bootstrap installs them).
 //
 // ZOLT_BENCH_SHOT=FILE.xwd keeps an X screenshot of the waiting first page.
@@ -317,7 +318,7 @@ void DemoWindow(benchmark::State& state) {
       state.SkipWithError(s.error.c_str());
       return;
     }
-    double peak = 0;
+    double peak = 0, coldPeak = 0;  // cold starts build the atlas in memory: counted apart
     // Cold: no "_FONTSET.ZLT", so start-up renders every glyph and writes it; warm: it is read.
     std::vector<double> cold, warm;
     for (int k = 0; k < 6; ++k) {
@@ -327,7 +328,8 @@ void DemoWindow(benchmark::State& state) {
       pid_t pid = s.startEngine(s.game, &seconds);
       if (pid < 0) break;
       sleepMs(300);
-      peak = std::max(peak, peakMiB(pid));
+      double& into = isCold ? coldPeak : peak;
+      into = std::max(into, peakMiB(pid));
       stop(pid);
       (isCold ? cold : warm).push_back(seconds);
     }
@@ -383,6 +385,7 @@ void DemoWindow(benchmark::State& state) {
     state.counters["crossfade_cpu_ms_per_frame"] = fadeShown.frames ? fadeCpu * 1000 / fadeShown.frames : 0;
     state.counters["crossfade_late_frames"] = fadeShown.late;
     state.counters["peak_rss_MiB"] = peak;
+    state.counters["peak_rss_cold_start_MiB"] = coldPeak;
     state.counters["whole_play_peak_rss_MiB"] = playPeak;
   }
 }
