@@ -358,6 +358,12 @@ void DemoWindow(benchmark::State& state) {
       stop(pid);
       idleShown = framesShown(frames, idleT0, idleT1);
     }
+    // A first start of the crossfade game makes its "_FONTSET.ZLT"; the measured one reads it.
+    pid = s.startEngine(s.crossfadeGame, &seconds);
+    if (pid > 0) {
+      sleepMs(300);
+      stop(pid);
+    }
     pid = s.startEngine(s.crossfadeGame, &seconds);
     if (pid > 0) {
       sleepMs(2000);

@@ -153,10 +153,18 @@ void composeFrame() {
 
 int stillStepsAhead() {
   const EngineState& e = gEngine;
-  if (e.gameMode != 1 || e.systemScreen != 0 || e.previousSystemScreen != 0 || e.panelKind != 0 ||
-      e.sideMenuState != 0 || e.movieState != 0 || e.objectScriptState != 0 || e.waitTimer != 0)
+  if ((e.gameMode != 1 && e.gameMode != 2) || e.systemScreen != 0 || e.previousSystemScreen != 0 ||
+      e.panelKind != 0 || e.sideMenuState != 0 || e.movieState != 0 || e.objectScriptState != 0 ||
+      e.waitTimer != 0 || e.skipMode || e.autoMode)
     return 0;
-  if ((e.waitState != 1 && e.waitState != 2) || e.skipMode || e.autoMode) return 0;
+  if (e.gameMode == 1 && e.waitState != 1 && e.waitState != 2) return 0;
+  // A choice waits for the pointer: nothing moves unless it is being decided (its blink) or is a
+  // click map (its highlights may fade).
+  if (e.gameMode == 2) {
+    if (gClickMap.active || gChoice.countdown != 0) return 0;
+    for (int i = 0; i < gChoice.count; ++i)
+      if (gChoice.options[i].fade) return 0;
+  }
   if (messageTyping() || windowFading() || gTransition.type != 0 || gShake.kind != 0) return 0;
   if (gScript.syncFired < gScript.syncCount || voicePlaying()) return 0;
   if (gSound.rampLevel >= 0 || gSound.musicFadeLeft > 0) return 0;
@@ -170,7 +178,7 @@ int stillStepsAhead() {
   // The click icon moves on one tick a step and shows its next frame when the ticks are full.
   const int frames = gConfig.values[kCfgClickIconFrames];
   const int ticks = std::max(1, gConfig.values[kCfgClickIconTicks]);
-  if (e.waitState == 1 && frames > 0) return std::max(0, ticks - gWindow.clickTick);
+  if (e.gameMode == 1 && e.waitState == 1 && frames > 0) return std::max(0, ticks - gWindow.clickTick);
   return 30;
 }
 
