@@ -129,6 +129,9 @@ bool presentToWindowSurface(const uint8_t* px, int bw, int bh, const SummaryRect
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_Rect area{g.x + r.x1, g.y + r.y1, w, r.y2 - r.y1};
   SDL_UpdateWindowSurfaceRects(gSdl.window, &area, 1);
+  // A whole frame sent is as good as the occasional redraw of an unchanged window: moving
+  // pictures do not take the slower path every few seconds.
+  if (r.x1 == 0 && r.y1 == 0 && r.x2 == bw && r.y2 == bh) gSdl.lastDrawTicks = ticks();
   // The texture did not take this frame: the next frame drawn through it takes all of it.
   gSdl.shownValid = false;
   return true;
