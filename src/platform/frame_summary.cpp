@@ -181,6 +181,8 @@ int platEndFrameSummary() {
     return 1;
   }
   gSum.mode = 0;
+  // A new back buffer made in the middle of the frame (a screen mode set again) holds nothing.
+  followBackBuffer();
   bool comparable = gSum.heldValid && gSum.ops.size() == gSum.held.size();
   SummaryRect change;
   if (comparable) {

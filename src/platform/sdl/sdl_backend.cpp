@@ -115,8 +115,10 @@ bool presentToWindowSurface(const uint8_t* px, int bw, int bh, const SummaryRect
   GameRect g = sdlGameRect();
   if (ow != ww || oh != wh || g.width != bw || g.height != bh) return false;
   SDL_Surface* s = SDL_GetWindowSurface(gSdl.window);
-  if (!s || !s->format || (s->format->format != SDL_PIXELFORMAT_RGB888 && s->format->format != SDL_PIXELFORMAT_ARGB8888) ||
-      g.x < 0 || g.y < 0 || g.x + bw > s->w || g.y + bh > s->h)
+  // Only the surface the last full frame went into holds the rest of the picture.
+  if (!s || s != gSdl.fullSurface || s->w != gSdl.fullSurfaceWidth || s->h != gSdl.fullSurfaceHeight || !s->format ||
+      (s->format->format != SDL_PIXELFORMAT_RGB888 && s->format->format != SDL_PIXELFORMAT_ARGB8888) || g.x < 0 ||
+      g.y < 0 || g.x + bw > s->w || g.y + bh > s->h)
     return false;
   if (!dirty || r.empty()) return true;
   // What the renderer has queued (the strip) goes into the surface first.
@@ -372,6 +374,12 @@ void sdlPresent() {
       if (!gSdl.frameTimesPath.empty()) gSdl.frameTimes.push_back(monotonicSeconds());
       // The window surface now holds the whole frame: changes can go straight into it.
       gSdl.shownValidSurface = gSdl.texture != nullptr;
+      if (gSdl.software) {
+        SDL_Surface* s = SDL_GetWindowSurface(gSdl.window);
+        gSdl.fullSurface = s;
+        gSdl.fullSurfaceWidth = s ? s->w : 0;
+        gSdl.fullSurfaceHeight = s ? s->h : 0;
+      }
       presented = true;
       gSdl.redraw = false;
       gSdl.lastDrawTicks = ticks();

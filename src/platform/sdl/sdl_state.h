@@ -24,6 +24,8 @@ struct SdlState {
   bool shownValid = false;          // the texture holds the back buffer as last shown
   bool shownValidSurface = false;   // the window surface holds the whole frame as last shown
   bool software = false;            // SDL's software renderer: it draws into the window surface
+  SDL_Surface* fullSurface = nullptr;  // the window surface the last whole frame was drawn into
+  int fullSurfaceWidth = 0, fullSurfaceHeight = 0;
   bool redraw = true;               // the window needs drawing even if the frame is unchanged
   uint64_t lastDrawTicks = 0;
 
