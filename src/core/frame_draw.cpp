@@ -170,10 +170,10 @@ int stillStepsAhead() {
   if (gSound.rampLevel >= 0 || gSound.musicFadeLeft > 0) return 0;
   for (int step : gSound.loopStep)
     if (step != 0) return 0;
-  if (platButtons() != 0) return 0;
-  uint8_t keys[256];
-  platKeyState(keys);
-  for (uint8_t k : keys)
+  // Held buttons and keys as the input step last read them (reading the platform's here would
+  // take presses from the input step).
+  if (e.mouseButtons != 0) return 0;
+  for (uint8_t k : e.keyTables[e.currentKeyTable & 1])
     if (k) return 0;
   // The click icon moves on one tick a step and shows its next frame when the ticks are full.
   const int frames = gConfig.values[kCfgClickIconFrames];
