@@ -302,12 +302,18 @@ void sdlShutdown() {
 int sdlProcessMessages() {
   sdlPumpEvents();
   sdlFitWindowToStrip();
+  gSdl.pumpedForPresent = true;
   return gPlat.closeRequested ? -1 : 0;
 }
 
 void sdlPresent() {
-  sdlPumpEvents();
-  sdlFitWindowToStrip();
+  // The main loop has just looked at the events (each look is a round of X requests); loops
+  // that present without doing so have them looked at here.
+  if (!gSdl.pumpedForPresent) {
+    sdlPumpEvents();
+    sdlFitWindowToStrip();
+  }
+  gSdl.pumpedForPresent = false;
   bool presented = false;
   if (gSdl.renderer) {
     // Read only: reading the back buffer is no write into it.

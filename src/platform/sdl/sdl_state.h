@@ -28,6 +28,7 @@ struct SdlState {
   int fullSurfaceWidth = 0, fullSurfaceHeight = 0;
   bool redraw = true;               // the window needs drawing even if the frame is unchanged
   uint64_t lastDrawTicks = 0;
+  bool pumpedForPresent = false;    // events were pumped since the last present
 
   // ZOLT_FRAME_TIMES=FILE: the CLOCK_MONOTONIC second of every frame shown, written at shutdown
   // (for the window benchmark: frame rate and late frames).
