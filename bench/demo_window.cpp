@@ -1,7 +1,10 @@
 // The demo game in the real SDL window under Xvfb, measured on the engine's process only:
 // seconds from start to the first presented frame with a cold and a warm "_FONTSET.ZLT", CPU
 // (percent of one core) while a page waits for a click and during continuous crossfades, each over
-// 10 s, and the peak resident memory. Needs Xvfb and xdotool (tools/bootstrap installs them).
+// 10 s, the frames shown in each (from the engine's ZOLT_FRAME_TIMES log), CPU per crossfade
+// frame, frames shown more than 25 ms after the one before, and the peak resident memory (warm
+// start, idle page and crossfades; the cold starts apart). Needs
+// Xvfb and xdotool (tools/bootstrap installs them).
 //
 // ZOLT_BENCH_SHOT=FILE.xwd keeps an X screenshot of the waiting first page.
 #include <benchmark/benchmark.h>
@@ -34,6 +37,13 @@ double monotonic() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return (double)t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// The build whose engine is measured: ZOLT_BENCH_BUILD_DIR, else the one this benchmark belongs to
+// (an old build kept aside can be measured beside the new one in the same session).
+std::string buildDir() {
+  const char* dir = std::getenv("ZOLT_BENCH_BUILD_DIR");
+  return dir && *dir ? dir : ZOLT_BINARY_DIR;
 }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -134,7 +144,7 @@ struct Session {
     fs::create_directories(root / "settings");
     // The built demo, without its save files.
     game = root / "game";
-    fs::path built = fs::path(ZOLT_BINARY_DIR) / "demo-game";
+    fs::path built = fs::path(buildDir()) / "demo-game";
     if (!fs::exists(built / "_CONFIG.ZLT")) {
       error = "build the demo first (the build makes build/demo-game)";
       return;
@@ -150,7 +160,7 @@ struct Session {
         << "; Continuous crossfades of one second each.\n@TITLEMODE 0\n!S12=1\n:AGAIN\n"
            "@BG bg_harbor,1000\n@BG bg_dusk,1000\n@GO AGAIN\n";
     crossfadeGame = root / "crossfade-game";
-    pid_t kit = spawn({ZOLT_BINARY_DIR "/zoltkit", "build", source.string(), crossfadeGame.string()}, {},
+    pid_t kit = spawn({buildDir() + "/zoltkit", "build", source.string(), crossfadeGame.string()}, {},
                       (root / "kit.log").string());
     int status = -1;
     if (kit > 0) waitpid(kit, &status, 0);
@@ -195,7 +205,8 @@ struct Session {
     // The dummy audio driver still runs the mixer, as a sound card would.
     return {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + (root / "run").string(),
             "ZOLT_SETTINGS_DIR=" + (root / "settings").string(), "XDG_DATA_HOME=" + (root / "data").string(),
-            "XDG_CACHE_HOME=" + (root / "cache").string(), "SDL_AUDIODRIVER=dummy"};
+            "XDG_CACHE_HOME=" + (root / "cache").string(), "SDL_AUDIODRIVER=dummy",
+            "ZOLT_FRAME_TIMES=" + (root / "frames.txt").string()};
   }
 
   // Starts the engine on a game folder; *seconds gets the time to its first presented frame.
@@ -203,7 +214,7 @@ struct Session {
     std::string stamp = (root / "stamp.txt").string();
     fs::remove(stamp);
     double t0 = monotonic();
-    pid_t pid = spawn({ZOLT_BINARY_DIR "/zolt", "--first-frame-stamp", stamp, folder.string()}, env(),
+    pid_t pid = spawn({buildDir() + "/zolt", "--first-frame-stamp", stamp, folder.string()}, env(),
                       (root / "zolt.log").string());
     double deadline = t0 + 30;
     while (pid > 0 && monotonic() < deadline) {
@@ -257,7 +268,7 @@ struct Session {
     events = "wait click 640 254\n" + pages(160) + "wait click 570 200\n" + pages(20) + "wait click 820 430\n" +
              pages(30) + "wait click 640 254\n" + pages(40);
     std::ofstream(root / "play.txt") << events;
-    pid_t pid = spawn({ZOLT_BINARY_DIR "/zolt", "--headless", "--frames", "8000", "--input",
+    pid_t pid = spawn({buildDir() + "/zolt", "--headless", "--frames", "8000", "--input",
                        (root / "play.txt").string(), game.string()},
                       env(), (root / "play.log").string());
     if (pid < 0) return 0;
@@ -270,6 +281,26 @@ struct Session {
   pid_t lastPid = -1;
   std::string windowId;
 };
+
+// Frames the engine showed from t0 to t1 (CLOCK_MONOTONIC seconds), and how many of them came
+// more than 25 ms after the frame before.
+struct Shown {
+  int frames = 0, late = 0;
+};
+
+Shown framesShown(const fs::path& log, double t0, double t1) {
+  std::ifstream in(log);
+  Shown s;
+  double t = 0, previous = -1;
+  while (in >> t) {
+    if (t >= t0 && t <= t1) {
+      ++s.frames;
+      if (previous >= t0 && t - previous > 0.025) ++s.late;
+    }
+    previous = t;
+  }
+  return s;
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -288,7 +319,7 @@ void DemoWindow(benchmark::State& state) {
       state.SkipWithError(s.error.c_str());
       return;
     }
-    double peak = 0;
+    double peak = 0, coldPeak = 0;  // cold starts build the atlas in memory: counted apart
     // Cold: no "_FONTSET.ZLT", so start-up renders every glyph and writes it; warm: it is read.
     std::vector<double> cold, warm;
     for (int k = 0; k < 6; ++k) {
@@ -298,22 +329,27 @@ void DemoWindow(benchmark::State& state) {
       pid_t pid = s.startEngine(s.game, &seconds);
       if (pid < 0) break;
       sleepMs(300);
-      peak = std::max(peak, peakMiB(pid));
+      double& into = isCold ? coldPeak : peak;
+      into = std::max(into, peakMiB(pid));
       stop(pid);
       (isCold ? cold : warm).push_back(seconds);
     }
     // A page waiting for a click: the title's first button, then the first page once typed.
     double seconds = 0;
     pid_t pid = s.startEngine(s.game, &seconds);
-    double idle = 0, crossfade = 0;
+    double idle = 0, crossfade = 0, idleT0 = 0, idleT1 = 0, fadeT0 = 0, fadeT1 = 0, fadeCpu = 0;
+    fs::path frames = s.root / "frames.txt";
+    Shown idleShown, fadeShown;
     if (pid > 0) {
       s.lastPid = pid;
       sleepMs(2500);  // the title's one-second fade-in and its menu
       s.click(640, 254);
       sleepMs(6000);  // the first background, then the first line typed in full
-      double c0 = cpuSeconds(pid), t0 = monotonic();
+      double c0 = cpuSeconds(pid);
+      idleT0 = monotonic();
       sleepMs(10000);
-      idle = (cpuSeconds(pid) - c0) / (monotonic() - t0) * 100;
+      idleT1 = monotonic();
+      idle = (cpuSeconds(pid) - c0) / (idleT1 - idleT0) * 100;
       if (const char* shot = std::getenv("ZOLT_BENCH_SHOT")) {
         fs::remove(shot);
         pid_t xwd = spawn({"xwd", "-silent", "-id", s.windowId}, s.env(), shot);
@@ -321,15 +357,26 @@ void DemoWindow(benchmark::State& state) {
       }
       peak = std::max(peak, peakMiB(pid));
       stop(pid);
+      idleShown = framesShown(frames, idleT0, idleT1);
+    }
+    // A first start of the crossfade game makes its "_FONTSET.ZLT"; the measured one reads it.
+    pid = s.startEngine(s.crossfadeGame, &seconds);
+    if (pid > 0) {
+      sleepMs(300);
+      stop(pid);
     }
     pid = s.startEngine(s.crossfadeGame, &seconds);
     if (pid > 0) {
       sleepMs(2000);
-      double c0 = cpuSeconds(pid), t0 = monotonic();
+      double c0 = cpuSeconds(pid);
+      fadeT0 = monotonic();
       sleepMs(10000);
-      crossfade = (cpuSeconds(pid) - c0) / (monotonic() - t0) * 100;
+      fadeT1 = monotonic();
+      fadeCpu = cpuSeconds(pid) - c0;
+      crossfade = fadeCpu / (fadeT1 - fadeT0) * 100;
       peak = std::max(peak, peakMiB(pid));
       stop(pid);
+      fadeShown = framesShown(frames, fadeT0, fadeT1);
     }
     double playPeak = s.headlessPlayPeakMiB();
     if (!s.error.empty()) {
@@ -340,7 +387,12 @@ void DemoWindow(benchmark::State& state) {
     state.counters["start_warm_s"] = median(warm);
     state.counters["idle_page_cpu_pct"] = idle;
     state.counters["crossfade_cpu_pct"] = crossfade;
+    state.counters["idle_frames_shown"] = idleShown.frames;
+    state.counters["crossfade_frames_shown"] = fadeShown.frames;
+    state.counters["crossfade_cpu_ms_per_frame"] = fadeShown.frames ? fadeCpu * 1000 / fadeShown.frames : 0;
+    state.counters["crossfade_late_frames"] = fadeShown.late;
     state.counters["peak_rss_MiB"] = peak;
+    state.counters["peak_rss_cold_start_MiB"] = coldPeak;
     state.counters["whole_play_peak_rss_MiB"] = playPeak;
   }
 }

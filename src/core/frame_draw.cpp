@@ -1,5 +1,9 @@
 #include "core/frame_draw.h"
 
+#include <algorithm>
+
+#include "base/config.h"
+#include "base/config_fields.h"
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
@@ -10,6 +14,8 @@
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "system/save_screens.h"
+#include "script/interpreter.h"
+#include "sound/channels.h"
 #include "system/screen_mode.h"
 #include "text/choices.h"
 #include "text/message.h"
@@ -64,6 +70,29 @@ struct FrameParts {
 };
 
 FrameParts gParts;
+
+bool gDrawEveryFrame = false;
+FrameDrawCounts gCounts;
+
+// Draws the frame where it changed; returns drawFrame's result.
+int drawChangedFrame() {
+  ++gCounts.composed;
+  // A transition or a shake changes the whole picture every frame: drawn at once, no summary.
+  if (gDrawEveryFrame || gTransition.type != 0 || gShake.inFrame) {
+    platBeginFrameDraw();
+    int result = drawFrame();
+    platEndFrameDraw();
+    ++gCounts.drawn;
+    ++gCounts.drawnInFull;
+    return result;
+  }
+  // Summed up, then drawn where it differs from the frame the back buffer holds (the platform
+  // draws the kept operations; the drawing code runs once).
+  platBeginFrameSummary();
+  int result = drawFrame();
+  if (platEndFrameSummary() != 0) ++gCounts.drawn;
+  return result;
+}
 
 FrameParts framePartsNow() {
   FrameParts p;
@@ -123,5 +152,41 @@ void settleFrame(int drawResult) {
 
 void composeFrame() {
   advanceFrame();
-  settleFrame(drawFrame());
+  settleFrame(drawChangedFrame());
 }
+
+int stillStepsAhead() {
+  const EngineState& e = gEngine;
+  if ((e.gameMode != 1 && e.gameMode != 2) || e.systemScreen != 0 || e.previousSystemScreen != 0 ||
+      e.panelKind != 0 || e.sideMenuState != 0 || e.movieState != 0 || e.objectScriptState != 0 ||
+      e.waitTimer != 0 || e.skipMode || e.autoMode)
+    return 0;
+  if (e.gameMode == 1 && e.waitState != 1 && e.waitState != 2) return 0;
+  // A choice waits for the pointer: nothing moves unless it is being decided (its blink) or is a
+  // click map (its highlights may fade).
+  if (e.gameMode == 2) {
+    if (gClickMap.active || gChoice.countdown != 0) return 0;
+    for (int i = 0; i < gChoice.count; ++i)
+      if (gChoice.options[i].fade) return 0;
+  }
+  if (messageTyping() || windowFading() || gTransition.type != 0 || gShake.kind != 0) return 0;
+  if (gScript.syncFired < gScript.syncCount || voicePlaying()) return 0;
+  if (gSound.rampLevel >= 0 || gSound.musicFadeLeft > 0) return 0;
+  for (int step : gSound.loopStep)
+    if (step != 0) return 0;
+  // Held buttons and keys as the input step last read them (reading the platform's here would
+  // take presses from the input step).
+  if (e.mouseButtons != 0) return 0;
+  for (uint8_t k : e.keyTables[e.currentKeyTable & 1])
+    if (k) return 0;
+  // The click icon moves on one tick a step and shows its next frame when the ticks are full.
+  const int frames = gConfig.values[kCfgClickIconFrames];
+  const int ticks = std::max(1, gConfig.values[kCfgClickIconTicks]);
+  if (e.gameMode == 1 && e.waitState == 1 && frames > 0) return std::max(0, ticks - gWindow.clickTick);
+  return 30;
+}
+
+void setDrawEveryFrame(bool on) { gDrawEveryFrame = on; }
+bool drawEveryFrame() { return gDrawEveryFrame; }
+FrameDrawCounts frameDrawCounts() { return gCounts; }
+void resetFrameDrawCounts() { gCounts = FrameDrawCounts(); }

@@ -12,5 +12,24 @@ int drawFrame();
 // After drawing: applies the tags the reveal reached, counts the decision blink down, ends a
 // finished transition and clears framesBehind.
 void settleFrame(int drawResult);
-// One frame of composition: advanceFrame, drawFrame, settleFrame.
+// One frame of composition: advanceFrame, drawFrame where the frame changed, settleFrame.
+// The drawing first runs as a summary (platBeginFrameSummary): a frame that would come out as
+// the back buffer holds it is not drawn, one that changes in a rectangle is drawn there only.
+// A frame known to change all over (a transition, a shake) is drawn at once.
 void composeFrame();
+// Draws every frame in full, without summaries, as a reference for tests (ZOLT_DRAW_EVERY_FRAME=1).
+void setDrawEveryFrame(bool on);
+bool drawEveryFrame();
+// Frames composed since the start of the run, how many of them were drawn (in part or in full;
+// the others were found unchanged) and how many were drawn without a summary first.
+struct FrameDrawCounts {
+  int composed = 0, drawn = 0, drawnInFull = 0;
+};
+FrameDrawCounts frameDrawCounts();
+void resetFrameDrawCounts();
+// How many of the next frame steps are known to change nothing on the screen and nothing the
+// game's timing hangs on, from the state alone: a message wait with everything settled (no
+// typing, fade, transition, shake, due SYNC event, voice, sound fade, skip or auto mode, no
+// button or key held, no screen or panel open). Only the click icon moves then, and the count
+// reaches the step that shows its next frame. 0 when anything else may move.
+int stillStepsAhead();

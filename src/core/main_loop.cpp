@@ -1,6 +1,9 @@
 #include "core/main_loop.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "archive/archives.h"
 #include "base/config.h"
@@ -10,6 +13,7 @@
 #include "base/set_definitions.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "core/frame_draw.h"
 #include "core/frame_driver.h"
 #include "core/run_logs.h"
 #include "core/startup.h"
@@ -88,8 +92,35 @@ static void setUpPlatform() {
   platSetWindowTitle(gConfig.gameTitle);
 }
 
+// A still page in the window: the frame steps that cannot change the picture run at once, back
+// to back and without presenting, and the loop sleeps until the step that will (the click icon's
+// next frame), or until the window has an event. Game time stays the same count of steps; the
+// processor sleeps instead of waking 60 times a second. A step that draws after all is shown at
+// once. Headless, every step presents as ever.
+static void runStillStepsAhead(int32_t passStart) {
+  int steps = std::min(stillStepsAhead(), 30);
+  if (steps <= 1) return;
+  for (int k = 1; k < steps; ++k) {
+    int drawn = frameDrawCounts().drawn;
+    gEngine.frameStart = platClock();
+    runFrame();
+    gEngine.framesBehind = 0;
+    ++gEngine.frameCounter;
+    // Events are looked at by the wait below and by the next pass: these steps take microseconds.
+    if (gEngine.quitRequested) return;
+    if (frameDrawCounts().drawn != drawn) {
+      platPresent();
+      return;
+    }
+    if (stillStepsAhead() == 0) return;
+  }
+  int32_t wait = passStart + 16 * steps - platClock();
+  if (wait > 0) platWaitForEvent(wait);
+}
+
 static void runLoop() {
   while (gEngine.quitRequested == 0 && !platCloseRequested()) {
+    int drawnBefore = frameDrawCounts().drawn;
     gEngine.frameStart = platClock();
     runFrame();
     if (platProcessMessages() == -1) break;
@@ -117,6 +148,8 @@ static void runLoop() {
       default: break;
     }
     ++gEngine.frameCounter;
+    if (platWaitsForEvents() && frameDrawCounts().drawn == drawnBefore && !platCloseRequested())
+      runStillStepsAhead(gEngine.frameStart);
   }
 }
 
@@ -143,6 +176,10 @@ static void resetForNextRun() {
 
 int runEngine(const EngineOptions& options) {
   gOptions = options;
+  // The reference for tests: every frame drawn in full, as if nothing were known to be still.
+  const char* every = std::getenv("ZOLT_DRAW_EVERY_FRAME");
+  setDrawEveryFrame(every && std::strcmp(every, "1") == 0);
+  resetFrameDrawCounts();
   resetEngineState();
   resetInterpreter();
   clearAllVariables();

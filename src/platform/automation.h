@@ -3,6 +3,9 @@
 // themselves (event script, shots, frame limit, sound file) are PlatformOptions in platform.h.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 // Number of frames presented so far, in either backend.
 int platFrameCount();
 // Tells the platform whether the engine now waits for the player (a click or page wait, a
@@ -10,6 +13,11 @@ int platFrameCount();
 void platSetWaitingForPlayer(bool waiting);
 // Headless: true when the event script has no events left (always false with a window).
 bool platInputScriptFinished();
+
+// Headless: keeps a 64-bit hash of the back buffer at every present from now on (off clears
+// them), so tests can compare every frame of two runs.
+void platRecordFrameHashes(bool on);
+std::vector<uint64_t> platFrameHashes();
 
 // Number of live textures (diagnostics).
 int platTextureCount();

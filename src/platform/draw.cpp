@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -176,13 +177,63 @@ bool target(Target& t) {
   if (!b || b->depth != 32) return false;
   t.width = b->width;
   t.height = b->height;
-  t.pixels = platPicturePixels(handle);
-  t.x1 = std::max(0, ds.clipX1);
-  t.y1 = std::max(0, ds.clipY1);
-  t.x2 = std::min(t.width, ds.clipX2);
-  t.y2 = std::min(t.height, ds.clipY2);
+  t.pixels = pictureWritableQuiet(handle);
+  SummaryRect clip{std::max(0, ds.clipX1), std::max(0, ds.clipY1), std::min(t.width, ds.clipX2),
+                   std::min(t.height, ds.clipY2)};
+  // A frame drawn again where it changed: nothing outside that rectangle is touched.
+  if (handle == gPlat.backBuffer) summaryClip(&clip);
+  t.x1 = clip.x1;
+  t.y1 = clip.y1;
+  t.x2 = clip.x2;
+  t.y2 = clip.y2;
   return t.pixels && t.x1 < t.x2 && t.y1 < t.y2;
 }
+
+// The frame summary of one operation (see frame_summary.cpp): what decides its pixels and the
+// rectangle it may write, within the draw area. True when the frame is only summed up, so the
+// operation must not draw now.
+bool summed(SummaryKind kind, std::initializer_list<int64_t> args, int texture, int rule, SummaryRect rect,
+            bool transparent) {
+  if (ds.target >= 0 && ds.target != gPlat.backBuffer) return false;
+  SummaryOp op;
+  op.kind = kind;
+  int n = 0;
+  for (int64_t a : args)
+    if (n < 8) op.a[n++] = a;
+  op.texture = texture;
+  op.textureSerial = textureSerial(texture);
+  op.rule = rule;
+  op.ruleSerial = textureSerial(rule);
+  op.transparent = transparent;
+  op.blend = ds.blend;
+  op.brightR = ds.brightR;
+  op.brightG = ds.brightG;
+  op.brightB = ds.brightB;
+  op.clipX1 = ds.clipX1;
+  op.clipY1 = ds.clipY1;
+  op.clipX2 = ds.clipX2;
+  op.clipY2 = ds.clipY2;
+  rect.x1 = std::max(rect.x1, ds.clipX1);
+  rect.y1 = std::max(rect.y1, ds.clipY1);
+  rect.x2 = std::min(rect.x2, ds.clipX2);
+  rect.y2 = std::min(rect.y2, ds.clipY2);
+  op.rect = rect.empty() ? SummaryRect{} : rect;
+  return summaryTakeOp(op);
+}
+
+int64_t bits(double d) {
+  int64_t v;
+  std::memcpy(&v, &d, 8);
+  return v;
+}
+
+double fromBits(int64_t v) {
+  double d;
+  std::memcpy(&d, &v, 8);
+  return d;
+}
+
+constexpr SummaryRect kAnywhere{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
 
 inline uint8_t* targetRow(const Target& t, int y) { return t.pixels + (size_t)y * t.width * 4; }
 
@@ -345,14 +396,58 @@ void platSetDrawBrightness(int red, int green, int blue) {
 
 void resetDrawState() { ds = DrawState(); }
 
+void replaySummaryOps(const std::vector<SummaryOp>& ops) {
+  DrawState kept = ds;
+  for (const SummaryOp& op : ops) {
+    ds.target = -1;
+    ds.blend = op.blend;
+    ds.brightR = op.brightR;
+    ds.brightG = op.brightG;
+    ds.brightB = op.brightB;
+    ds.clipX1 = op.clipX1;
+    ds.clipY1 = op.clipY1;
+    ds.clipX2 = op.clipX2;
+    ds.clipY2 = op.clipY2;
+    const int64_t* a = op.a;
+    switch (op.kind) {
+      case kSumClear: platClearBackBuffer(); break;
+      case kSumTexture: platDrawTexture((int)a[0], (int)a[1], op.texture, op.transparent); break;
+      case kSumSub:
+        platDrawSub((int)a[0], (int)a[1], (int)a[2], (int)a[3], (int)a[4], (int)a[5], op.texture, op.transparent);
+        break;
+      case kSumRule:
+        platDrawThroughRule((int)a[0], (int)a[1], op.texture, op.rule, (int)a[2], (int)a[3], op.transparent);
+        break;
+      case kSumStretched:
+        platDrawStretched((int)a[0], (int)a[1], (int)a[2], (int)a[3], op.texture, op.transparent);
+        break;
+      case kSumRotated:
+        platDrawRotated(fromBits(a[0]), fromBits(a[1]), fromBits(a[2]), fromBits(a[3]), fromBits(a[4]),
+                        fromBits(a[5]), fromBits(a[6]), op.texture, op.transparent);
+        break;
+      case kSumQuad:
+        platDrawQuad(fromBits(a[0]), fromBits(a[1]), fromBits(a[2]), fromBits(a[3]), fromBits(a[4]), fromBits(a[5]),
+                     fromBits(a[6]), fromBits(a[7]), op.texture, op.transparent);
+        break;
+      case kSumBox: platDrawBox((int)a[0], (int)a[1], (int)a[2], (int)a[3], (uint32_t)a[4], a[5] != 0); break;
+      default: break;
+    }
+  }
+  ds = kept;
+}
+
 int platDrawTexture(int x, int y, int texture, bool transparent) {
   const PixelBuffer* b = textureBuffer(texture);
+  SummaryRect r = b ? SummaryRect{x, y, x + b->width, y + b->height} : SummaryRect{};
+  if (summed(kSumTexture, {x, y}, texture, -1, r, transparent)) return b ? 0 : -1;
   if (!b) return -1;
   return drawUnscaled(x, y, *b, 0, 0, b->width, b->height, transparent, nullptr, 0, 1);
 }
 
 int platDrawSub(int x, int y, int sx, int sy, int width, int height, int texture, bool transparent) {
   const PixelBuffer* b = textureBuffer(texture);
+  SummaryRect r = b && width > 0 && height > 0 ? SummaryRect{x, y, x + width, y + height} : SummaryRect{};
+  if (summed(kSumSub, {x, y, sx, sy, width, height}, texture, -1, r, transparent)) return b ? 0 : -1;
   if (!b) return -1;
   if (width <= 0 || height <= 0) return 0;
   return drawUnscaled(x, y, *b, sx, sy, width, height, transparent, nullptr, 0, 1);
@@ -361,15 +456,20 @@ int platDrawSub(int x, int y, int sx, int sy, int width, int height, int texture
 int platDrawThroughRule(int x, int y, int texture, int ruleTexture, int border, int edgeWidth, bool transparent) {
   const PixelBuffer* b = textureBuffer(texture);
   const PixelBuffer* r = textureBuffer(ruleTexture);
+  SummaryRect reach = b && r ? SummaryRect{x, y, x + b->width, y + b->height} : SummaryRect{};
+  if (summed(kSumRule, {x, y, border, edgeWidth}, texture, ruleTexture, reach, transparent)) return b && r ? 0 : -1;
   if (!b || !r) return -1;
   return drawUnscaled(x, y, *b, 0, 0, b->width, b->height, transparent, r, border, edgeWidth);
 }
 
 int platDrawStretched(int x1, int y1, int x2, int y2, int texture, bool transparent) {
   const PixelBuffer* b = textureBuffer(texture);
+  SummaryRect reach = b ? SummaryRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}
+                        : SummaryRect{};
+  if (summed(kSumStretched, {x1, y1, x2, y2}, texture, -1, reach, transparent)) return b ? 0 : -1;
   if (!b) return -1;
   if (x1 == x2 || y1 == y2) return 0;
-  if (x2 - x1 == b->width && y2 - y1 == b->height) return platDrawTexture(x1, y1, texture, transparent);
+  if (x2 - x1 == b->width && y2 - y1 == b->height) return drawUnscaled(x1, y1, *b, 0, 0, b->width, b->height, transparent, nullptr, 0, 1);
   Target t;
   if (!target(t)) return 0;
   int lx = std::max(std::min(x1, x2), t.x1), hx = std::min(std::max(x1, x2), t.x2);
@@ -404,6 +504,9 @@ int platDrawStretched(int x1, int y1, int x2, int y2, int texture, bool transpar
 int platDrawRotated(double x, double y, double cx, double cy, double scaleX, double scaleY, double angle,
                     int texture, bool transparent) {
   const PixelBuffer* b = textureBuffer(texture);
+  if (summed(kSumRotated, {bits(x), bits(y), bits(cx), bits(cy), bits(scaleX), bits(scaleY), bits(angle)}, texture,
+             -1, b ? kAnywhere : SummaryRect{}, transparent))
+    return b ? 0 : -1;
   if (!b) return -1;
   if (scaleX == 0 || scaleY == 0) return 0;
   double c = std::cos(angle), s = std::sin(angle);
@@ -426,6 +529,9 @@ int platDrawRotated(double x, double y, double cx, double cy, double scaleX, dou
 int platDrawQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                  int texture, bool transparent) {
   const PixelBuffer* b = textureBuffer(texture);
+  if (summed(kSumQuad, {bits(x1), bits(y1), bits(x2), bits(y2), bits(x3), bits(y3), bits(x4), bits(y4)}, texture,
+             -1, b ? kAnywhere : SummaryRect{}, transparent))
+    return b ? 0 : -1;
   if (!b) return -1;
   // The projective map of the unit square onto the quad (corners in order 00, 10, 11, 01).
   double dx1 = x2 - x3, dx2 = x4 - x3, dy1 = y2 - y3, dy2 = y4 - y3;
@@ -463,6 +569,7 @@ int platDrawQuad(double x1, double y1, double x2, double y2, double x3, double y
 void platDrawBox(int x1, int y1, int x2, int y2, uint32_t rgb, bool filled) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
+  if (summed(kSumBox, {x1, y1, x2, y2, rgb, filled}, -1, -1, SummaryRect{x1, y1, x2, y2}, false)) return;
   if (x1 == x2 || y1 == y2) return;
   Target t;
   if (!target(t)) return;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +235,50 @@ int platReadFilePart(const std::string& enginePath, long offset, size_t size, st
   return bad ? 1 : 0;
 }
 
+namespace {
+struct Mapping {
+  void* base = nullptr;
+  size_t size = 0;
+};
+// Kept until the process ends: the atlas may unmap its file from a destructor at exit.
+std::vector<Mapping>& mappings() {
+  static auto* all = new std::vector<Mapping>;
+  return *all;
+}
+}  // namespace
+
+int platMapFile(const std::string& enginePath, uint8_t** data, size_t* size) {
+  *data = nullptr;
+  *size = 0;
+  if (!pathIsSafe(enginePath, true)) return -1;
+  std::string zipPath, entry;
+  if (zipSource(enginePath, zipPath, entry)) return -1;
+  int fd = ::open(platDiskPath(enginePath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  void* base = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    base = ::mmap(nullptr, (size_t)st.st_size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  ::close(fd);  // the mapping keeps the file
+  if (base == MAP_FAILED) return -1;
+  Mapping m{base, (size_t)st.st_size};
+  std::vector<Mapping>& all = mappings();
+  size_t handle = 0;
+  while (handle < all.size() && all[handle].base) ++handle;
+  if (handle == all.size()) all.push_back(m);
+  else all[handle] = m;
+  *data = static_cast<uint8_t*>(base);
+  *size = m.size;
+  return (int)handle;
+}
+
+void platUnmapFile(int mapping) {
+  std::vector<Mapping>& all = mappings();
+  if (mapping < 0 || mapping >= (int)all.size() || !all[mapping].base) return;
+  ::munmap(all[mapping].base, all[mapping].size);
+  all[mapping] = Mapping();
+}
+
 bool platFileExists(const std::string& enginePath) {
   if (!pathIsSafe(enginePath, true)) return false;
   std::string zipPath, entry;
@@ -265,20 +310,33 @@ int platRenameFile(const std::string& from, const std::string& to) {
   return ::rename(platDiskPath(from).c_str(), platDiskPath(to).c_str()) == 0 ? 0 : 1;
 }
 
+static int writeDiskFileAtomicParts(const std::string& path, const std::vector<std::pair<const void*, size_t>>& parts);
+
+int platWriteFileAtomicParts(const std::string& enginePath, const std::vector<std::pair<const void*, size_t>>& parts) {
+  return writeDiskFileAtomicParts(platDiskPath(enginePath), parts);
+}
+
 int writeDiskFileAtomic(const std::string& path, const std::string& data) {
+  return writeDiskFileAtomicParts(path, {{data.data(), data.size()}});
+}
+
+static int writeDiskFileAtomicParts(const std::string& path, const std::vector<std::pair<const void*, size_t>>& parts) {
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return 1;
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return 1;
+  for (const auto& [bytes, length] : parts) {
+    const char* from = static_cast<const char*>(bytes);
+    size_t done = 0;
+    while (done < length) {
+      ssize_t w = ::write(fd, from + done, length - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return 1;
+      }
+      done += (size_t)w;
     }
-    done += (size_t)w;
   }
   bool synced = ::fsync(fd) == 0;
   bool closed = ::close(fd) == 0;

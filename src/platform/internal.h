@@ -24,8 +24,15 @@ int pictureFromBuffer(const PixelBuffer& buffer);
 // Makes a buffer's pixels its own before it is written.
 void detachBuffer(PixelBuffer& buffer);
 
+// Writable pixels of a picture without counting as a write from outside the drawing code (the
+// drawing code and the back buffer's clear report their writes as summaries).
+uint8_t* pictureWritableQuiet(int picture);
+
 // Texture buffer for drawing; nullptr when there is none.
 const PixelBuffer* textureBuffer(int texture);
+// A number that changes whenever the texture's pixels may have changed (0 for no texture); never
+// given twice in a run, so a freed handle made again reads as new.
+uint64_t textureSerial(int texture);
 // True when the texture is a rule texture.
 bool textureIsRule(int texture);
 void texturesFreeAll();
@@ -107,6 +114,43 @@ constexpr int kMixRate = 48000;
 // output of the backend calls it (the SDL device from its own thread).
 void mixAudio(int16_t* out, int frames);
 
+// ---- frame summaries (frame_summary.cpp) ----
+
+struct SummaryRect {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // x2, y2 exclusive
+  bool empty() const { return x1 >= x2 || y1 >= y2; }
+};
+// One drawing operation into the back buffer, with all it takes to draw it later.
+enum SummaryKind : int { kSumClear = 1, kSumTexture, kSumSub, kSumRule, kSumStretched, kSumRotated, kSumQuad, kSumBox };
+struct SummaryOp {
+  int kind = 0;
+  int64_t a[8] = {};                // the operation's arguments (doubles as their bits)
+  int texture = -1, rule = -1;
+  uint64_t textureSerial = 0, ruleSerial = 0;
+  bool transparent = false;
+  int blend = 255, brightR = 255, brightG = 255, brightB = 255;
+  int clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
+  SummaryRect rect;                 // where it may write
+  uint64_t hash = 0;                // all of the above but rect
+};
+// Takes an operation into the back buffer (the hash and rectangle are made here). True when it
+// must not be drawn now: the frame is being summed up.
+bool summaryTakeOp(SummaryOp& op);
+// Narrows a back-buffer clip rectangle to the change being drawn.
+void summaryClip(SummaryRect* r);
+// The back buffer is about to be written other than by a drawing operation, or read: a frame
+// being summed up is drawn out first, and the rest of it is drawn as it comes.
+void summaryBackBufferTouched(bool write);
+// A texture is about to go: operations summed up so far that use it are drawn first.
+void summaryTextureFreed();
+// Draws the operations (draw.cpp), each with the draw state it was given; the state is kept.
+void replaySummaryOps(const std::vector<SummaryOp>& ops);
+// What changed in the back buffer since the last present; false when nothing did.
+bool summaryShownChange(SummaryRect* r);
+// The back buffer was shown.
+void summaryPresented();
+void summaryReset();
+
 // ---- backends ----
 
 // What differs between the window and the headless run. platConfigure chooses the table once;
@@ -132,6 +176,7 @@ struct Backend {
   void (*soundClose)();                // called while the sounds still exist
   void (*soundCatchUp)();              // mixes up to now before a sound changes
   bool (*inputScriptFinished)();       // no scripted events left
+  void (*waitForEvent)(int ms);        // nullptr: the backend presents every frame step
 };
 
 extern const Backend kHeadlessBackend;  // headless/headless.cpp

@@ -45,11 +45,18 @@ int allocate(int width, int height, int depth) {
   return store(b);
 }
 
-uint8_t* writable(int handle) {
+uint8_t* writableQuiet(int handle) {
   Picture* p = find(handle);
   if (!p) return nullptr;
   detachBuffer(p->buf);
   return p->buf.pixels->data();
+}
+
+// Every write into the back buffer from outside the drawing code is reported: a summary of the
+// frame no longer tells what the buffer holds.
+uint8_t* writable(int handle) {
+  if (handle >= 0 && handle == gPlat.backBuffer) summaryBackBufferTouched(true);
+  return writableQuiet(handle);
 }
 
 int decodePng(const void* data, size_t size) {
@@ -111,6 +118,8 @@ int decodeJpeg(const void* data, size_t size) {
 }
 
 }  // namespace
+
+uint8_t* pictureWritableQuiet(int picture) { return writableQuiet(picture); }
 
 const PixelBuffer* pictureBuffer(int picture) {
   Picture* p = find(picture);
@@ -176,6 +185,8 @@ int platPictureCopyRect(int source, int sx, int sy, int width, int height, int t
   Picture* s = find(source);
   Picture* t = find(target);
   if (!s || !t || s->buf.depth != t->buf.depth) return 1;
+  // A frame being summed up must be in the back buffer before it is read.
+  if (source == gPlat.backBuffer) summaryBackBufferTouched(false);
   // Clip against both pictures.
   if (sx < 0) { tx -= sx; width += sx; sx = 0; }
   if (sy < 0) { ty -= sy; height += sy; sy = 0; }
@@ -223,6 +234,7 @@ int platPictureLoadFile(const std::string& utf8Path) {
 }
 
 int platPictureSavePng(int picture, const std::string& utf8Path) {
+  if (picture >= 0 && picture == gPlat.backBuffer) summaryBackBufferTouched(false);
   Picture* p = find(picture);
   if (!p || p->buf.depth != 32) return 1;
   png_image image;

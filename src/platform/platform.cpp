@@ -38,6 +38,7 @@ void platShutdown() {
   platPicturesFreeAll();
   texturesFreeAll();
   resetDrawState();
+  summaryReset();
   gPlat.backBuffer = -1;
   platRemoveTempFolder();
 }
@@ -110,7 +111,25 @@ void platSetDeviceRestoreCallback(void (*callback)()) { gPlat.deviceRestore = ca
 // ---- back buffer and present ----
 
 int platBackBuffer() { return gPlat.backBuffer; }
-void platClearBackBuffer() { platPictureFill(gPlat.backBuffer, 0xFF000000u); }
+void platClearBackBuffer() {
+  const PixelBuffer* b = pictureBuffer(gPlat.backBuffer);
+  if (!b || b->depth != 32) return;
+  SummaryRect all{0, 0, b->width, b->height};
+  SummaryOp op;
+  op.kind = kSumClear;
+  op.rect = all;
+  if (summaryTakeOp(op)) return;
+  // Only the rectangle that changed when the frame is drawn again there.
+  SummaryRect r = all;
+  summaryClip(&r);
+  if (r.empty()) return;
+  uint8_t* px = pictureWritableQuiet(gPlat.backBuffer);
+  const uint32_t black = 0xFF000000u;
+  for (int y = r.y1; y < r.y2; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(px + ((size_t)y * b->width + r.x1) * 4);
+    std::fill(row, row + (r.x2 - r.x1), black);
+  }
+}
 
 // For start-up measurements: seconds on CLOCK_MONOTONIC, the clock a harness reads before it starts
 // the program, so the difference is the time from start to the first frame shown.
@@ -133,6 +152,12 @@ void platPresent() {
   if (first && !gPlat.options.firstFrameStamp.empty()) writeFirstFrameStamp(gPlat.options.firstFrameStamp);
   // --frames: in the window as headless, the run ends as if the window were closed.
   if (gPlat.options.frameLimit >= 0 && gPlat.frameCount >= gPlat.options.frameLimit) gPlat.closeRequested = true;
+}
+
+bool platWaitsForEvents() { return gPlat.started && gBackend->waitForEvent != nullptr; }
+
+void platWaitForEvent(int ms) {
+  if (ms > 0 && platWaitsForEvents()) gBackend->waitForEvent(ms);
 }
 
 int platFrameCount() { return gPlat.frameCount; }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // Backend choice and life
@@ -82,6 +83,25 @@ void platSetDeviceRestoreCallback(void (*callback)());
 int platBackBuffer();
 // Fills the back buffer with opaque black.
 void platClearBackBuffer();
+// Frame summaries. A frame's drawing can first run as a summary: every drawing operation into the
+// back buffer (and its clear) is summed up and nothing is drawn; other pictures are drawn into as
+// ever. The summary is compared with the frame the back buffer holds: 0 when the frame would come
+// out the same pixel for pixel, 1 when it would change (or the back buffer holds something else).
+// After a 1 the same drawing runs between platBeginFrameDraw and platEndFrameDraw, and only the
+// rectangle where the summaries differ is drawn; without a summary before it, all of it is.
+// Anything that writes the back buffer other than by these operations makes the next frame draw
+// in full.
+void platBeginFrameSummary();
+int platEndFrameSummary();
+void platBeginFrameDraw();
+void platEndFrameDraw();
+// True when the back buffer changed since it was last shown.
+bool platFrameSummaryChanged();
+// True when the backend can wait for window events (the window: a still game may sleep until its
+// next change or an event); false headless, where every frame step presents.
+bool platWaitsForEvents();
+// Sleeps until the window has an event or ms have passed.
+void platWaitForEvent(int ms);
 // Shows the back buffer. Paced to the display's refresh; never a busy loop. In the headless
 // backend every present is one frame: the virtual clock advances 16 ms, the frame's events
 // apply, its shot is saved, and the frame counts toward the frame limit.
@@ -270,6 +290,16 @@ std::string platDiskPath(const std::string& enginePath);
 int platReadFile(const std::string& enginePath, std::string& out);
 // Reads at most size bytes from an offset of a file (fewer at its end); 0 success.
 int platReadFilePart(const std::string& enginePath, long offset, size_t size, std::string& out);
+// Maps a disk file into memory to be read in place: its pages are read when first touched, and
+// writes into the mapping stay in this process (the file is never changed). Returns a mapping
+// handle (>= 0) with *data and *size, or -1 (not on disk, e.g. inside a ZIP, empty or unreadable:
+// read it with platReadFile then). The file must not be cut short while mapped; files the engine
+// writes are replaced by a rename, which leaves a mapping of the old one as it was.
+int platMapFile(const std::string& enginePath, uint8_t** data, size_t* size);
+void platUnmapFile(int mapping);
+// As platWriteFileAtomic, the data given in parts written one after the other (no copy of the
+// whole is made).
+int platWriteFileAtomicParts(const std::string& enginePath, const std::vector<std::pair<const void*, size_t>>& parts);
 // Whether platReadFile would find the file (same ZIP and safety rules).
 bool platFileExists(const std::string& enginePath);
 // Whether a file on disk given by its UTF-8 path (absolute or relative to the game folder) can

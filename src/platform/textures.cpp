@@ -8,16 +8,19 @@ namespace {
 
 struct Texture {
   bool rule = false;
+  uint64_t serial = 0;
   PixelBuffer buf;
 };
 
 HandleTable<Texture> textures;
+uint64_t lastSerial = 0;
 
 Texture* find(int handle) { return textures.find(handle); }
 
 int store(const PixelBuffer& buf, bool rule) {
   Texture t;
   t.rule = rule;
+  t.serial = ++lastSerial;
   t.buf = buf;
   return textures.store(std::move(t));
 }
@@ -29,12 +32,20 @@ const PixelBuffer* textureBuffer(int texture) {
   return t ? &t->buf : nullptr;
 }
 
+uint64_t textureSerial(int texture) {
+  Texture* t = find(texture);
+  return t ? t->serial : 0;
+}
+
 bool textureIsRule(int texture) {
   Texture* t = find(texture);
   return t && t->rule;
 }
 
-void texturesFreeAll() { textures.releaseAll(); }
+void texturesFreeAll() {
+  summaryTextureFreed();
+  textures.releaseAll();
+}
 
 int platTextureFromPicture(int picture) {
   const PixelBuffer* b = pictureBuffer(picture);
@@ -92,6 +103,7 @@ int platTextureCopyBackBuffer(int texture, int x1, int y1, int x2, int y2) {
   t->buf.pixels.reset();
   int r = platPictureCopyBackBuffer(picture, x1, y1, x2, y2);
   t->buf = *pictureBuffer(picture);
+  t->serial = ++lastSerial;
   platPictureFree(picture);
   return r == 0 ? 0 : -1;
 }
@@ -104,6 +116,7 @@ int platTextureSize(int texture, int* width, int* height) {
 }
 
 void platTextureFree(int texture) {
+  if (find(texture)) summaryTextureFreed();
   textures.release(texture);
 }
 

@@ -3,6 +3,7 @@
 #include "base/data_folder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -238,7 +239,8 @@ int buildGlyphAtlas(const std::string& key, const std::string& section) {
   platSettingsSetInt(key, section, "FONT_ADJ", gGlyphs.font.adjust);
   platSettingsSetInt(key, section, "FONT_Y_ADJ", gGlyphs.font.yAdjust);
 
-  std::fill(gGlyphs.slots.begin(), gGlyphs.slots.end(), 0);
+  // Fresh zeroed memory: a mapped atlas of another font is let go, not copied page by page.
+  gGlyphs.slots.assign(gGlyphs.slots.size(), 0);
   for (int c = 32; c <= 126; ++c) renderGlyph(c, 0);
   for (int c = 161; c <= 223; ++c) renderGlyph(c, 0);
   for (int lead = 129; lead <= 239; ++lead) {
@@ -249,26 +251,72 @@ int buildGlyphAtlas(const std::string& key, const std::string& section) {
 
   // Without a face every glyph is blank; such a file would be reused after the font appears.
   if (gGlyphs.fontHandle < 0) return 1;
-  std::string data = atlasHeader();
-  data.append(reinterpret_cast<const char*>(gGlyphs.slots.data()), gGlyphs.slots.size());
-  // The write goes through a temporary file, so a failure leaves no partial atlas behind.
-  return platWriteFileAtomic(cacheFilePath(kAtlasFile), data) == 0 ? 0 : 1;
+  std::string header = atlasHeader();
+  // The write goes through a temporary file, so a failure leaves no partial atlas behind; the
+  // slots are written from where they are, not copied behind the header first.
+  return platWriteFileAtomicParts(cacheFilePath(kAtlasFile),
+                                  {{header.data(), header.size()}, {gGlyphs.slots.data(), gGlyphs.slots.size()}}) == 0
+             ? 0
+             : 1;
+}
+
+// Whether a file's first 128 bytes match the atlas wanted now (cell size and font name).
+static bool headerMatches(const uint8_t* file) {
+  std::string want = atlasHeader();
+  const char* stored = reinterpret_cast<const char*>(file);
+  size_t storedLen = strnlen(stored + 2, kAtlasNameSize);
+  size_t wantLen = strnlen(want.data() + 2, kAtlasNameSize);
+  return stored[0] == want[0] && stored[1] == want[1] && storedLen == wantLen &&
+         std::memcmp(stored + 2, want.data() + 2, wantLen) == 0;
 }
 
 int loadGlyphAtlas(const std::string& key, const std::string& section) {
-  std::string data;
-  size_t expected = kAtlasHeaderSize + gGlyphs.slots.size();
-  if (!gGlyphs.slots.empty() && platReadFile(cacheFilePath(kAtlasFile), data) == 0 && data.size() == expected) {
-    std::string want = atlasHeader();
-    size_t storedLen = strnlen(data.data() + 2, kAtlasNameSize);
-    size_t wantLen = strnlen(want.data() + 2, kAtlasNameSize);
-    if (data[0] == want[0] && data[1] == want[1] && storedLen == wantLen &&
-        std::memcmp(data.data() + 2, want.data() + 2, wantLen) == 0) {
-      std::memcpy(gGlyphs.slots.data(), data.data() + kAtlasHeaderSize, gGlyphs.slots.size());
-      return 0;
+  size_t slotBytes = gGlyphs.slots.size();
+  size_t expected = kAtlasHeaderSize + slotBytes;
+  if (slotBytes != 0) {
+    // Mapped, not read: start-up touches only the pages of the glyphs it shows.
+    uint8_t* file = nullptr;
+    size_t size = 0;
+    int mapping = platMapFile(cacheFilePath(kAtlasFile), &file, &size);
+    if (mapping >= 0) {
+      if (size == expected && headerMatches(file)) {
+        gGlyphs.slots.adoptMapping(mapping, file, kAtlasHeaderSize, slotBytes);
+        return 0;
+      }
+      platUnmapFile(mapping);
+    } else {
+      std::string data;
+      if (platReadFile(cacheFilePath(kAtlasFile), data) == 0 && data.size() == expected &&
+          headerMatches(reinterpret_cast<const uint8_t*>(data.data()))) {
+        std::memcpy(gGlyphs.slots.data(), data.data() + kAtlasHeaderSize, slotBytes);
+        return 0;
+      }
     }
   }
   return buildGlyphAtlas(key, section);
+}
+
+void AtlasSlots::assign(size_t n, uint8_t) {
+  release();
+  if (n == 0) return;
+  // calloc of this size takes fresh pages from the system: zero, and not resident until written.
+  data_ = static_cast<uint8_t*>(std::calloc(n, 1));
+  size_ = data_ ? n : 0;
+}
+
+void AtlasSlots::adoptMapping(int mapping, uint8_t* base, size_t offset, size_t n) {
+  release();
+  mapping_ = mapping;
+  data_ = base + offset;
+  size_ = n;
+}
+
+void AtlasSlots::release() {
+  if (mapping_ >= 0) platUnmapFile(mapping_);
+  else std::free(data_);
+  data_ = nullptr;
+  size_ = 0;
+  mapping_ = -1;
 }
 
 int makeGlyphTexture(const uint8_t* planes, int w, int h) {

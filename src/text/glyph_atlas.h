@@ -27,13 +27,64 @@ struct FontSettings {
   int primitive = 0;  // FONT_PRIMITIVE: no anti-aliasing
 };
 
+// The atlas's slot bytes: memory of its own, whose zeroed pages the system gives as they are
+// first written, or "_FONTSET.ZLT" mapped in place, whose pages are read as they are first used
+// (a slot rendered again is copied then, the file is never written through it).
+class AtlasSlots {
+ public:
+  AtlasSlots() = default;
+  AtlasSlots(const AtlasSlots&) = delete;
+  AtlasSlots& operator=(const AtlasSlots&) = delete;
+  AtlasSlots(AtlasSlots&& other) noexcept { take(other); }
+  AtlasSlots& operator=(AtlasSlots&& other) noexcept {
+    if (this != &other) {
+      release();
+      take(other);
+    }
+    return *this;
+  }
+  ~AtlasSlots() { release(); }
+
+  // n zero bytes of its own (value must be 0).
+  void assign(size_t n, uint8_t value);
+  // The bytes at offset of a mapping made by platMapFile, n of them; the mapping is unmapped
+  // with the slots.
+  void adoptMapping(int mapping, uint8_t* base, size_t offset, size_t n);
+  void release();
+  bool mapped() const { return mapping_ >= 0; }
+
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  uint8_t& operator[](size_t i) { return data_[i]; }
+  uint8_t operator[](size_t i) const { return data_[i]; }
+  uint8_t* begin() { return data_; }
+  uint8_t* end() { return data_ + size_; }
+  const uint8_t* begin() const { return data_; }
+  const uint8_t* end() const { return data_ + size_; }
+
+ private:
+  void take(AtlasSlots& other) {
+    data_ = other.data_;
+    size_ = other.size_;
+    mapping_ = other.mapping_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.mapping_ = -1;
+  }
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  int mapping_ = -1;  // -1: data_ is ours (calloc)
+};
+
 struct GlyphAtlas {
   FontSettings font;
   int cellWidth = 0, cellHeight = 0;  // CW0 = F + 12, CH0 = F + 22
   int slotSize = 0;                   // CW0 x CH0 x 2
   int fontHandle = -1;                // the platform font at size F
   int ascent = 0;
-  std::vector<uint8_t> slots;         // kGlyphSlotCount slots: plane A then plane B
+  AtlasSlots slots;                   // kGlyphSlotCount slots: plane A then plane B
 
   // Sized glyphs (large text, ruby): the last one rendered.
   int sizedFont = -1, sizedFontSize = 0;

@@ -65,23 +65,37 @@ int systemFontCell(int code) {
   return -1;
 }
 
+// Whether start-up's rasterisation covers the code: single bytes 32..126 and 161..223, double
+// bytes of the leads 0x81..0x9F and 0xE0..0xEF with trails 0x40..0xFC except 0x7F. The other
+// cells stay empty.
+bool rasterised(int code) {
+  if (code < 256) return (code >= 32 && code <= 126) || (code >= 161 && code <= 223);
+  int lead = code >> 8, trail = code & 0xFF;
+  bool leadOk = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF);
+  return leadOk && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+}
+
 int buildSystemFont() {
   constexpr int s = kSystemFontCell;
+  // Rasterising all 9264 cells took most of start-up's font work while a run draws a few dozen
+  // of them: they are made when first drawn.
   gSystemFont.coverage.assign((size_t)kSystemFontCells * s * s, 0);
-  int font = platFontOpen(kFontGothic, kSystemFontPixels, false);
-  if (font < 0) return 1;
-  auto one = [&](int code) {
-    rasterise(font, code, false, gSystemFont.coverage.data() + (size_t)systemFontCell(code) * s * s, s, s);
-  };
-  for (int c = 32; c <= 126; ++c) one(c);
-  for (int c = 161; c <= 223; ++c) one(c);
-  for (int lead = 0x81; lead <= 0xEF; ++lead) {
-    if (lead == 0xA0) lead = 0xE0;
-    for (int trail = 0x40; trail <= 0xFC; ++trail)
-      if (trail != 0x7F) one(lead << 8 | trail);
+  gSystemFont.built.assign(kSystemFontCells, 0);
+  platFontClose(gSystemFont.font);
+  gSystemFont.font = platFontOpen(kFontGothic, kSystemFontPixels, false);
+  return gSystemFont.font < 0 ? 1 : 0;
+}
+
+const uint8_t* systemFontGlyph(int code) {
+  int cell = systemFontCell(code);
+  if (cell < 0 || gSystemFont.coverage.empty() || gSystemFont.built.size() != (size_t)kSystemFontCells) return nullptr;
+  constexpr int s = kSystemFontCell;
+  uint8_t* coverage = gSystemFont.coverage.data() + (size_t)cell * s * s;
+  if (!gSystemFont.built[cell]) {
+    gSystemFont.built[cell] = 1;
+    if (rasterised(code) && gSystemFont.font >= 0) rasterise(gSystemFont.font, code, false, coverage, s, s);
   }
-  platFontClose(font);
-  return 0;
+  return coverage;
 }
 
 void drawGlyph(int code, uint32_t colour, int x, int y, int picture) {
@@ -91,10 +105,10 @@ void drawGlyph(int code, uint32_t colour, int x, int y, int picture) {
     if (code < 0x8140 || code > 0xEFFF || (code >= 0xA000 && code <= 0xE03F) || trail < 0x40 || trail > 0xFC)
       return;
   }
-  int cell = systemFontCell(code);
-  if (cell < 0) return;
+  const uint8_t* cell = systemFontGlyph(code);
+  if (!cell) return;
   constexpr int s = kSystemFontCell;
-  copyCoverage(gSystemFont.coverage.data() + (size_t)cell * s * s, s, s, x, y, picture, colour);
+  copyCoverage(cell, s, s, x, y, picture, colour);
 }
 
 void drawSystemText(const std::string& text, int x, int y, int picture, uint32_t colour, int width) {

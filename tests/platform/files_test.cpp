@@ -43,6 +43,35 @@ TEST(Files, AtomicWriteReplacesTheWholeFile) {
   platSetGameFolder(".");
 }
 
+TEST(Files, MappedFileReadsInPlaceAndWritesStayInMemory) {
+  TempDir dir;
+  platSetGameFolder(dir.path);
+  writeFile(dir.file("Atlas.bin"), "0123456789");
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  int mapping = platMapFile("ATLAS.BIN", &data, &size);
+  ASSERT_GE(mapping, 0);
+  ASSERT_EQ(size, 10u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "0123456789");
+  data[0] = 'X';  // private to the process
+  EXPECT_EQ(readFile(dir.file("Atlas.bin")), "0123456789");
+  // A file replaced by a rename leaves the mapping of the old one as it was.
+  EXPECT_EQ(platWriteFileAtomicParts("Atlas.bin", {{"ab", 2}, {"cd", 2}}), 0);
+  EXPECT_EQ(readFile(dir.file("Atlas.bin")), "abcd");
+  EXPECT_EQ(data[1], '1');
+  platUnmapFile(mapping);
+  platUnmapFile(mapping);  // twice is harmless
+  platUnmapFile(-1);
+  // Missing, empty and unsafe paths are not mapped.
+  writeFile(dir.file("empty.bin"), "");
+  for (const char* path : {"missing.bin", "empty.bin", "../Atlas.bin"}) {
+    EXPECT_EQ(platMapFile(path, &data, &size), -1) << path;
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 0u);
+  }
+  platSetGameFolder(".");
+}
+
 TEST(Settings, ValuesReadBackAndStayInsideTheStore) {
   TempDir dir;
   platSetSettingsRoot(dir.path);

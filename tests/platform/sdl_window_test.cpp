@@ -428,23 +428,35 @@ TEST_F(SdlWindow, RealWindowTakesAClickShowsTheFrameAndClosesCleanly) {
   EXPECT_EQ(shot.height, kHeight + kMenuStripHeight);
 
   // The game area, found as the backend places it: below the strip, letterboxed, aspect kept.
-  int areaHeight = shot.height - kMenuStripHeight;
-  double scale = std::min((double)shot.width / kWidth, (double)areaHeight / kHeight);
-  ASSERT_GT(scale, 0.0);
-  int left = (shot.width - (int)(kWidth * scale + 0.5)) / 2;
-  int top = kMenuStripHeight + (areaHeight - (int)(kHeight * scale + 0.5)) / 2;
-  int mismatches = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      int sx = std::min(shot.width - 1, left + (int)((x + 0.5) * scale));
-      int sy = std::min(shot.height - 1, top + (int)((y + 0.5) * scale));
-      uint32_t got = shot.at(sx, sy);
-      const uint8_t* want = &expected[((size_t)y * kWidth + x) * 4];  // B, G, R, A
-      int diff = std::max({std::abs((int)(got & 0xFF) - want[0]), std::abs((int)((got >> 8) & 0xFF) - want[1]),
-                           std::abs((int)((got >> 16) & 0xFF) - want[2])});
-      if (diff > 8) ++mismatches;
-    }
-  EXPECT_EQ(mismatches, 0) << "game pixels that differ from the headless frame";
+  auto gamePixelsDiffering = [&](const Screenshot& shot) {
+    int areaHeight = shot.height - kMenuStripHeight;
+    double scale = std::min((double)shot.width / kWidth, (double)areaHeight / kHeight);
+    if (scale <= 0) return -1;
+    int left = (shot.width - (int)(kWidth * scale + 0.5)) / 2;
+    int top = kMenuStripHeight + (areaHeight - (int)(kHeight * scale + 0.5)) / 2;
+    int mismatches = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        int sx = std::min(shot.width - 1, left + (int)((x + 0.5) * scale));
+        int sy = std::min(shot.height - 1, top + (int)((y + 0.5) * scale));
+        uint32_t got = shot.at(sx, sy);
+        const uint8_t* want = &expected[((size_t)y * kWidth + x) * 4];  // B, G, R, A
+        int diff = std::max({std::abs((int)(got & 0xFF) - want[0]), std::abs((int)((got >> 8) & 0xFF) - want[1]),
+                             std::abs((int)((got >> 16) & 0xFF) - want[2])});
+        if (diff > 8) ++mismatches;
+      }
+    return mismatches;
+  };
+  EXPECT_EQ(gamePixelsDiffering(shot), 0) << "game pixels that differ from the headless frame";
+
+  // The still frame is not drawn again by the engine, but the window is: spoiled and exposed, it
+  // shows the frame again.
+  ASSERT_EQ(x11SpoilAndExpose(display, window), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Screenshot exposed;
+  ASSERT_TRUE(screenshot(window, exposed));
+  EXPECT_EQ(gamePixelsDiffering(exposed), 0) << "the exposed window does not show the frame again";
+  EXPECT_GT(lightStripPixels(exposed), exposed.width * (kMenuStripHeight - 1) / 2) << "nor its menu strip";
 
   // The strip holds the item texts.
   int dark = 0;

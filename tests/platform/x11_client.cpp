@@ -22,3 +22,24 @@ int x11SendWindowClose(const std::string& display, unsigned long window) {
   XSetErrorHandler(previous);
   return sent ? 0 : 1;
 }
+
+int x11SpoilAndExpose(const std::string& display, unsigned long window) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return 1;
+  XErrorHandler previous = XSetErrorHandler(ignoreErrors);
+  XWindowAttributes a{};
+  int result = 1;
+  if (XGetWindowAttributes(d, window, &a)) {
+    GC gc = XCreateGC(d, window, 0, nullptr);
+    XSetForeground(d, gc, BlackPixel(d, DefaultScreen(d)));
+    XFillRectangle(d, window, gc, 0, 0, (unsigned)a.width, (unsigned)a.height);
+    XFreeGC(d, gc);
+    XSync(d, False);
+    XClearArea(d, window, 0, 0, 0, 0, True);
+    XSync(d, False);
+    result = 0;
+  }
+  XCloseDisplay(d);
+  XSetErrorHandler(previous);
+  return result;
+}

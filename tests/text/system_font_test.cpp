@@ -49,6 +49,30 @@ TEST(SystemFontCells, NumberingAsTable) {
   EXPECT_LT(systemFontCell(0xEFFC), kSystemFontCells);
 }
 
+// Start-up only opens the face; each cell is rasterised the first time it is drawn or read.
+TEST(SystemFontCells, RasterisedWhenFirstUsed) {
+  ASSERT_EQ(buildSystemFont(), 0);
+  auto built = [] {
+    int n = 0;
+    for (uint8_t b : gSystemFont.built) n += b;
+    return n;
+  };
+  EXPECT_EQ(built(), 0);
+  const uint8_t* a = systemFontGlyph('A');
+  ASSERT_NE(a, nullptr);
+  int covered = 0;
+  for (int i = 0; i < 256; ++i) covered += a[i] != 0;
+  EXPECT_GT(covered, 10);
+  EXPECT_EQ(built(), 1);
+  EXPECT_EQ(systemFontGlyph('A'), a);
+  EXPECT_EQ(built(), 1) << "made once";
+  // A cell outside the rasterised codes stays empty; a code without a cell has none.
+  const uint8_t* del = systemFontGlyph(127);
+  ASSERT_NE(del, nullptr);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(del[i], 0);
+  EXPECT_EQ(systemFontGlyph(0xA040), nullptr);
+}
+
 TEST_F(SystemFontDrawing, CoverageAndColourRule) {
   // Opaque yellow: covered pixels take the coverage in alpha, red and green; blue stays 0.
   platPictureFill(picture, 0x000000FF);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -38,6 +39,25 @@ struct Headless {
   int lastEventEnd = -1;  // last frame touched by the previous event (a click ends a frame later)
   std::vector<Pending> pending;
 } hl;
+
+// platRecordFrameHashes: kept across runs until switched off.
+bool gRecordHashes = false;
+std::vector<uint64_t> gFrameHashes;
+
+uint64_t backBufferHash() {
+  const PixelBuffer* b = pictureBuffer(gPlat.backBuffer);
+  if (!b || !b->pixels) return 0;
+  uint64_t h = 0xCBF29CE484222325ull;
+  const uint8_t* p = b->data();
+  size_t n = b->pixels->size() / 8;
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t w;
+    std::memcpy(&w, p + 8 * i, 8);
+    h = (h ^ w) * 0x100000001B3ull;
+    h ^= h >> 29;
+  }
+  return h ^ (uint64_t)b->width << 32 ^ (uint64_t)b->height;
+}
 
 // The sound is mixed as the virtual clock advances, and kept when it is to be written out.
 struct HeadlessSound {
@@ -283,6 +303,7 @@ int headlessProcessMessages() { return gPlat.closeRequested ? -1 : 0; }
 
 void headlessPresent() {
   int frame = gPlat.frameCount;
+  if (gRecordHashes) gFrameHashes.push_back(backBufferHash());
   for (const auto& [shotFrame, path] : gPlat.options.shots)
     if (shotFrame == frame && platPictureSavePng(gPlat.backBuffer, path) != 0)
       std::fprintf(stderr, "%s: cannot write the frame picture\n", path.c_str());
@@ -337,6 +358,13 @@ bool headlessInputScriptFinished() { return hl.nextEvent >= hl.events.size() && 
 
 }  // namespace
 
+void platRecordFrameHashes(bool on) {
+  gRecordHashes = on;
+  if (!on) gFrameHashes.clear();
+}
+
+std::vector<uint64_t> platFrameHashes() { return gFrameHashes; }
+
 const Backend kHeadlessBackend = {
     .start = headlessStart,
     .shutdown = headlessShutdown,
@@ -357,4 +385,5 @@ const Backend kHeadlessBackend = {
     .soundClose = headlessSoundClose,
     .soundCatchUp = headlessSoundCatchUp,
     .inputScriptFinished = headlessInputScriptFinished,
+    .waitForEvent = nullptr,
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 
 #include "platform/sdl/menu_strip.h"
 #include "platform/sdl/sdl_state.h"
@@ -14,9 +15,25 @@ SdlState gSdl;
 namespace {
 
 constexpr uint64_t kResizeGraceMs = 500;
-constexpr int kRedrawEvery = 30;  // frames; an unchanged picture is still drawn now and then
+// An unchanged picture is drawn again now and then, in case a window system lost it without
+// telling (exposes and resizes redraw at once).
+constexpr uint64_t kRedrawEveryMs = 5000;
 
 uint64_t ticks() { return SDL_GetTicks64(); }
+
+double monotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + t.tv_nsec / 1e9;
+}
+
+void writeFrameTimes() {
+  if (gSdl.frameTimesPath.empty()) return;
+  FILE* f = std::fopen(gSdl.frameTimesPath.c_str(), "w");
+  if (!f) return;
+  for (double t : gSdl.frameTimes) std::fprintf(f, "%.6f\n", t);
+  std::fclose(f);
+}
 
 int displayIndex() {
   int d = gSdl.window ? SDL_GetWindowDisplayIndex(gSdl.window) : 0;
@@ -84,6 +101,44 @@ void pace(bool presented) {
   }
 }
 
+// SDL's software renderer draws into the window's own surface. A frame shown at its own size is
+// copied straight there, only the rectangle that changed, and only that rectangle goes to the
+// display: one copy, where the streaming texture would take the frame in and then copy it out
+// again. False when this does not apply (another renderer, a scaled or letter-boxed picture, the
+// menu strip or bars to draw, a surface of another format); the texture path does it then.
+bool presentToWindowSurface(const uint8_t* px, int bw, int bh, const SummaryRect& r, bool dirty, int ww) {
+  if (!gSdl.software || gSdl.redraw || menuStripChanged(ww) || ticks() - gSdl.lastDrawTicks >= kRedrawEveryMs)
+    return false;
+  int ow = 0, oh = 0, wh = 0;
+  SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh);
+  SDL_GetWindowSize(gSdl.window, &ww, &wh);
+  GameRect g = sdlGameRect();
+  if (ow != ww || oh != wh || g.width != bw || g.height != bh) return false;
+  SDL_Surface* s = SDL_GetWindowSurface(gSdl.window);
+  // Only the surface the last full frame went into holds the rest of the picture.
+  if (!s || s != gSdl.fullSurface || s->w != gSdl.fullSurfaceWidth || s->h != gSdl.fullSurfaceHeight || !s->format ||
+      (s->format->format != SDL_PIXELFORMAT_RGB888 && s->format->format != SDL_PIXELFORMAT_ARGB8888) || g.x < 0 ||
+      g.y < 0 || g.x + bw > s->w || g.y + bh > s->h)
+    return false;
+  if (!dirty || r.empty()) return true;
+  // What the renderer has queued (the strip) goes into the surface first.
+  SDL_RenderFlush(gSdl.renderer);
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  const int w = r.x2 - r.x1;
+  for (int y = r.y1; y < r.y2; ++y)
+    std::memcpy(static_cast<uint8_t*>(s->pixels) + (size_t)(g.y + y) * s->pitch + (size_t)(g.x + r.x1) * 4,
+                px + ((size_t)y * bw + r.x1) * 4, (size_t)w * 4);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  SDL_Rect area{g.x + r.x1, g.y + r.y1, w, r.y2 - r.y1};
+  SDL_UpdateWindowSurfaceRects(gSdl.window, &area, 1);
+  // A whole frame sent is as good as the occasional redraw of an unchanged window: moving
+  // pictures do not take the slower path every few seconds.
+  if (r.x1 == 0 && r.y1 == 0 && r.x2 == bw && r.y2 == bh) gSdl.lastDrawTicks = ticks();
+  // The texture did not take this frame: the next frame drawn through it takes all of it.
+  gSdl.shownValid = false;
+  return true;
+}
+
 }  // namespace
 
 bool sdlEnsureVideo() {
@@ -104,26 +159,6 @@ bool sdlEnsureVideo() {
 // A GL renderer that is itself software (llvmpipe, softpipe, swrast: no GPU, or Xvfb) spends
 // several cores to show frames that are already drawn in software; SDL's software renderer shows
 // them for a fraction of that. A renderer asked for by SDL_RENDER_DRIVER is kept.
-// A 64-bit fingerprint of a frame, to tell a still page from a changed one without keeping a copy:
-// four running sums of 64-bit words and four sums of those sums (Fletcher's checksum, lanes kept
-// apart so the loop runs at memory speed). Any change of one word changes it; two compensating
-// changes that also keep every position-weighted sum are what it would miss.
-static uint64_t frameFingerprint(const uint8_t* px, size_t bytes) {
-  uint64_t a[4] = {1, 2, 3, 4}, b[4] = {0, 0, 0, 0};
-  size_t words = bytes / 8, i = 0;
-  for (; i + 4 <= words; i += 4)
-    for (int k = 0; k < 4; ++k) {
-      uint64_t w;
-      std::memcpy(&w, px + 8 * (i + k), 8);
-      a[k] += w;
-      b[k] += a[k];
-    }
-  uint64_t h = 0;
-  for (int k = 0; k < 4; ++k) h = (h ^ a[k]) * 0x9E3779B97F4A7C15ull ^ b[k];
-  for (size_t j = i * 8; j < bytes; ++j) h = (h ^ px[j]) * 0x100000001B3ull;
-  return h;
-}
-
 // Without a render node no GL can be hardware: the GL libraries are not even loaded (they would
 // cost more memory than the whole game).
 static bool hasGpu() {
@@ -223,6 +258,7 @@ int sdlStart() {
   SDL_ShowWindow(gSdl.window);
   SDL_RendererInfo info;
   gSdl.vsync = SDL_GetRendererInfo(gSdl.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  gSdl.software = SDL_GetRendererInfo(gSdl.renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
   sdlRecreateTextures();
   if (!gSdl.texture) {
     std::fprintf(stderr, "zolt: cannot make the screen texture: %s\n", SDL_GetError());
@@ -243,11 +279,13 @@ int sdlStart() {
   gSdl.keyboardFocus = (f & SDL_WINDOW_INPUT_FOCUS) != 0;
   gSdl.mouseFocus = (f & SDL_WINDOW_MOUSE_FOCUS) != 0;
   gPlat.active = gSdl.keyboardFocus || gSdl.mouseFocus;
+  if (const char* path = SDL_getenv("ZOLT_FRAME_TIMES")) gSdl.frameTimesPath = path;
   gSdl.lastPresent = SDL_GetPerformanceCounter();
   return 0;
 }
 
 void sdlShutdown() {
+  writeFrameTimes();
   sdlDropHeldEvents();
   menuStripShutdown();
   if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
@@ -264,33 +302,67 @@ void sdlShutdown() {
 int sdlProcessMessages() {
   sdlPumpEvents();
   sdlFitWindowToStrip();
+  gSdl.pumpedForPresent = true;
   return gPlat.closeRequested ? -1 : 0;
 }
 
 void sdlPresent() {
-  sdlPumpEvents();
-  sdlFitWindowToStrip();
+  // The main loop has just looked at the events (each look is a round of X requests); loops
+  // that present without doing so have them looked at here.
+  if (!gSdl.pumpedForPresent) {
+    sdlPumpEvents();
+    sdlFitWindowToStrip();
+  }
+  gSdl.pumpedForPresent = false;
   bool presented = false;
   if (gSdl.renderer) {
-    int bw = 0, bh = 0;
-    uint8_t* px = platPicturePixels(gPlat.backBuffer);
-    platPictureSize(gPlat.backBuffer, &bw, &bh);
+    // Read only: reading the back buffer is no write into it.
+    const PixelBuffer* back = pictureBuffer(gPlat.backBuffer);
+    const uint8_t* px = back ? back->data() : nullptr;
+    int bw = back ? back->width : 0, bh = back ? back->height : 0;
     if (px && (bw != gSdl.textureWidth || bh != gSdl.textureHeight)) sdlRecreateTextures();
     bool changed = false;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(gSdl.window, &windowWidth, &windowHeight);
+    SummaryRect shownChange;
+    bool shownDirty = px && summaryShownChange(&shownChange);
+    if (px && gSdl.shownValidSurface && presentToWindowSurface(px, bw, bh, shownChange, shownDirty, windowWidth)) {
+      summaryPresented();
+      pace(shownDirty);
+      ++gPlat.frameCount;
+      if (shownDirty && !gSdl.frameTimesPath.empty()) gSdl.frameTimes.push_back(monotonicSeconds());
+      return;
+    }
     if (px && gSdl.texture && bw == gSdl.textureWidth && bh == gSdl.textureHeight) {
-      size_t n = (size_t)bw * bh * 4;
-      uint64_t fingerprint = frameFingerprint(px, n);
-      if (!gSdl.shownValid || fingerprint != gSdl.shownFingerprint) {
-        gSdl.shownFingerprint = fingerprint;
-        gSdl.shownValid = true;
-        SDL_UpdateTexture(gSdl.texture, nullptr, px, bw * 4);
+      // The engine's drawing says what changed since the last present: only that goes into the
+      // texture, written straight into its locked pixels.
+      SummaryRect r;
+      bool dirty = summaryShownChange(&r);
+      if (!gSdl.shownValid) {
+        r = SummaryRect{0, 0, bw, bh};
+        dirty = true;
+      }
+      if (dirty && !r.empty()) {
+        SDL_Rect area{r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(gSdl.texture, &area, &pixels, &pitch) == 0) {
+          for (int y = 0; y < area.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(pixels) + (size_t)y * pitch, px + ((size_t)(r.y1 + y) * bw + r.x1) * 4,
+                        (size_t)area.w * 4);
+          SDL_UnlockTexture(gSdl.texture);
+        } else {
+          SDL_UpdateTexture(gSdl.texture, &area, px + ((size_t)r.y1 * bw + r.x1) * 4, bw * 4);
+        }
         changed = true;
       }
+      gSdl.shownValid = true;
+      summaryPresented();
     }
     int ww = 0, wh = 0;
     SDL_GetWindowSize(gSdl.window, &ww, &wh);
     // A still page is not drawn again every refresh: that keeps an idle game off the processor.
-    if (changed || gSdl.redraw || menuStripChanged(ww) || ++gSdl.framesSinceDraw >= kRedrawEvery) {
+    if (changed || gSdl.redraw || menuStripChanged(ww) || ticks() - gSdl.lastDrawTicks >= kRedrawEveryMs) {
       int ow = 0, oh = 0;
       SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh);
       double ratio = ww > 0 && ow > 0 ? (double)ow / ww : 1.0;
@@ -305,9 +377,18 @@ void sdlPresent() {
       if (gSdl.texture) SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &dst);
       menuStripDraw(gSdl.renderer, ww, ratio);
       SDL_RenderPresent(gSdl.renderer);
+      if (!gSdl.frameTimesPath.empty()) gSdl.frameTimes.push_back(monotonicSeconds());
+      // The window surface now holds the whole frame: changes can go straight into it.
+      gSdl.shownValidSurface = gSdl.texture != nullptr;
+      if (gSdl.software) {
+        SDL_Surface* s = SDL_GetWindowSurface(gSdl.window);
+        gSdl.fullSurface = s;
+        gSdl.fullSurfaceWidth = s ? s->w : 0;
+        gSdl.fullSurfaceHeight = s ? s->h : 0;
+      }
       presented = true;
       gSdl.redraw = false;
-      gSdl.framesSinceDraw = 0;
+      gSdl.lastDrawTicks = ticks();
     }
   }
   pace(presented);
@@ -421,6 +502,12 @@ void sdlSetTextInput(bool on) {
 int sdlMenuHeight() { return gSdl.window ? menuStripHeight() : 0; }
 
 static void sdlSoundCatchUp() {}  // the device pulls the mix itself
+
+// Events held back by the pump count as waiting too.
+static void sdlWaitForEvent(int ms) {
+  if (!gSdl.videoInit || !gSdl.held.empty()) return;
+  SDL_WaitEventTimeout(nullptr, ms);
+}
 static bool sdlInputScriptFinished() { return false; }
 
 const Backend kSdlBackend = {
@@ -443,4 +530,5 @@ const Backend kSdlBackend = {
     .soundClose = sdlAudioClose,
     .soundCatchUp = sdlSoundCatchUp,
     .inputScriptFinished = sdlInputScriptFinished,
+    .waitForEvent = sdlWaitForEvent,
 };

@@ -21,10 +21,19 @@ struct SdlState {
   bool vsync = false;
   int fastPresents = 0;
   uint64_t lastPresent = 0;  // performance counter at the last paced frame
-  uint64_t shownFingerprint = 0;  // fingerprint of the back buffer as last uploaded
-  bool shownValid = false;
+  bool shownValid = false;          // the texture holds the back buffer as last shown
+  bool shownValidSurface = false;   // the window surface holds the whole frame as last shown
+  bool software = false;            // SDL's software renderer: it draws into the window surface
+  SDL_Surface* fullSurface = nullptr;  // the window surface the last whole frame was drawn into
+  int fullSurfaceWidth = 0, fullSurfaceHeight = 0;
   bool redraw = true;               // the window needs drawing even if the frame is unchanged
-  int framesSinceDraw = 0;
+  uint64_t lastDrawTicks = 0;
+  bool pumpedForPresent = false;    // events were pumped since the last present
+
+  // ZOLT_FRAME_TIMES=FILE: the CLOCK_MONOTONIC second of every frame shown, written at shutdown
+  // (for the window benchmark: frame rate and late frames).
+  std::string frameTimesPath;
+  std::vector<double> frameTimes;
 
   // Window settings as last applied, so a setter only touches what changed.
   std::string title;
