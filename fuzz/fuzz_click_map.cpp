@@ -7,6 +7,7 @@
 #include "base/engine_state.h"
 #include "base/variables.h"
 #include "graphics/image_cache.h"
+#include "graphics/layers.h"
 #include "platform/platform.h"
 #include "script/choice_cases.h"
 #include "script/interpreter.h"
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drawClickMap();
   }
   if (gEngine.gameMode == 3) endClickMap();
-  platPictureFree(takeClickMapBackground());
+  clearScene();  // the map handed its base picture to the background layer
   gEngine.gameMode = 1;
   return 0;
 }
