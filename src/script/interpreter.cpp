@@ -217,7 +217,9 @@ void seekLine(int line) {
 int lookupReadState(int slot) {
   if (slot < 0 || slot >= kScriptSlotCount) slot = 0;
   int base = gScriptLineBase;
-  int n = gSlots[slot].currentLine + base;
+  // The base comes from the archive table as it is: a sum past the flags is a line without a flag.
+  int64_t line = (int64_t)gSlots[slot].currentLine + base;
+  int n = line > INT32_MAX ? -1 : (int)line;
   int plain = sysVar(kSysTextColour), read = settingVar(kSetReadTextColour) != 0 ? sysVar(kSysReadTextColour) : sysVar(kSysTextColour);
   if (gEngine.skipKeyHeld) {
     setSysVar(kSysLineRead, 0);
