@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/archives.h"
 #include "archive/resource_lookup.h"
 #include "base/engine_state.h"
 #include "base/script_errors.h"
@@ -136,9 +137,20 @@ int stepScript(int requested) {
   }
 }
 
+// A script that is missing may have been in an archive that was skipped as damaged: name it and
+// the reason, so that the message does not read as if the script had never been packed.
+static void reportDamagedScriptArchives() {
+  auto report = [](const ArchiveFile& a) {
+    if (a.opened && !a.valid) reportScriptError(a.fileName + platUtf8ToCp932(" が壊れている: ") + a.problem);
+  };
+  for (const ArchiveFile& a : gArchives.scripts) report(a);
+  for (int n = 1; n <= 9; ++n) report(gArchives.additions[n]);
+}
+
 int openScript(const std::string& name, int slot) {
   if (loadScript(name, slot) != 0) {
     reportScriptError(kMsgScriptPrefix + name + kMsgScriptSuffix);
+    reportDamagedScriptArchives();
     return 1;
   }
   gSlots[slot].savedPosition = 0;
