@@ -187,6 +187,7 @@ uint64_t platZipEntryLimit(const std::string& utf8Path) {
   for (char& c : name)
     if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
   if (name.compare(0, 5, "zl_se") == 0 || name.compare(0, 5, "zl_cv") == 0) return kPlatZipSoundLimit;
+  if (name.compare(0, 7, "zl_anim") == 0) return kPlatZipMovieLimit;
   return kPlatZipPictureLimit;
 }
 

@@ -138,6 +138,8 @@ TEST(ZipArchive, EntriesOverTheLimitOfTheirKindReadAsAbsent) {
   EXPECT_EQ(platZipEntryLimit("game/zl_se2.zlt"), kPlatZipSoundLimit);
   EXPECT_EQ(platZipEntryLimit("game/ZL_CV10.ZLT"), kPlatZipSoundLimit);
   EXPECT_EQ(platZipEntryLimit("game/zl_pg.zlt"), kPlatZipPictureLimit);
+  EXPECT_EQ(platZipEntryLimit("zl_jpg.zlt"), kPlatZipPictureLimit);
+  EXPECT_EQ(platZipEntryLimit("game/zl_anim.zlt"), kPlatZipMovieLimit);
   TempDir dir;
   std::string big(kPlatZipSoundLimit + 1, 'a');
   std::string error;
