@@ -3,6 +3,7 @@
 # the kit and the engine of a build: fuzz/make_corpus.sh [BUILD_DIR]. The results are committed;
 # run it again when a format changes. Seeds stay small: a fuzzer mutates them, it does not need many.
 set -euo pipefail
+export LC_ALL=C  # awk writes bytes, not characters
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 kit=$build/zoltkit
@@ -112,4 +113,29 @@ printf '\0# scripts without read flags\nother\n_start.s\n' | seed kit_inputs nor
 { printf '\2'; cat "$work/game/.zoltkit-cache/manifest"; } | seed kit_inputs cache_manifest.txt
 printf '\3# file fields\nscripts/_start.S\nraw/extra.bin name=EXTRA lines=120 no-read\n"a b.cmp" kind=script\n' |
   seed kit_inputs pack_manifest.txt
+# The older targets: compiled scripts and their archive, a picture entry and its archive, a WADY
+# entry, Ogg sounds, script source and map lines.
+for s in _start wind _view; do
+  "$kit" compile "$root/demo/scripts/$s.S" "$work/$s.cmp" >/dev/null
+  seed interpreter "$s.cmp" <"$work/$s.cmp"
+  seed script_compiler "$s.S" <"$root/demo/scripts/$s.S"
+done
+(cd "$work" && "$kit" pack script "$work/zl_scr.zlt" _start.cmp wind.cmp >/dev/null)
+seed archive_table zl_scr.zlt <"$work/zl_scr.zlt"
+(cd "$work" && "$kit" pack graphics "$work/zl_gra.zlt" win.pic >/dev/null)
+seed archive_table zl_gra.zlt <"$work/zl_gra.zlt"
+seed picture_decode win.pic <"$work/win.pic"
+# A WAV of 2000 frames of a rising saw, stereo 22050 Hz, made here byte by byte.
+{ printf 'RIFF\x64\x1f\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x22\x56\x00\x00\x88\x58\x01\x00\x04\x00\x10\x00data\x40\x1f\x00\x00'
+  awk 'BEGIN { for (i = 0; i < 4000; i++) { v = (i * 97) % 256; printf "%c%c", v, v % 64 } }'; } >"$work/saw.wav"
+"$kit" wady encode "$work/saw.wav" "$work/saw.wady" --loop 500 1500 >/dev/null
+seed wady_decode saw.wady <"$work/saw.wady"
+seed music_stream saw.wady <"$work/saw.wady"
+for o in tone_stereo_22k tone_mono_48k; do seed ogg_load "$o.ogg" <"$root/tests/fixtures/sound/$o.ogg"; done
+# Click maps: the first three bytes set choices, visibility and a mode.
+{ printf '\3\7\1'; grep -v '^;' "$root/demo/scripts/_MAP.S" | iconv -f UTF-8 -t CP932; } | seed click_map demo_map.txt
+# Glyph atlas: an odd first byte makes the header right, 2 cuts the file.
+printf '\1' | seed glyph_atlas header_only.bin
+printf '\3' | seed glyph_atlas cut.bin
+
 ls "$out"/* | wc -l | sed 's/^/seed files: /'
