@@ -134,8 +134,7 @@ seed music_stream saw.wady <"$work/saw.wady"
 for o in tone_stereo_22k tone_mono_48k; do seed ogg_load "$o.ogg" <"$root/tests/fixtures/sound/$o.ogg"; done
 # Click maps: the first three bytes set choices, visibility and a mode.
 { printf '\3\7\1'; grep -v '^;' "$root/demo/scripts/_MAP.S" | iconv -f UTF-8 -t CP932; } | seed click_map demo_map.txt
-# Glyph atlas: an odd first byte makes the header right, 2 cuts the file.
-printf '\1' | seed glyph_atlas header_only.bin
-printf '\3' | seed glyph_atlas cut.bin
+# Glyph atlas: the first slots of the atlas of font size 1 (13 x 23, two planes), a ramp.
+awk 'BEGIN { for (i = 0; i < 2 * 598; i++) printf "%c", i % 251 }' | seed glyph_atlas two_slots.bin
 
 ls "$out"/* | wc -l | sed 's/^/seed files: /'
