@@ -1,5 +1,7 @@
 #include "base/options.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 EngineOptions gOptions;
@@ -23,11 +25,23 @@ const char* usageText() {
          "  --help                  this text\n";
 }
 
-static bool toInt(const std::string& s, long& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtol(s.c_str(), &end, 10);
-  return end && *end == '\0';
+// A decimal number within [low, high]; error names the option and the range otherwise, so a
+// number that would wrap (2147483648 frames, frame 4294967298) is refused, not taken modulo 2^32.
+static bool toNumber(const std::string& s, long long low, long long high, const char* option, const char* what,
+                     long long& out, std::string& error) {
+  size_t digits = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  if (s.size() == digits || s.find_first_not_of("0123456789", digits) != std::string::npos) {
+    error = what;
+    return false;
+  }
+  errno = 0;
+  out = std::strtoll(s.c_str(), nullptr, 10);
+  if (errno == ERANGE || out < low || out > high) {
+    std::string shown = s.size() > 24 ? s.substr(0, 24) + "..." : s;
+    error = std::string(option) + " " + shown + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    return false;
+  }
+  return true;
 }
 
 bool parseOptions(int argc, const char* const* argv, EngineOptions& o, std::string& error) {
@@ -42,23 +56,24 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& o, std::stri
       return true;
     };
     std::string v;
-    long n = 0;
+    long long n = 0;
     if (a == "--headless") o.headless = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--log-script-errors") o.logScriptErrors = true;
     else if (a == "--frames") {
       if (!value(v)) return false;
-      if (!toInt(v, n) || n < 0) { error = "--frames needs a number of frames"; return false; }
+      if (!toNumber(v, 0, INT32_MAX, "--frames", "--frames needs a number of frames", n, error)) return false;
       o.frames = (int)n;
     } else if (a == "--input") {
       if (!value(o.inputScript)) return false;
     } else if (a == "--shot") {
       if (!value(v)) return false;
       size_t colon = v.find(':');
-      if (colon == std::string::npos || !toInt(v.substr(0, colon), n) || n < 0 || colon + 1 == v.size()) {
+      if (colon == std::string::npos || colon + 1 == v.size()) {
         error = "--shot needs FRAME:FILE.png";
         return false;
       }
+      if (!toNumber(v.substr(0, colon), 0, INT32_MAX, "--shot frame", "--shot needs FRAME:FILE.png", n, error)) return false;
       o.shots.push_back({(int)n, v.substr(colon + 1)});
     } else if (a == "--dump-state") {
       if (!value(o.dumpState)) return false;
@@ -74,7 +89,8 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& o, std::stri
       if (!value(o.cacheDir)) return false;
     } else if (a == "--seed") {
       if (!value(v)) return false;
-      if (!toInt(v, n)) { error = "--seed needs a number"; return false; }
+      // Negative seeds are taken as their 32-bit pattern.
+      if (!toNumber(v, INT32_MIN, UINT32_MAX, "--seed", "--seed needs a number", n, error)) return false;
       o.hasSeed = true;
       o.seed = (unsigned)n;
     } else if (a.size() > 1 && a[0] == '-') {

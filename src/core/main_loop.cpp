@@ -23,6 +23,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "system/save_data.h"
@@ -223,9 +224,12 @@ int runEngine(const EngineOptions& options) {
   // the player's flags and settings: writing them would wipe the file.
   if (gEngine.playerDataLoaded) saveGame(0);
   // The taskbar that full-screen mode may hide on other systems needs nothing here.
-  if (!options.dumpState.empty()) writeStateDump(options.dumpState);
+  // An output the command line asked for that could not be written fails the run (status 1).
+  int status = 0;
+  if (!options.dumpState.empty() && writeStateDump(options.dumpState) != 0) status = 1;
   platShutdown();
+  if (options.headless && !options.audioOut.empty() && platAudioOutFailed()) status = 1;
   platReleaseNamedLock(gEngine.instanceMutex);
   resetForNextRun();
-  return 0;
+  return status;
 }

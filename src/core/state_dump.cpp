@@ -1,6 +1,8 @@
 #include "core/state_dump.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "base/engine_state.h"
 #include "base/variables.h"
@@ -73,11 +75,17 @@ std::string stateDumpJson() {
 int writeStateDump(const std::string& utf8Path) {
   FILE* f = std::fopen(utf8Path.c_str(), "wb");
   if (!f) {
-    std::fprintf(stderr, "%s: cannot write the state dump\n", utf8Path.c_str());
+    std::fprintf(stderr, "%s: cannot write the state dump (%s)\n", utf8Path.c_str(), std::strerror(errno));
     return 1;
   }
   std::string j = stateDumpJson();
-  std::fwrite(j.data(), 1, j.size(), f);
-  std::fclose(f);
-  return 0;
+  bool bad = std::fwrite(j.data(), 1, j.size(), f) != j.size();
+  int saved = errno;
+  // A full disk shows at the latest when the buffer is flushed.
+  if (std::fclose(f) != 0 && !bad) {
+    bad = true;
+    saved = errno;
+  }
+  if (bad) std::fprintf(stderr, "%s: cannot write the state dump (%s)\n", utf8Path.c_str(), std::strerror(saved));
+  return bad ? 1 : 0;
 }

@@ -40,6 +40,39 @@ long tellMemory(void* source) { return (long)static_cast<MemoryFile*>(source)->p
 
 const ov_callbacks kMemoryCallbacks = {readMemory, seekMemory, nullptr, tellMemory};
 
+// Length of the Ogg page at `at` when one starts there with a right checksum, else 0.
+size_t pageAt(const std::string& b, size_t at) {
+  if (at + 27 > b.size() || b.compare(at, 4, "OggS") != 0) return 0;
+  size_t segments = (unsigned char)b[at + 26], length = 27 + segments;
+  if (at + length > b.size()) return 0;
+  for (size_t i = 0; i < segments; ++i) length += (unsigned char)b[at + 27 + i];
+  if (at + length > b.size()) return 0;
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, (long)length);
+  std::memcpy(buffer, b.data() + at, length);
+  ogg_sync_wrote(&sync, (long)length);
+  ogg_page page;
+  long found = ogg_sync_pageseek(&sync, &page);  // checks the checksum
+  ogg_sync_clear(&sync);
+  return found == (long)length ? length : 0;
+}
+
+// Where the first link of a chained Ogg file ends: at the first page that begins a stream after
+// the pages that begin the file's own. The engine's sounds are one link; and libvorbisfile leaks
+// the headers of a middle link when a later one is damaged, so later links are never shown to it.
+size_t firstLinkEnd(const std::string& b) {
+  size_t at = 0;
+  while (size_t length = pageAt(b, at)) {
+    if (!((unsigned char)b[at + 5] & 2)) break;  // not a beginning-of-stream page
+    at += length;
+  }
+  if (at == 0) return b.size();  // not an Ogg start: the decoder refuses it
+  for (at = b.find("OggS", at); at != std::string::npos; at = b.find("OggS", at + 1))
+    if (at + 5 < b.size() && ((unsigned char)b[at + 5] & 2) && pageAt(b, at)) return at;
+  return b.size();
+}
+
 struct Sound {
   bool used = false;
   bool stream = false;
@@ -222,8 +255,11 @@ int platSoundLoadMemory(const std::string& bytes) {
   int handle = allocate();
   Sound& s = *sounds[handle];
   s.used = true;
-  s.file.bytes = std::make_shared<const std::string>(bytes);
+  size_t end = firstLinkEnd(bytes);
+  s.file.bytes = std::make_shared<const std::string>(end < bytes.size() ? bytes.substr(0, end) : bytes);
   if (ov_open_callbacks(&s.file, &s.vf, nullptr, 0, kMemoryCallbacks) != 0) {
+    // This libvorbisfile clears the file itself when the open fails; a second clear is harmless.
+    ov_clear(&s.vf);
     sounds[handle].reset();
     return -1;
   }

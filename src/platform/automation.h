@@ -3,7 +3,9 @@
 // themselves (event script, shots, frame limit, sound file) are PlatformOptions in platform.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Number of frames presented so far, in either backend.
@@ -27,3 +29,13 @@ int platSoundCount();
 // Test hook: the next safe write fails after its temporary file was written and flushed, before
 // the rename, as a full disk or a crash there would.
 void platFailNextAtomicWrite();
+// Headless: reads the event script ahead of the run, so that the command line can refuse it.
+// False, with error saying why, when the file cannot be used: missing, a folder, binary, a line
+// longer than kEventLineLimit, or a number out of its range. Lines that are only not understood
+// are reported on stderr and skipped. platStart takes these events when its options name the
+// same file; otherwise the start reads the file itself (and keeps no events when it cannot).
+constexpr size_t kEventLineLimit = 4096;
+bool platReadEventScript(const std::string& path, std::string& error);
+// Headless: true when the last run's sound file (--audio-out) could not be written in full (the
+// reason went to stderr). Kept after the shutdown, for the exit status.
+bool platAudioOutFailed();

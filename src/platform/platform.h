@@ -438,7 +438,16 @@ struct PlatZipInput {
 int platZipWrite(const std::string& utf8Path, const std::vector<PlatZipInput>& entries, std::string& error);
 // Entry names (CP932) and uncompressed sizes in the archive's order; 1 when not a readable ZIP.
 int platZipList(const std::string& utf8Path, std::vector<std::string>& names, std::vector<uint64_t>* sizes);
-// Reads the first entry whose name matches; 0 success, 1 absent, unreadable or not a ZIP.
+// The largest entry an archive of this file name serves, by the kind it holds: effects ("zl_se*")
+// and voices ("zl_cv*") kPlatZipSoundLimit, movie files ("zl_anim*") kPlatZipMovieLimit, anything
+// else (picture folders "zl_pg*", sequence frames) the picture limit. A larger entry reads as
+// absent, so a small archive cannot claim gigabytes of memory.
+constexpr uint64_t kPlatZipSoundLimit = 16u << 20;
+constexpr uint64_t kPlatZipPictureLimit = 64u << 20;
+constexpr uint64_t kPlatZipMovieLimit = 512u << 20;
+uint64_t platZipEntryLimit(const std::string& utf8Path);
+// Reads the first entry whose name matches; 0 success, 1 absent, over its limit, unreadable or
+// not a ZIP.
 int platZipRead(const std::string& utf8Path, const std::string& nameCp932, std::string& out);
 
 // ---------------------------------------------------------------------------------------------

@@ -181,6 +181,16 @@ static zip_int64_t findEntry(zip_t* za, const std::string& nameCp932) {
   return -1;
 }
 
+uint64_t platZipEntryLimit(const std::string& utf8Path) {
+  size_t slash = utf8Path.find_last_of("/\\");
+  std::string name = utf8Path.substr(slash == std::string::npos ? 0 : slash + 1);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
+  if (name.compare(0, 5, "zl_se") == 0 || name.compare(0, 5, "zl_cv") == 0) return kPlatZipSoundLimit;
+  if (name.compare(0, 7, "zl_anim") == 0) return kPlatZipMovieLimit;
+  return kPlatZipPictureLimit;
+}
+
 int zipArchiveRead(const std::string& utf8Path, const std::string& nameCp932, std::string* out, bool* isZip) {
   if (out) out->clear();
   zip_t* za = openZip(utf8Path);
@@ -193,18 +203,36 @@ int zipArchiveRead(const std::string& utf8Path, const std::string& nameCp932, st
     if (!stored || !*stored || stored[std::strlen(stored) - 1] == '/') found = -1;
   }
   int status = found >= 0 ? 0 : 1;
-  if (found >= 0 && out) {
+  uint64_t limit = platZipEntryLimit(utf8Path);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  // The size the directory claims is checked before anything is read ...
+  if (found >= 0 && zip_stat_index(za, (zip_uint64_t)found, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+      st.size > limit)
+    status = 1;
+  if (status == 0 && out) {
     zip_file_t* f = zip_fopen_index(za, (zip_uint64_t)found, 0);
     status = 1;
     if (f) {
+      if (st.valid & ZIP_STAT_SIZE) out->reserve((size_t)st.size);
       char buf[65536];
       zip_int64_t n;
       status = 0;
-      while ((n = zip_fread(f, buf, sizeof buf)) > 0) out->append(buf, (size_t)n);
+      // ... and the bytes that come out, which a damaged entry may not match.
+      while ((n = zip_fread(f, buf, sizeof buf)) > 0) {
+        if (out->size() + (uint64_t)n > limit) {
+          status = 1;
+          break;
+        }
+        out->append(buf, (size_t)n);
+      }
       if (n < 0) status = 1;  // a damaged stream or a wrong checksum
       zip_fclose(f);
     }
-    if (status != 0) out->clear();
+    if (status != 0) {
+      out->clear();
+      out->shrink_to_fit();
+    }
   }
   zip_discard(za);
   return status;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/archives.h"
 #include "archive/resource_lookup.h"
 #include "base/engine_state.h"
 #include "base/script_errors.h"
@@ -187,6 +188,16 @@ int stepScript(int requested) {
   }
 }
 
+// A script that is missing may have been in an archive that was skipped as damaged: name it and
+// the reason, so that the message does not read as if the script had never been packed.
+static void reportDamagedScriptArchives() {
+  auto report = [](const ArchiveFile& a) {
+    if (a.opened && !a.valid) reportScriptError(a.fileName + platUtf8ToCp932(" が壊れている: ") + a.problem);
+  };
+  for (const ArchiveFile& a : gArchives.scripts) report(a);
+  for (int n = 1; n <= 9; ++n) report(gArchives.additions[n]);
+}
+
 int openScript(const std::string& name, int slot) {
   std::string problem;
   int status = loadScript(name, slot, &problem);
@@ -196,6 +207,7 @@ int openScript(const std::string& name, int slot) {
   }
   if (status != 0) {
     reportScriptError(kMsgScriptPrefix + name + kMsgScriptSuffix);
+    reportDamagedScriptArchives();
     return kScriptMissing;
   }
   gSlots[slot].savedPosition = 0;
@@ -280,9 +292,11 @@ void seekLine(int line) {
 
 int lookupReadState(int slot) {
   if (slot < 0 || slot >= kScriptSlotCount) slot = 0;
-  // Each slot counts from its own script's base: a CALL2 sub-script's lines are its own.
+  // Each slot counts from its own script's base: a CALL2 sub-script's lines are its own. The base
+  // comes from the archive table as it is: a sum past the flags is a line without a flag.
   int base = gSlots[slot].lineBase;
-  int n = gSlots[slot].currentLine + base;
+  int64_t line = (int64_t)gSlots[slot].currentLine + base;
+  int n = line > INT32_MAX ? -1 : (int)line;
   int plain = sysVar(kSysTextColour), read = settingVar(kSetReadTextColour) != 0 ? sysVar(kSysReadTextColour) : sysVar(kSysTextColour);
   if (gEngine.skipKeyHeld) {
     setSysVar(kSysLineRead, 0);

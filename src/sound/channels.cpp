@@ -129,17 +129,20 @@ int fadeSteps(int time) { return (time == 0 ? 2000 : time) / 60; }
 
 }  // namespace
 
+// A volume as the sliders set it (0..255), whatever a system file or a script stored.
+static int volumeSetting(int n) { return std::clamp(settingVar(n), 0, 255); }
+
 int volumeOf(int kind) {
   if (kind < VOL_MASTER || kind > VOL_BGCV) return 0;
-  if (slotScheme()) return settingVar(kSetSlotVolumes + slotOf(kind));
+  if (slotScheme()) return volumeSetting(kSetSlotVolumes + slotOf(kind));
   switch (kind) {
-    case VOL_MASTER: return settingVar(kSetMasterVolume);
-    case VOL_BGM: return settingVar(kSetMusicVolume);
-    case VOL_CV: return settingVar(kSetVoiceVolume);
-    case VOL_SE: return settingVar(kSetEffectVolume);
-    case VOL_BGCV: return settingVar(kSetFifthVolume);
-    case VOL_LPSE: return settingVar(gConfig.loopUsesSeVolume ? kSetEffectVolume : kSetFifthVolume);
-    default: return settingVar(gConfig.loopUsesSeVolume ? kSetFifthVolume : kSetEffectVolume);  // VOL_SYS
+    case VOL_MASTER: return volumeSetting(kSetMasterVolume);
+    case VOL_BGM: return volumeSetting(kSetMusicVolume);
+    case VOL_CV: return volumeSetting(kSetVoiceVolume);
+    case VOL_SE: return volumeSetting(kSetEffectVolume);
+    case VOL_BGCV: return volumeSetting(kSetFifthVolume);
+    case VOL_LPSE: return volumeSetting(gConfig.loopUsesSeVolume ? kSetEffectVolume : kSetFifthVolume);
+    default: return volumeSetting(gConfig.loopUsesSeVolume ? kSetFifthVolume : kSetEffectVolume);  // VOL_SYS
   }
 }
 
@@ -167,13 +170,19 @@ void soundReset() {
   std::copy(std::begin(gSound.volumeSlots), std::end(gSound.volumeSlots), fresh.volumeSlots);
   fresh.voiceChanges = gSound.voiceChanges;
   gSound = fresh;
-  int sum = 0;
-  for (int n = kSetMasterVolume; n <= kSetFifthVolume; ++n) sum += settingVar(n);
-  if (sum == 0)
+  // The volumes come from the system file: they are brought into the sliders' range here, once.
+  auto clampVolumes = [](int first, int count) {
+    bool any = false;
+    for (int n = first; n < first + count; ++n) {
+      setSettingVar(n, std::clamp(settingVar(n), 0, 255));
+      any = any || settingVar(n) != 0;
+    }
+    return any;
+  };
+  clampVolumes(kSetSlotVolumes, 10);
+  if (!clampVolumes(kSetMasterVolume, 5))
     for (int n = 0; n < 5; ++n) setSettingVar(kSetMasterVolume + n, gConfig.values[kCfgDefaultVolumes + n]);
-  sum = 0;
-  for (int n = kSetVoiceRowVolumes; n < kSetVoiceRowVolumes + 32; ++n) sum += settingVar(n);
-  if (sum == 0)
+  if (!clampVolumes(kSetVoiceRowVolumes, 32))
     for (int n = 0; n < 32; ++n) setSettingVar(kSetVoiceRowVolumes + n, gConfig.values[kCfgDefaultVoiceRowVolumes + n]);
   setSysVar(kSysMusicPlaying, 0);
   createStreamDevice();

@@ -1,5 +1,6 @@
 #include "sound/voices.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "archive/archives.h"
@@ -32,19 +33,22 @@ bool voiceFiltered(const std::string& name) {
   return false;
 }
 
+// The voice rows' sliders (0..255), whatever was stored.
+static int rowVolume(int row) { return std::clamp(settingVar(kSetVoiceRowVolumes + row), 0, 255); }
+
 int voiceFactor(const std::string& name) {
   std::string upper = upperCaseText(name);
   for (int k = 0; k < 16; ++k) {
     std::string character = upperCaseText(voiceCharacterName(k));
     if (character.empty()) break;
-    if (upper.find(character) != std::string::npos) return gConfig.voiceVolumes[k] * settingVar(kSetVoiceRowVolumes + k) / 255;
+    if (upper.find(character) != std::string::npos) return gConfig.voiceVolumes[k] * rowVolume(k) / 255;
   }
   for (int i = 0; i < 32; ++i) {
     const VoiceFilter& row = gVoices.filters[i];
     if (row.name.empty() || upper.find(upperCaseText(row.name)) == std::string::npos) continue;
-    if (row.slider != -1) return settingVar(kSetVoiceRowVolumes + i);
+    if (row.slider != -1) return rowVolume(i);
     int link = row.link >= 0 && row.link < 32 ? row.link : 0;
-    return settingVar(kSetVoiceRowVolumes + link);
+    return rowVolume(link);
   }
   return 256;
 }

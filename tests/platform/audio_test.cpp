@@ -190,3 +190,57 @@ TEST_F(Audio, ALoopStartPastTheEndLoopsTheWholeSound) {
   std::vector<int16_t> left = finish();
   EXPECT_GT(rms(left, 520, 900), 8000.0);
 }
+
+namespace {
+
+// The pages of an Ogg file, split by their headers.
+std::vector<std::string> oggPages(const std::string& file) {
+  std::vector<std::string> pages;
+  for (size_t at = 0; at + 27 <= file.size();) {
+    size_t segments = (unsigned char)file[at + 26], length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) length += (unsigned char)file[at + 27 + i];
+    pages.push_back(file.substr(at, length));
+    at += length;
+  }
+  return pages;
+}
+
+// The pages again as a stream of another serial number, with the byte `flip` of page `page`'s
+// body inverted; the checksums are made right, so the damage is seen only by the decoder.
+std::string asLink(const std::vector<std::string>& pages, uint32_t serial, int page = -1, size_t flip = 0) {
+  std::string out;
+  for (size_t n = 0; n < pages.size(); ++n) {
+    std::string p = pages[n];
+    std::memcpy(&p[14], &serial, 4);
+    if ((int)n == page) p[27 + (unsigned char)p[26] + flip] ^= (char)0xFF;
+    std::memset(&p[22], 0, 4);
+    uint32_t crc = 0;
+    for (unsigned char c : p) {
+      crc ^= (uint32_t)c << 24;
+      for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    std::memcpy(&p[22], &crc, 4);
+    out += p;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Audio, AChainedFileWithADamagedLaterLinkPlaysItsFirstLinkAndLeaksNothing) {
+  // Three links, the third with a damaged identification header: libvorbisfile would fail the
+  // whole open and keep the second link's headers (the sanitized build reports the leak).
+  std::vector<std::string> pages = oggPages(readFile(kFixtures + "tone_mono_48k.ogg"));
+  ASSERT_GE(pages.size(), 3u);
+  std::string chain = asLink(pages, 1) + asLink(pages, 2) + asLink(pages, 3, 0, 1);
+  int s = platSoundLoadMemory(chain);
+  ASSERT_GE(s, 0);
+  platSoundPlay(s, false);
+  frames(50);
+  EXPECT_FALSE(platSoundPlaying(s)) << "one link of 500 ms, not three";
+  EXPECT_GE(platSoundLoadMemory(asLink(pages, 1) + asLink(pages, 2)), 0) << "a good chain plays its first link";
+  EXPECT_EQ(platSoundLoadMemory(asLink(pages, 1, 0, 1)), -1) << "a damaged first link is refused";
+  std::vector<int16_t> left = finish();
+  EXPECT_GT(rms(left, 40, 460), 8000.0);
+  EXPECT_LT(rms(left, 560, 800), 1.0);
+}

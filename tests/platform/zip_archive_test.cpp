@@ -133,3 +133,23 @@ TEST(ZipArchive, BadInputFailsCleanly) {
   EXPECT_EQ(platZipList(path, names, nullptr), 0);
   EXPECT_TRUE(names.empty());
 }
+
+TEST(ZipArchive, EntriesOverTheLimitOfTheirKindReadAsAbsent) {
+  EXPECT_EQ(platZipEntryLimit("game/zl_se2.zlt"), kPlatZipSoundLimit);
+  EXPECT_EQ(platZipEntryLimit("game/ZL_CV10.ZLT"), kPlatZipSoundLimit);
+  EXPECT_EQ(platZipEntryLimit("game/zl_pg.zlt"), kPlatZipPictureLimit);
+  EXPECT_EQ(platZipEntryLimit("zl_jpg.zlt"), kPlatZipPictureLimit);
+  EXPECT_EQ(platZipEntryLimit("game/zl_anim.zlt"), kPlatZipMovieLimit);
+  TempDir dir;
+  std::string big(kPlatZipSoundLimit + 1, 'a');
+  std::string error;
+  for (const char* name : {"zl_cv.zlt", "zl_pg.zlt"})
+    ASSERT_EQ(platZipWrite(dir.path + "/" + name, {{"BIG.ogg", big}, {"ok.ogg", "small"}}, error), 0) << error;
+  std::string out;
+  EXPECT_EQ(platZipRead(dir.path + "/zl_cv.zlt", "BIG.ogg", out), 1) << "a voice of over 16 MiB";
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(platZipRead(dir.path + "/zl_cv.zlt", "ok.ogg", out), 0);
+  EXPECT_EQ(out, "small");
+  EXPECT_EQ(platZipRead(dir.path + "/zl_pg.zlt", "BIG.ogg", out), 0) << "a picture may be larger";
+  EXPECT_EQ(out.size(), big.size());
+}

@@ -3,6 +3,7 @@
 
 #include "base/engine_state.h"
 #include "base/script_slots.h"
+#include "base/variables.h"
 #include "script/interpreter.h"
 #include "script/script_loading.h"
 #include "script_compiler.h"
@@ -58,4 +59,18 @@ TEST_F(Slots, BadImagesLeaveTheSlotEmpty) {
   EXPECT_EQ(stepScript(), 1) << "an empty slot runs nothing";
   EXPECT_EQ(gEngine.gameMode, 1) << "and is no error";
   resetEngineState();
+}
+
+TEST_F(Slots, ALineBaseNearTheTopOfTheRangeSetsNoReadFlag) {
+  // A damaged table may give any 32-bit base; the flag number is computed without overflowing.
+  for (int base : {0x7FFFFFFF, 0x7FFFFFF0, 524287}) {
+    clearAllVariables();
+    ASSERT_EQ(unpackScript(0, "A", compiled("hello\nworld\n"), base), 0);
+    gSlots[0].currentLine = 100;
+    lookupReadState(0);
+    gEngine.skipKeyHeld = 1;
+    lookupReadState(0);
+    gEngine.skipKeyHeld = 0;
+    for (int n : {0, 99, 100, 524287}) EXPECT_FALSE(readFlag(n)) << "base " << base << " flag " << n;
+  }
 }

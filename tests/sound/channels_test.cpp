@@ -260,6 +260,25 @@ TEST_F(Channels, VolumeKindsAndSchemes) {
   EXPECT_EQ(masterScaled(200), 0);
 }
 
+TEST_F(Channels, ExtremeVolumesFromTheSystemFileAreClampedWithoutOverflow) {
+  // A system file with a valid checksum may still carry any 32-bit volume.
+  for (int n = 90; n <= 94; ++n) setSettingVar(n, INT32_MAX);
+  for (int n = 10; n < 42; ++n) setSettingVar(n, n % 2 ? INT32_MAX : INT32_MIN);
+  for (int n = 71; n <= 80; ++n) setSettingVar(n, INT32_MIN);
+  soundReset();
+  for (int n = 90; n <= 94; ++n) EXPECT_EQ(settingVar(n), 255) << "G" << n;
+  for (int n = 10; n < 42; ++n) EXPECT_EQ(settingVar(n), n % 2 ? 255 : 0) << "G" << n;
+  for (int n = 71; n <= 80; ++n) EXPECT_EQ(settingVar(n), 0) << "G" << n;
+  // A script may store them again later: every use reads them in range.
+  setSettingVar(90, INT32_MAX);
+  setSettingVar(91, INT32_MAX);
+  setSettingVar(10, INT32_MAX);
+  EXPECT_EQ(volumeOf(VOL_MASTER), 255);
+  EXPECT_EQ(volumeOf(VOL_BGM), 255);
+  soundUp();
+  EXPECT_EQ(masterScaled(volumeOf(VOL_BGM)), 255 * 255 / 256);
+}
+
 TEST_F(Channels, MutedKindsStartNothing) {
   frames(1);
   setSettingVar(53, 1);
@@ -318,4 +337,27 @@ TEST_F(Channels, CvWhileSkippingIsRememberedAsTheSkippedVoice) {
   EXPECT_EQ(gSound.lastVoiceName, "V002");
   EXPECT_TRUE(voicePlaying());
   resetInterpreter();
+}
+
+TEST_F(Channels, AnEffectOverTheArchiveLimitIsRefusedAsMissing) {
+  // A few kilobytes of ZIP that unpack to more than an effect may hold, beside a real effect.
+  std::vector<PlatZipInput> entries = {{"BIG.ogg", std::string(kPlatZipSoundLimit + 1, '\0')},
+                                       {"SMALL.ogg", readFile(kSoundFixtures + "voice_1k.ogg")}};
+  std::string error;
+  ASSERT_EQ(platZipWrite(game + "/zl_se.zlt", entries, error), 0) << error;
+  ASSERT_LT(readFile(game + "/zl_se.zlt").size(), 100000u);
+  std::string bytes;
+  EXPECT_EQ(platReadFile("zl_se\\BIG.ogg", bytes), 1);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(platFileExists("zl_se\\BIG.ogg"));
+  EXPECT_EQ(platReadFile("zl_se\\SMALL.ogg", bytes), 0);
+  frames(1);
+  MessageCapture messages;
+  playSe("BIG");
+  EXPECT_EQ(gSound.se, -1);
+  playSe("SMALL");
+  EXPECT_GE(gSound.se, 0);
+  std::string text = messages.take();
+  EXPECT_NE(text.find("SE: BIG がない"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SMALL"), std::string::npos);
 }

@@ -1,7 +1,11 @@
 // Headless backend: no window, always 60 Hz, a virtual clock, input from an event script,
 // frames saved as PNG on request and the sound mixed into a buffer that can be written as WAV.
 // Every present is one frame.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,21 +77,46 @@ int buttonBits(const std::string& name) {
   return 0;
 }
 
-// Parses one line of the event script; false with a message when it is not understood.
-bool parseEvent(const std::string& line, Event& ev, std::string& error) {
+// A token as it may be quoted in a message: a long one is cut.
+std::string quoted(const std::string& token) {
+  const size_t kShown = 32;
+  if (token.size() <= kShown) return "\"" + token + "\"";
+  size_t cut = kShown;
+  while (cut > 0 && ((unsigned char)token[cut] & 0xC0) == 0x80) --cut;  // not inside a UTF-8 character
+  return "\"" + token.substr(0, cut) + "...\"";
+}
+
+enum class Parse { Ok, Skip, Refuse };  // Refuse: the whole script is refused (a number out of range)
+
+// A decimal number within [low, high]; Skip when the token is no number.
+Parse readNumber(const std::string& token, long long low, long long high, const char* what, int& out,
+                 std::string& error) {
+  size_t digits = token.size() > 0 && (token[0] == '-' || token[0] == '+') ? 1 : 0;
+  if (token.size() == digits || token.find_first_not_of("0123456789", digits) != std::string::npos) {
+    error = std::string("expected ") + what;
+    return Parse::Skip;
+  }
+  errno = 0;
+  long long v = std::strtoll(token.c_str(), nullptr, 10);
+  if (errno == ERANGE || v < low || v > high) {
+    error = std::string(what) + " " + quoted(token) + " is out of range (" + std::to_string(low) + " to " +
+            std::to_string(high) + ")";
+    return Parse::Refuse;
+  }
+  out = (int)v;
+  return Parse::Ok;
+}
+
+// Parses one line of the event script; Skip or Refuse with a message when it is not understood.
+Parse parseEvent(const std::string& line, Event& ev, std::string& error) {
   std::istringstream in(line);
   std::string first, verb;
   in >> first;
   if (first == "wait") {
     ev.waitForPlayer = true;
   } else {
-    char* end = nullptr;
-    long f = std::strtol(first.c_str(), &end, 10);
-    if (!end || *end || f < 0) {
-      error = "expected a frame number or \"wait\"";
-      return false;
-    }
-    ev.frame = (int)f;
+    Parse p = readNumber(first, 0, INT32_MAX, "a frame number or \"wait\"", ev.frame, error);
+    if (p != Parse::Ok) return p;
   }
   in >> verb;
   auto rest = [&]() {
@@ -96,23 +125,29 @@ bool parseEvent(const std::string& line, Event& ev, std::string& error) {
     size_t s = r.find_first_not_of(" \t");
     return s == std::string::npos ? std::string() : r.substr(s);
   };
-  auto readXY = [&]() -> bool {
-    if (!(in >> ev.x >> ev.y)) {
-      error = "expected X Y";
-      return false;
-    }
-    return true;
+  auto readXY = [&]() -> Parse {
+    std::string x, y;
+    in >> x >> y;
+    // Far outside any screen, and still far from overflowing when scaled.
+    const int kFar = 1 << 20;
+    Parse p = readNumber(x, -kFar, kFar, "X Y", ev.x, error);
+    return p == Parse::Ok ? readNumber(y, -kFar, kFar, "X Y", ev.y, error) : p;
   };
+  auto result = [&](bool ok) { return ok ? Parse::Ok : Parse::Skip; };
+  if (verb.empty()) {
+    error = "expected an event after the frame";
+    return Parse::Skip;
+  }
   if (ev.waitForPlayer && verb != "click" && verb != "rclick" && verb != "key" && verb != "shot") {
     error = "a wait event takes click, rclick, key or shot";
-    return false;
+    return Parse::Skip;
   }
   if (verb == "shot") {
     ev.kind = EventKind::Shot;
     ev.text = rest();
     if (!ev.waitForPlayer) error = "shot is a wait event (FRAME shots are --shot)";
     else if (ev.text.empty()) error = "expected a picture path";
-    return error.empty();
+    return result(error.empty());
   }
   if (verb == "move") { ev.kind = EventKind::Move; return readXY(); }
   if (verb == "click") { ev.kind = EventKind::Click; return readXY(); }
@@ -123,50 +158,109 @@ bool parseEvent(const std::string& line, Event& ev, std::string& error) {
     in >> b;
     ev.value = buttonBits(b);
     if (!ev.value) error = "expected left, right or middle";
-    return ev.value != 0;
+    return result(ev.value != 0);
   }
   if (verb == "wheel") {
     ev.kind = EventKind::Wheel;
-    if (!(in >> ev.value)) { error = "expected a number of steps"; return false; }
-    return true;
+    std::string steps;
+    in >> steps;
+    return readNumber(steps, -10000, 10000, "a number of steps", ev.value, error);
   }
   if (verb == "key" || verb == "keydown" || verb == "keyup") {
     ev.kind = verb == "key" ? EventKind::Key : verb == "keydown" ? EventKind::KeyDown : EventKind::KeyUp;
     std::string name;
     in >> name;
-    ev.value = platKeyCodeByName(name);
-    if (ev.value < 0) error = "unknown key name \"" + name + "\"";
-    return ev.value >= 0;
+    ev.value = name.empty() ? -1 : platKeyCodeByName(name);
+    if (name.empty()) error = "expected a key name";
+    else if (ev.value < 0) error = "unknown key name " + quoted(name);
+    return result(ev.value >= 0);
   }
-  if (verb == "text") { ev.kind = EventKind::Text; ev.text = rest(); return true; }
-  if (verb == "drop") { ev.kind = EventKind::Drop; ev.text = rest(); return !ev.text.empty(); }
-  if (verb == "menu") { ev.kind = EventKind::Menu; ev.text = rest(); return !ev.text.empty(); }
-  if (verb == "blur") { ev.kind = EventKind::Blur; return true; }
-  if (verb == "focus") { ev.kind = EventKind::Focus; return true; }
-  if (verb == "close") { ev.kind = EventKind::Close; return true; }
-  error = "unknown event \"" + verb + "\"";
-  return false;
+  if (verb == "text") { ev.kind = EventKind::Text; ev.text = rest(); return Parse::Ok; }
+  if (verb == "drop" || verb == "menu") {
+    ev.kind = verb == "drop" ? EventKind::Drop : EventKind::Menu;
+    ev.text = rest();
+    if (ev.text.empty()) error = verb == "drop" ? "drop needs the path of the dropped file" : "menu needs the text of a menu item";
+    return result(!ev.text.empty());
+  }
+  if (verb == "blur") { ev.kind = EventKind::Blur; return Parse::Ok; }
+  if (verb == "focus") { ev.kind = EventKind::Focus; return Parse::Ok; }
+  if (verb == "close") { ev.kind = EventKind::Close; return Parse::Ok; }
+  error = "unknown event " + quoted(verb);
+  return Parse::Skip;
 }
 
-void loadEventScript(const std::string& path) {
-  if (path.empty()) return;
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot read the event script\n", path.c_str());
-    return;
+// Reads the script line by line, so that an endless or binary input is refused as soon as it
+// shows; false when the script cannot be used (error says where and why).
+bool readEventScript(const std::string& path, std::vector<Event>& events, std::string& error) {
+  events.clear();
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = path + ": is a folder, not an event script";
+    return false;
+  }
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = path + ": cannot read the event script (" + std::strerror(errno) + ")";
+    return false;
   }
   std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
+  int number = 0, c = 0;
+  bool ok = true;
+  while (ok && c != EOF) {
+    line.clear();
     ++number;
+    auto refuse = [&](const std::string& why) {
+      error = path + ":" + std::to_string(number) + ": " + why;
+      ok = false;
+    };
+    while ((c = std::getc(f)) != EOF && c != '\n') {
+      // Tabs and the carriage return of CRLF lines are text; other control bytes mean binary.
+      if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+        refuse("not an event script (a binary file)");
+        break;
+      }
+      if (line.size() >= kEventLineLimit) {
+        refuse("a line longer than " + std::to_string(kEventLineLimit) + " bytes");
+        break;
+      }
+      line += (char)c;
+    }
+    if (!ok) break;
+    if (c == EOF && std::ferror(f)) {
+      refuse(std::string("cannot read the event script (") + std::strerror(errno) + ")");
+      break;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t s = line.find_first_not_of(" \t");
     if (s == std::string::npos || line[s] == '#') continue;
     Event ev;
-    std::string error;
-    if (parseEvent(line.substr(s), ev, error)) hl.events.push_back(ev);
-    else std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), number, error.c_str());
+    std::string why;
+    Parse p = parseEvent(line.substr(s), ev, why);
+    if (p == Parse::Ok) events.push_back(ev);
+    else if (p == Parse::Refuse) refuse(why);
+    else std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), number, why.c_str());
   }
+  std::fclose(f);
+  if (!ok) events.clear();
+  return ok;
+}
+
+// Events read ahead by platReadEventScript, for the start that names the same file.
+struct ReadAhead {
+  bool held = false;
+  std::string path;
+  std::vector<Event> events;
+} readAhead;
+
+void loadEventScript(const std::string& path) {
+  if (path.empty()) return;
+  if (readAhead.held && readAhead.path == path) {
+    hl.events = std::move(readAhead.events);
+    readAhead = ReadAhead();
+    return;
+  }
+  std::string error;
+  if (!readEventScript(path, hl.events, error)) std::fprintf(stderr, "%s\n", error.c_str());
 }
 
 void setKey(int code, bool down) {
@@ -260,11 +354,16 @@ void headlessMixUntil(int64_t nowMicros) {
   if (!gPlat.options.audioOut.empty()) sound.capture.insert(sound.capture.end(), out.begin(), out.end());
 }
 
+// Whether the last --audio-out file could not be written in full; kept past the shutdown.
+bool audioOutFailed = false;
+
 void headlessWriteCapture() {
   if (gPlat.options.audioOut.empty()) return;
-  FILE* f = std::fopen(gPlat.options.audioOut.c_str(), "wb");
+  const std::string& path = gPlat.options.audioOut;
+  FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    std::fprintf(stderr, "%s: cannot write the sound\n", gPlat.options.audioOut.c_str());
+    std::fprintf(stderr, "%s: cannot write the sound (%s)\n", path.c_str(), std::strerror(errno));
+    audioOutFailed = true;
     return;
   }
   uint32_t dataBytes = (uint32_t)(sound.capture.size() * 2);
@@ -283,11 +382,22 @@ void headlessWriteCapture() {
   std::fwrite("data", 1, 4, f);
   u32(dataBytes);
   if (!sound.capture.empty()) std::fwrite(sound.capture.data(), 2, sound.capture.size(), f);
-  std::fclose(f);
+  // A full disk shows at the latest when the buffer is flushed.
+  bool bad = std::ferror(f) != 0;
+  int saved = errno;
+  if (std::fclose(f) != 0 && !bad) {
+    bad = true;
+    saved = errno;
+  }
+  if (bad) {
+    std::fprintf(stderr, "%s: cannot write the sound (%s)\n", path.c_str(), std::strerror(saved));
+    audioOutFailed = true;
+  }
 }
 
 int headlessStart() {
   hl = Headless();
+  audioOutFailed = false;
   gPlat.active = true;
   loadEventScript(gPlat.options.inputScript);
   applyEvents(0);
@@ -342,6 +452,7 @@ void headlessSetTextInput(bool) {}
 
 int headlessSoundOpen() {
   sound = HeadlessSound();
+  audioOutFailed = false;
   sound.mixedMicros = hl.nowMicros;
   return 0;
 }
@@ -364,6 +475,16 @@ void platRecordFrameHashes(bool on) {
 }
 
 std::vector<uint64_t> platFrameHashes() { return gFrameHashes; }
+
+bool platAudioOutFailed() { return audioOutFailed; }
+
+bool platReadEventScript(const std::string& path, std::string& error) {
+  readAhead = ReadAhead();
+  if (!readEventScript(path, readAhead.events, error)) return false;
+  readAhead.held = true;
+  readAhead.path = path;
+  return true;
+}
 
 const Backend kHeadlessBackend = {
     .start = headlessStart,
