@@ -1,6 +1,7 @@
 #include "base/config.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/config_fields.h"
@@ -196,6 +197,10 @@ static void readUserSettings() {
   c.fontAdjust = getInt("FONT_ADJ", 0);
   c.fontSize = std::clamp(c.fontSizeBase + std::clamp(c.fontAdjust, -kMaxMessageFontSize, kMaxMessageFontSize), kMinMessageFontSize,
                           kMaxMessageFontSize);
+  // Said when the player's setting was cut (a configuration size of 0 only takes the smallest).
+  if (c.fontAdjust != 0 && (int64_t)c.fontSizeBase + c.fontAdjust != c.fontSize)
+    std::fprintf(stderr, "zolt: the message font size %lld (FONT_ADJ %d) is outside what the layout can use; %d is used\n",
+                 (long long)c.fontSizeBase + c.fontAdjust, c.fontAdjust, c.fontSize);
   c.fontAdjust = c.fontSize - c.fontSizeBase;
   c.fontYAdjust = std::clamp(getInt("FONT_Y_ADJ", 0), -kMaxFontYAdjust, kMaxFontYAdjust);
   applySettingDefaults();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -65,6 +66,12 @@ bool isTemporary(const std::string& name) {
   for (size_t i = at + 4; i < name.size(); ++i)
     if (name[i] < '0' || name[i] > '9') return false;
   return true;
+}
+
+// The process that wrote a temporary file, from its name.
+long writerOf(const std::string& name) {
+  size_t at = name.rfind(".tmp");
+  return std::strtol(name.c_str() + at + 4, nullptr, 10);
 }
 
 std::vector<std::string> savesIn(const std::string& folder) {
@@ -163,6 +170,18 @@ int copyOldSaves() {
   platWriteFileAtomic(dataFilePath(kCopyLog), line + "\n");
   platDeleteFile(marker);
   return copied;
+}
+
+int removeStaleTemporaries() {
+  int removed = 0;
+  for (const std::string& folder : {dataFilePath(""), dataFilePath("save/"), cacheFilePath("")}) {
+    for (const std::string& n : platListFiles(folder.empty() ? std::string(".") : folder)) {
+      // A writer that still runs (another copy writing its settings, say) keeps its file.
+      if (!isTemporary(n) || platProcessRuns(writerOf(n))) continue;
+      if (platDeleteFile(folder + n) == 0) ++removed;
+    }
+  }
+  return removed;
 }
 
 void resetDataFolder() {

@@ -25,5 +25,8 @@ std::string dataFolderLockName();
 int copyOldSaves();
 // The game's name made safe for a file name (UTF-8; never empty, ".", ".." or hidden).
 std::string safeGameName(const std::string& gameNameCp932);
+// Removes the temporary files ("NAME.tmpPID") that writes cut short left in the data, save and
+// cache folders, when their writer no longer runs. Returns how many went.
+int removeStaleTemporaries();
 // Forgets the choice (back to the game folder, as unit tests of the save code expect).
 void resetDataFolder();

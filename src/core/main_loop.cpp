@@ -210,6 +210,7 @@ int runEngine(const EngineOptions& options) {
     resetForNextRun();
     return 0;
   }
+  removeStaleTemporaries();
   copyOldSaves();
 
   setUpPlatform();

@@ -317,6 +317,8 @@ bool platFolderWritable(const std::string& enginePath);
 // Names of the regular files in a folder (UTF-8 disk names as CP932), sorted; empty when the
 // folder cannot be read.
 std::vector<std::string> platListFiles(const std::string& enginePath);
+// Whether a process of this number runs (the writer of a temporary file may still be writing).
+bool platProcessRuns(long pid);
 // Canonical absolute disk path (UTF-8) of an existing folder or file; "" when it does not exist.
 std::string platRealPath(const std::string& enginePath);
 

@@ -1,5 +1,6 @@
 // Local date and time, the user's folders and the single-instance lock.
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -115,6 +116,11 @@ int platRandom() {
 }
 
 bool platCloseRequested() { return gPlat.closeRequested; }
+
+bool platProcessRuns(long pid) {
+  if (pid <= 0 || pid > 0x7FFFFFFF) return false;
+  return ::kill((pid_t)pid, 0) == 0 || errno == EPERM;  // EPERM: it runs, as another user
+}
 
 // Not built yet: no desktop handler is started.
 int platShellOpen(const std::string&) { return 1; }

@@ -3,6 +3,7 @@
 // one-time copy of the saves an older version kept in the game folder, also when cut short.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -266,4 +267,27 @@ TEST(ReadOnlyGame, TheDemoPlaysAndSavesFromAFolderNoOneMayWrite) {
       << "the system file was not saved in the data folder";
   EXPECT_TRUE(fileExists(home + "/cache/zolt/ZOLT Demo/_FONTSET.ZLT"));
   EXPECT_TRUE(snapshot(game) == before) << "the game folder changed";
+}
+
+// A write killed before its rename leaves "NAME.tmpPID"; the next start removes those whose writer
+// is gone, in the data, save and cache folders, and leaves the files of a writer that still runs.
+TEST_F(DataFolder, AStartRemovesTheTemporaryFilesOfWritesCutShort) {
+  runProgramOn(game);
+  // A child that has ended gives a number no process has now.
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  int status = 0;
+  ::waitpid(gone, &status, 0);
+  const std::string stale = ".tmp" + std::to_string(gone), alive = ".tmp" + std::to_string(::getpid());
+  const std::vector<std::string> staleFiles = {data() + "/save/save00.sav" + stale, data() + "/_LOG_ERR.TXT" + stale,
+                                               cache() + "/_FONTSET.ZLT" + stale};
+  for (const std::string& f : staleFiles) writeFile(f, std::string(1000, 'x'));
+  writeFile(data() + "/save/save03.sav" + alive, "being written");
+  writeFile(data() + "/save/notes.tmp", "not a temporary file of ours");
+  runProgramOn(game);
+  for (const std::string& f : staleFiles) EXPECT_FALSE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::exists(data() + "/save/save03.sav" + alive));
+  EXPECT_TRUE(fs::exists(data() + "/save/notes.tmp"));
+  EXPECT_TRUE(fs::exists(data() + "/save/save00.sav"));
 }

@@ -131,4 +131,7 @@ TEST_F(StartUp, AHugeFontAdjustmentStartsWithTheLargestFontTheLayoutTakes) {
   EXPECT_EQ((uint8_t)atlas[0], 64 + 12);
   EXPECT_EQ((uint8_t)atlas[1], 64 + 22);
   EXPECT_EQ(platSettingsGetInt(key, section, "FONT_ADJ", 0), 40) << "the setting now says what was used";
+  EXPECT_NE(out.find("zolt: the message font size 100024 (FONT_ADJ 100000) is outside what the layout can use; 64 is used"),
+            std::string::npos)
+      << out;
 }
