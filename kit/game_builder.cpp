@@ -19,6 +19,7 @@
 #include "base/field_rules.h"
 #include "base/text_case.h"
 #include "config_ini.h"
+#include "lint.h"
 #include "output_file.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
@@ -948,6 +949,17 @@ int kitBuild(int argc, const char* const* argv) {
   int status = buildGame(argv[1], argv[2], result, messages);
   std::fputs(messages.c_str(), stderr);
   if (status != 0) return 1;
+  // The lint's findings are warnings here; the compiler's own were printed by the build.
+  LintOptions options;
+  options.compilerDiagnostics = false;
+  std::vector<LintFinding> findings;
+  std::string error;
+  if (lintSource(argv[1], options, findings, error) == 0)
+    for (const LintFinding& f : findings) {
+      LintFinding w = f;
+      w.isError = false;
+      std::fprintf(stderr, "%s\n", lintFindingText(argv[1], w).c_str());
+    }
   std::printf("%s\n", buildSummary(argv[2], result).c_str());
   return 0;
 }
