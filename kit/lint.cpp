@@ -468,6 +468,12 @@ void readConfig(Linter& l) {
   std::unique_ptr<GameConfig> saved(new GameConfig(gConfig));
   parseConfiguration((const uint8_t*)bytes.data());
   std::memcpy(l.values, gConfig.values, sizeof l.values);
+  // As the window does when it opens: line counts from the text area and the character size.
+  int* v = l.values;
+  if (v[kCfgAutoLineCount] != 0) {
+    if (v[kCfgColumnWidth] > 0) v[kCfgCharsPerLine] = v[kCfgTextAreaWidth] / v[kCfgColumnWidth] - 1;
+    if (v[kCfgLineHeight] > 0) v[kCfgLinesPerPage] = (v[kCfgTextAreaHeight] - 10) / v[kCfgLineHeight];
+  }
   // The player's FONT_ADJ is not known here: the game's own size, in the engine's range.
   l.fontSize = std::clamp(gConfig.fontSize > 0 ? gConfig.fontSize : gConfig.fontSizeBase, kMinMessageFontSize,
                           kMaxMessageFontSize);
