@@ -7,6 +7,7 @@
 #include "config_ini.h"
 #include "game_builder.h"
 #include "lint.h"
+#include "new_game.h"
 #include "picture_encoder.h"
 #include "script_compiler.h"
 #include "script_disasm.h"
@@ -30,7 +31,7 @@ struct KitCommand {
 static const KitCommand kCommands[] = {
     {"compile", compileCommand}, {"disasm", disasmCommand}, {"pack", kitPack},     {"list", kitList},
     {"extract", kitExtract},     {"which", kitWhich},       {"config", kitConfig},   {"picture", pictureKitCommand},
-    {"wady", wadyKitCommand},    {"build", kitBuild},     {"lint", kitLint},
+    {"wady", wadyKitCommand},    {"build", kitBuild},     {"lint", kitLint},       {"new", kitNew},
 };
 
 int kitMain(int argc, const char* const* argv) {

@@ -373,6 +373,8 @@ void checkReferences(Linter& l, ScriptInfo& s) {
         break;
       }
       case kOpClickMap: {
+        pageLines = 0;
+        pageReported = false;
         std::string name = str(r, 0);
         if (!name.empty() && !l.mapNames.count(name)) {
           std::map<std::string, std::string> shown;
@@ -446,12 +448,13 @@ void checkReferences(Linter& l, ScriptInfo& s) {
         if (pageLines > linesPerPage && !pageReported) {
           l.add(s.rel, line,
                 "the page has " + std::to_string(pageLines) + " lines here; the window holds " +
-                    std::to_string(linesPerPage) + " (end the page with a = line)");
+                    std::to_string(linesPerPage) + " (start a new page with @CLS)");
           pageReported = true;
         }
         break;
       }
-      case kOpWaitPage: case kOpCls: case kOpLabel: case kOpSelect:
+      // The page is cleared by CLS and when a choice ends; a label may be reached from one.
+      case kOpCls: case kOpLabel: case kOpSelect:
         pageLines = 0;
         pageReported = false;
         break;

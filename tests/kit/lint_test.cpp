@@ -89,11 +89,12 @@ TEST_F(Lint, FindsEachMistakeAtItsFileAndLine) {
 }
 
 TEST_F(Lint, CountsLinesOnAPageAndNamesAZeroWindowLayout) {
-  writeFile(src + "/scripts/orphan.S", "one\ntwo\nthree\nfour\n=\nfive\n@END\n");
+  writeFile(src + "/scripts/orphan.S", "one\ntwo\nthree\nfour\n=\nfive\n@CLS\nsix\n@END\n");
   writeFile(src + "/scripts/_start.S", "@BG bg_dusk\n@JMP orphan\n");
   std::vector<LintFinding> f = lint();
   EXPECT_TRUE(has(f, "scripts/orphan.S", 4, "the page has 4 lines here; the window holds 3")) << all(src, f);
-  EXPECT_FALSE(has(f, "scripts/orphan.S", 6, "the page has")) << "a page wait starts a new page";
+  EXPECT_FALSE(has(f, "scripts/orphan.S", 6, "the page has")) << "reported once a page";
+  EXPECT_FALSE(has(f, "scripts/orphan.S", 8, "the page has")) << "CLS starts a new page";
 
   writeFile(src + "/game.ini", "gameName = Lint test\n");
   f = lint();
