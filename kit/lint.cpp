@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -316,6 +317,36 @@ std::vector<std::pair<std::string, std::string>> tagsOf(const std::string& text)
   return tags;
 }
 
+// Words of a message line: a run of Latin letters and digits is one, and so is each full-width
+// character (Japanese has no blanks between words); tags are not counted.
+int wordsOf(const std::string& text) {
+  int words = 0;
+  bool inWord = false;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = (unsigned char)text[i];
+    if (c == '[') {
+      size_t close = text.find(']', i);
+      if (close == std::string::npos) break;
+      i = close + 1;
+      inWord = false;
+      continue;
+    }
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      unsigned char d = i + 1 < text.size() ? (unsigned char)text[i + 1] : 0;
+      // Full-width punctuation and blanks (row 0x81) are no words.
+      if (!(c == 0x81 && d >= 0x40)) ++words;
+      inWord = false;
+      i += 2;
+      continue;
+    }
+    bool letter = std::isalnum(c) || c == '\'' || c >= 0xA6;
+    if (letter && !inWord) ++words;
+    inWord = letter;
+    ++i;
+  }
+  return words;
+}
+
 // The columns (half-widths) a line of text takes, markup left out, as the engine counts them.
 int columnsOf(const std::string& text) { return visibleLength(text); }
 
@@ -511,74 +542,136 @@ int nodeOf(StoryGraph& g, std::map<std::pair<std::string, std::string>, int>& in
 
 void buildGraph(Linter& l, StoryGraph& g) {
   std::map<std::pair<std::string, std::string>, int> index;
+  auto addNode = [&](const std::string& script, const std::string& label, const std::string& rel, int line,
+                     const char* kind) {
+    StoryNode n;
+    n.script = script;
+    n.label = label;
+    n.file = rel;
+    n.line = line;
+    n.kind = kind;
+    g.nodes.push_back(n);
+    return (int)g.nodes.size() - 1;
+  };
   for (const auto& s : l.infos) {
     if (s->definition) continue;
-    index[{s->name, ""}] = (int)g.nodes.size();
-    g.nodes.push_back({s->name, "", s->rel, 1, 0});
-    for (const ScriptRecord& r : s->records) {
-      if (r.opcode != kOpLabel || r.operands.empty() || (size_t)r.operands[0].value >= s->compiled.labelNames.size())
-        continue;
-      std::string label = upperCaseText(s->compiled.labelNames[(size_t)r.operands[0].value]);
-      index[{s->name, label}] = (int)g.nodes.size();
-      g.nodes.push_back({s->name, label, s->rel, r.line + 1, 0});
-    }
+    index[{s->name, ""}] = addNode(s->name, "", s->rel, 1, "script");
+    for (const auto& [label, line] : s->labels) index[{s->name, label}] = addNode(s->name, label, s->rel, line, "label");
   }
+  auto edge = [&](int from, int to, const std::string& kind, int line, const std::string& text = "",
+                  const std::string& condition = "") {
+    if (from < 0 || to < 0) return;
+    StoryEdge e;
+    e.from = from;
+    e.to = to;
+    e.kind = kind;
+    e.line = line;
+    e.text = text;
+    e.condition = condition;
+    g.edges.push_back(e);
+  };
+  // A selection in progress: its node, the case being read, the cases that run on past the block.
+  struct Case {
+    std::string text, condition;
+    int line = 0;
+    bool jumped = false;
+  };
+  struct Selection {
+    int node = -1;
+    bool open = false;
+    Case current;
+    std::vector<Case> runOn;
+  };
   for (const auto& s : l.infos) {
     if (s->definition) continue;
     int current = index[{s->name, ""}];
-    int caseFrom = -1;  // the node a choice's cases leave from
-    std::string caseText, caseCondition;
-    int caseLine = 0;
-    bool caseOpen = false;
-    auto addEdge = [&](int to, const std::string& kind, int line) {
-      if (to < 0) return;
-      StoryEdge e;
-      e.from = current;
-      e.to = to;
-      e.kind = kind;
-      e.line = line;
-      if (caseOpen) {
-        e.from = caseFrom;
-        e.kind = "CASE";
-        e.text = caseText;
-        e.condition = caseCondition;
-        e.line = caseLine;
+    std::vector<Selection> selections;
+    std::string ifCondition;
+    int ifLine = -1;
+    auto jump = [&](int to, const std::string& kind, int line) {
+      std::string condition = ifLine == line ? ifCondition : "";
+      if (!selections.empty() && selections.back().open) {
+        Selection& sel = selections.back();
+        std::string c = sel.current.condition;
+        if (!condition.empty()) c = c.empty() ? condition : c + " and " + condition;
+        edge(sel.node, to, "CASE", sel.current.line, sel.current.text, c);
+        if (condition.empty()) sel.current.jumped = true;
+        return;
       }
-      g.edges.push_back(e);
+      edge(current, to, kind, line, "", condition);
     };
     for (const ScriptRecord& r : s->records) {
       auto str = [&](size_t i) { return i < r.operands.size() ? stringAt(*s, r.operands[i]) : std::string(); };
-      if (r.opcode == kOpLabel && !r.operands.empty() && (size_t)r.operands[0].value < s->compiled.labelNames.size()) {
-        int next = index[{s->name, upperCaseText(s->compiled.labelNames[(size_t)r.operands[0].value])}];
-        if (!caseOpen) {
-          // Play runs on from one node into the label after it.
-          StoryEdge fall;
-          fall.from = current;
-          fall.to = next;
-          fall.kind = "NEXT";
-          fall.line = r.line + 1;
-          g.edges.push_back(fall);
+      const int line = r.line + 1;
+      switch (r.opcode) {
+        case kOpLabel: {
+          if (r.operands.empty() || (size_t)r.operands[0].value >= s->compiled.labelNames.size()) break;
+          int next = index[{s->name, upperCaseText(s->compiled.labelNames[(size_t)r.operands[0].value])}];
+          if (selections.empty()) {
+            edge(current, next, "NEXT", line);  // play runs on into the label
+            current = next;
+          }
+          break;
         }
-        current = next;
-      } else if (r.opcode == kOpText) {
-        std::string t = str(0);
-        g.nodes[current].words += (columnsOf(t) + 1) / 2;
-      } else if (r.opcode == kOpCase) {
-        caseOpen = true;
-        caseFrom = current;
-        caseText = utf8(str(0));
-        caseCondition = r.operands.size() > 1 ? expressionText(r.operands[1].expr.data(), r.operands[1].expr.size()) : "";
-        if (caseCondition == "V0=V0") caseCondition = "";
-        caseLine = r.line + 1;
-      } else if (r.opcode == kOpBlockClose && !r.operands.empty() && r.operands[0].value == kBlockSelection) {
-        caseOpen = false;
-      } else if (r.opcode == kOpJmp || r.opcode == kOpCall || r.opcode == kOpCall2) {
-        Reference ref = splitTarget(str(r.opcode == kOpJmp ? 1 : 0));
-        const char* kind = r.opcode == kOpCall ? "CALL" : r.opcode == kOpCall2 ? "CALL2"
-                           : (!r.operands.empty() && r.operands[0].value) ? "CHAIN" : "JMP";
-        addEdge(nodeOf(g, index, ref.target, ref.label), kind, r.line + 1);
-      } else if (r.opcode == kOpGo) {
-        addEdge(nodeOf(g, index, s->name, str(0)), "GO", r.line + 1);
+        case kOpText:
+          g.nodes[current].words += wordsOf(str(0));
+          break;
+        case kOpIf:
+          ifCondition = r.operands.empty() ? "" : expressionText(r.operands[0].expr.data(), r.operands[0].expr.size());
+          ifLine = line;
+          break;
+        case kOpSelect: case kOpClickMap: case kOpSwitch: case kOpCjmp: {
+          const char* kinds[] = {"SELECT", "CLICKMAP", "SWITCH", "CJMP"};
+          const char* kind = kinds[r.opcode == kOpSelect ? 0 : r.opcode == kOpClickMap ? 1 : r.opcode == kOpSwitch ? 2 : 3];
+          int node = addNode(s->name, "", s->rel, line, "choice");
+          g.nodes[node].choiceKind = kind;
+          jump(node, kind, line);
+          Selection sel;
+          sel.node = node;
+          selections.push_back(sel);
+          break;
+        }
+        case kOpCase: {
+          if (selections.empty()) break;
+          Selection& sel = selections.back();
+          if (sel.open && !sel.current.jumped) sel.runOn.push_back(sel.current);
+          sel.open = true;
+          sel.current = Case();
+          sel.current.text = utf8(str(0));
+          if (upperCaseText(sel.current.text) == "CANCEL") sel.current.text = "CANCEL (right click)";
+          sel.current.condition =
+              r.operands.size() > 1 ? expressionText(r.operands[1].expr.data(), r.operands[1].expr.size()) : "";
+          if (sel.current.condition == "V0=V0") sel.current.condition = "";
+          sel.current.line = line;
+          break;
+        }
+        case kOpBlockClose: {
+          if (r.operands.empty() || r.operands[0].value != kBlockSelection || selections.empty()) break;
+          Selection sel = selections.back();
+          selections.pop_back();
+          if (sel.open && !sel.current.jumped) sel.runOn.push_back(sel.current);
+          if (sel.runOn.empty()) break;
+          // Play goes on after the block: a node of its own, so the jumps after it show the routes.
+          int after = addNode(s->name, "", s->rel, line, "after");
+          for (const Case& c : sel.runOn) edge(sel.node, after, "CASE", c.line, c.text, c.condition);
+          if (selections.empty()) current = after;
+          else selections.back().node = after;
+          break;
+        }
+        case kOpJmp: case kOpCall: case kOpCall2: {
+          Reference ref = splitTarget(str(r.opcode == kOpJmp ? 1 : 0));
+          const char* kind = r.opcode == kOpCall ? "CALL" : r.opcode == kOpCall2 ? "CALL2"
+                             : (!r.operands.empty() && r.operands[0].value) ? "CHAIN" : "JMP";
+          int to = nodeOf(g, index, ref.target, ref.label);
+          if (r.opcode == kOpJmp) jump(to, kind, line);
+          else edge(!selections.empty() && selections.back().open ? selections.back().node : current, to, kind, line,
+                    "", ifLine == line ? ifCondition : "");
+          break;
+        }
+        case kOpGo:
+          jump(nodeOf(g, index, s->name, str(0)), "GO", line);
+          break;
+        default: break;
       }
     }
   }

@@ -18,7 +18,9 @@ struct StoryNode {
   std::string label;   // "" for the script itself
   std::string file;    // below the source folder
   int line = 0;        // where it starts, from 1
-  int words = 0;       // characters of the message lines up to the next node (full-width counts 1)
+  int words = 0;       // of its message lines up to the next node (a full-width character is a word)
+  std::string kind;    // "script", "label", "choice" (a selection), "after" (where play goes on after one)
+  std::string choiceKind;  // SELECT, CLICKMAP, SWITCH or CJMP
 };
 
 // An edge: JMP, CHAIN, CALL, CALL2, GO, or a choice case (text and condition).
@@ -26,7 +28,7 @@ struct StoryEdge {
   int from = -1, to = -1;  // indexes into the nodes
   std::string kind;        // "JMP", "CHAIN", "CALL", "CALL2", "GO", "CASE"
   std::string text;        // the case text (UTF-8), "" otherwise
-  std::string condition;   // the case condition as written, "" when always offered
+  std::string condition;   // the case's or the IF's condition, "" when none
   int line = 0;
 };
 
