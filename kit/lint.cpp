@@ -17,6 +17,7 @@
 #include "base/set_definitions.h"
 #include "base/text_case.h"
 #include "config_ini.h"
+#include "graphics/image_cache.h"
 #include "output_file.h"
 #include "platform/platform.h"
 #include "script/compiled_format.h"
@@ -188,12 +189,11 @@ std::vector<std::string> fieldsOf(const std::string& text) {
   return out;
 }
 
-// A solid colour (S and three hex digits) or a set ("#") is no picture file.
+// A solid colour is no picture file: the engine reads every name of "S" and three or four more
+// characters so ("SFFF", "SNOW").
 bool isSolidColour(const std::string& n) {
-  if (n.size() != 4 || n[0] != 'S') return false;
-  for (size_t i = 1; i < 4; ++i)
-    if (!std::isxdigit((unsigned char)n[i])) return false;
-  return true;
+  int r, g, b, a;
+  return parseColourName(n, &r, &g, &b, &a);
 }
 
 void checkPicture(Linter& l, const ScriptInfo& s, int line, const std::string& name) {
@@ -786,7 +786,12 @@ int lintSource(const std::string& srcIn, const LintOptions& options, std::vector
                                                 "SYS_TW",     "SYS_TW2", "SYS_TW_FACE", "WIN_PARTS"};
   for (const char* p : kEnginePictures) l.usedPictures.insert(p);
   for (const auto& [name, rel] : l.pictures.files)
-    if (!l.usedPictures.count(name) && !l.definitionTokens.count(name) && name.compare(0, 4, "SYS_") != 0)
+    if (isSolidColour(name))
+      l.add(rel, 0,
+            "scripts can never show this picture: the engine reads the name " + utf8(name) +
+                " (S and three or four characters) as a solid colour; rename the file");
+  for (const auto& [name, rel] : l.pictures.files)
+    if (!isSolidColour(name) && !l.usedPictures.count(name) && !l.definitionTokens.count(name) && name.compare(0, 4, "SYS_") != 0)
       l.add(rel, 0, "no script or set uses this picture");
   for (const auto& [name, rel] : l.sounds.files)
     if (!l.usedSounds.count(name) && !l.definitionTokens.count(name) && name.compare(0, 3, "SSE") != 0)

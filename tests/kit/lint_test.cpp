@@ -31,6 +31,7 @@ struct Lint : ::testing::Test {
     savePicture(src + "/pictures/bg_dusk.png", 8, 8);
     savePicture(src + "/pictures/sys_sel.png", 200, 40);
     savePicture(src + "/pictures/unused_one.png", 8, 8);
+    savePicture(src + "/pictures/snow.png", 8, 8);
     writeFile(src + "/scripts/_start.S",
               "@BG bg_dsk\n"                                    // 1: mistyped picture
               "Short line.\n"                                   // 2
@@ -81,6 +82,7 @@ TEST_F(Lint, FindsEachMistakeAtItsFileAndLine) {
       {"scripts/scene.S", 9, "no GO, JMP or CALL goes to the label NOWHERE"},
       {"scripts/orphan.S", 0, "reaches this script from _start"},
       {"pictures/unused_one.png", 0, "no script or set uses this picture"},
+      {"pictures/snow.png", 0, "the engine reads the name SNOW (S and three or four characters) as a solid colour"},
   };
   for (const Case& c : cases) EXPECT_TRUE(has(f, c.file, c.line, c.part)) << c.file << ":" << c.line << " " << c.part << "\n" << all(src, f);
   EXPECT_FALSE(has(f, "pictures/sys_sel.png", 0, "")) << "the engine's own pictures count as used";
