@@ -278,6 +278,29 @@ void checkSetDefinitions(Linter& l, const ScriptInfo& s) {
   }
 }
 
+// The click maps' pictures: "GRA:" and "GPARTS:" name them (numbers among them are effects and
+// flags), "OBJ:CONDITION,NAME,X,Y" one more.
+void checkMapDefinitions(Linter& l, const ScriptInfo& s) {
+  for (size_t i = 0; i < s.sourceLines.size(); ++i) {
+    std::string t = upperCaseText(s.sourceLines[i]);
+    size_t cut = std::min(t.find(";;"), t.find("//"));
+    if (cut != std::string::npos) t = t.substr(0, cut);
+    t = withoutBlanks(t);
+    std::vector<std::string> f = fieldsOf(t);
+    std::vector<std::string> names;
+    if (f[0] == "GRA" || f[0] == "GPARTS") names.assign(f.begin() + 1, f.end());
+    else if (f[0] == "OBJ" && f.size() > 2) names.push_back(f[2]);
+    for (const std::string& n : names) {
+      if (n.empty() || std::all_of(n.begin(), n.end(), [](char c) { return std::isdigit((unsigned char)c); }) ||
+          n == "F" || isSolidColour(n))
+        continue;
+      l.usedPictures.insert(n);
+      if (!l.pictures.has(n))
+        l.add(s.rel, (int)i + 1, "no picture " + utf8(n) + " in pictures/" + nearest(n, l.pictures.shown));
+    }
+  }
+}
+
 // Every field of every definition line: the system screens and maps name pictures and sounds
 // in layouts of their own, so a name found there counts as used.
 void collectDefinitionTokens(Linter& l, const ScriptInfo& s) {
@@ -745,6 +768,8 @@ int lintSource(const std::string& srcIn, const LintOptions& options, std::vector
   resetSetDefinitions();
   for (const auto& s : l.infos)
     if (s->definition && (s->name == "_SPRSET" || s->name == "_BGSET")) checkSetDefinitions(l, *s);
+  for (const auto& s : l.infos)
+    if (s->definition && s->name == "_MAP") checkMapDefinitions(l, *s);
   for (const auto& s : l.infos)
     if (!s->definition) checkReferences(l, *s);
 

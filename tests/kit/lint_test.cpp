@@ -101,6 +101,19 @@ TEST_F(Lint, CountsLinesOnAPageAndNamesAZeroWindowLayout) {
   writeFile(src + "/game.ini", "gameName = Lint test\n");
   f = lint();
   EXPECT_TRUE(has(f, "game.ini", 0, "the message window's layout is left at 0")) << all(src, f);
+
+  // The definition scripts' own pictures and a click map the scripts name.
+  writeFile(src + "/scripts/_sprset.S", "#RULE_SPR\n#HEROA\nhero_bdy\n#END\n");
+  writeFile(src + "/scripts/_MAP.S", "#RULE_MAP_OLD\n:ROOM\nTYPE,0\nGRA:bg_dusk,room_lit,137\n*,1,1,9,9\n");
+  writeFile(src + "/scripts/orphan.S", "@SPR 1,#HEROA\n@SPR 1,#HEROB\n@CLICKMAP ROOM\n{\n<A\n}\n@CLICKMAP RUM\n{\n<A\n}\n@END\n");
+  savePicture(src + "/pictures/hero_body.png", 8, 8);
+  f = lint();
+  EXPECT_TRUE(has(f, "scripts/_sprset.S", 3, "no picture HERO_BDY in pictures/; did you mean hero_body?")) << all(src, f);
+  EXPECT_TRUE(has(f, "scripts/_MAP.S", 4, "no picture ROOM_LIT in pictures/")) << all(src, f);
+  EXPECT_TRUE(has(f, "scripts/orphan.S", 2, "no set #HEROB in _sprset or _bgset; did you mean #HEROA?")) << all(src, f);
+  EXPECT_TRUE(has(f, "scripts/orphan.S", 7, "no click map RUM in _MAP; did you mean ROOM?")) << all(src, f);
+  EXPECT_FALSE(has(f, "scripts/orphan.S", 1, "")) << all(src, f);
+  EXPECT_FALSE(has(f, "scripts/orphan.S", 3, "")) << all(src, f);
 }
 
 TEST_F(Lint, CommandPrintsTheFindingsOrJson) {
