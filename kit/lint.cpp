@@ -399,6 +399,11 @@ void checkReferences(Linter& l, ScriptInfo& s) {
       case kOpSpr:
         for (size_t i = 2; i < r.operands.size(); ++i) checkPicture(l, s, line, stringAt(s, r.operands[i]));
         break;
+      case kOpSync:
+        // A timed sprite (T), background (B) or face (F) names its picture.
+        if (r.operands.size() > 2 && (r.operands[1].value == 1 || r.operands[1].value == 2 || r.operands[1].value == 5))
+          checkPicture(l, s, line, str(r, 2));
+        break;
       case kOpSe: case kOpSeLoop: case kOpLpseFi: case kOpLpseXf:
         checkSound(l, s, line, str(r, 0));
         break;
@@ -422,7 +427,10 @@ void checkReferences(Linter& l, ScriptInfo& s) {
       case kOpAnim: {
         std::string name = str(r, 0);
         std::string stem = extensionOf(name).empty() ? name : stemOf(name);
-        if (!name.empty() && !l.movies.has(stem) && !l.sequences.has(stem))
+        // A picture sequence is named by the start of its frames' names.
+        bool sequence = false;
+        for (const auto& [frame, rel] : l.sequences.files) sequence = sequence || frame.compare(0, stem.size(), stem) == 0;
+        if (!name.empty() && !l.movies.has(stem) && !sequence)
           l.add(s.rel, line, "no movie " + utf8(stem) + " in movies/" + nearest(stem, l.movies.shown));
         break;
       }

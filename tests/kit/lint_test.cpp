@@ -105,7 +105,8 @@ TEST_F(Lint, CountsLinesOnAPageAndNamesAZeroWindowLayout) {
   // The definition scripts' own pictures and a click map the scripts name.
   writeFile(src + "/scripts/_sprset.S", "#RULE_SPR\n#HEROA\nhero_bdy\n#END\n");
   writeFile(src + "/scripts/_MAP.S", "#RULE_MAP_OLD\n:ROOM\nTYPE,0\nGRA:bg_dusk,room_lit,137\n*,1,1,9,9\n");
-  writeFile(src + "/scripts/orphan.S", "@SPR 1,#HEROA\n@SPR 1,#HEROB\n@CLICKMAP ROOM\n{\n<A\n}\n@CLICKMAP RUM\n{\n<A\n}\n@END\n");
+  writeFile(src + "/scripts/orphan.S", "@SPR 1,#HEROA\n@SPR 1,#HEROB\n@CLICKMAP ROOM\n{\n<A\n}\n@CLICKMAP RUM\n{\n<A\n}\n"
+                                        "@SYNC 500,B,bg_dsk,2\n@SYNC 500,B,bg_dusk,2\n@END\n");
   savePicture(src + "/pictures/hero_body.png", 8, 8);
   f = lint();
   EXPECT_TRUE(has(f, "scripts/_sprset.S", 3, "no picture HERO_BDY in pictures/; did you mean hero_body?")) << all(src, f);
@@ -114,6 +115,8 @@ TEST_F(Lint, CountsLinesOnAPageAndNamesAZeroWindowLayout) {
   EXPECT_TRUE(has(f, "scripts/orphan.S", 7, "no click map RUM in _MAP; did you mean ROOM?")) << all(src, f);
   EXPECT_FALSE(has(f, "scripts/orphan.S", 1, "")) << all(src, f);
   EXPECT_FALSE(has(f, "scripts/orphan.S", 3, "")) << all(src, f);
+  EXPECT_TRUE(has(f, "scripts/orphan.S", 11, "no picture BG_DSK")) << all(src, f);
+  EXPECT_FALSE(has(f, "scripts/orphan.S", 12, "")) << all(src, f);
 }
 
 TEST_F(Lint, CommandPrintsTheFindingsOrJson) {
