@@ -551,6 +551,12 @@ void readConfig(Linter& l) {
           "the message window's layout is left at 0 (messageColumnWidth, messageLineHeight, messageCharsPerLine, "
           "messageLinesPerPage, messageWindowWidth and messageWindowHeight must all be set): the text would stack "
           "in the screen's top-left corner; zoltkit config keys lists them");
+  else if (v[kCfgTextAreaWidth] > 0 && v[kCfgCharsPerLine] * v[kCfgColumnWidth] > v[kCfgTextAreaWidth])
+    l.add("game.ini", 0,
+          "a full line is " + std::to_string(v[kCfgCharsPerLine] * v[kCfgColumnWidth]) +
+              " pixels wide (messageCharsPerLine " + std::to_string(v[kCfgCharsPerLine]) + " x messageColumnWidth " +
+              std::to_string(v[kCfgColumnWidth]) + "), wider than the text area (messageTextWidth " +
+              std::to_string(v[kCfgTextAreaWidth]) + "): long lines run past it");
 }
 
 void splitLines(const std::string& text, std::vector<std::string>& lines) {

@@ -98,6 +98,11 @@ TEST_F(Lint, CountsLinesOnAPageAndNamesAZeroWindowLayout) {
   EXPECT_FALSE(has(f, "scripts/orphan.S", 6, "the page has")) << "reported once a page";
   EXPECT_FALSE(has(f, "scripts/orphan.S", 8, "the page has")) << "CLS starts a new page";
 
+  writeFile(src + "/game.ini", std::string(kIni) + "messageTextWidth = 150\n");
+  f = lint();
+  EXPECT_TRUE(has(f, "game.ini", 0, "a full line is 200 pixels wide (messageCharsPerLine 10 x messageColumnWidth 20), "
+                                    "wider than the text area (messageTextWidth 150)"))
+      << all(src, f);
   writeFile(src + "/game.ini", "gameName = Lint test\n");
   f = lint();
   EXPECT_TRUE(has(f, "game.ini", 0, "the message window's layout is left at 0")) << all(src, f);
