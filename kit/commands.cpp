@@ -6,6 +6,9 @@
 #include "archive_commands.h"
 #include "config_ini.h"
 #include "game_builder.h"
+#include "lint.h"
+#include "new_game.h"
+#include "story_graph.h"
 #include "picture_encoder.h"
 #include "script_compiler.h"
 #include "script_disasm.h"
@@ -29,7 +32,7 @@ struct KitCommand {
 static const KitCommand kCommands[] = {
     {"compile", compileCommand}, {"disasm", disasmCommand}, {"pack", kitPack},     {"list", kitList},
     {"extract", kitExtract},     {"which", kitWhich},       {"config", kitConfig},   {"picture", pictureKitCommand},
-    {"wady", wadyKitCommand},    {"build", kitBuild},
+    {"wady", wadyKitCommand},    {"build", kitBuild},     {"lint", kitLint},       {"new", kitNew},         {"graph", kitGraph},
 };
 
 int kitMain(int argc, const char* const* argv) {

@@ -181,6 +181,87 @@ const char* valueNames(const ConfigField& f) {
   return f.firstIndex >= 0 ? "x, y, width, height" : "x1, y1, x2, y2";
 }
 
+// Names of the configuration values the layout uses; "value.N" stays accepted for each. An
+// array name is written name.1 to name.COUNT.
+struct ValueName {
+  const char* name;
+  int index;  // the configuration value [N] of the first element
+  int count;  // 1 for a single value
+  const char* meaning;
+  const char* unit;
+  const char* fallback;  // what 0 means
+};
+
+const ValueName kValueNames[] = {
+    {"messageColumnWidth", 17, 1, "message window: width of a full-width character (a half-width one takes half)", "pixels", "0: must be set"},
+    {"messageLineHeight", 18, 1, "message window: distance from one text line to the next", "pixels", "0: must be set"},
+    {"messageCharsPerLine", 19, 1, "message window: full-width characters a line holds; longer lines break onto the next", "characters", "0: one a line"},
+    {"messageLinesPerPage", 20, 1, "message window: text lines a page holds", "lines", "0: one"},
+    {"messageWindowWidth", 21, 1, "message window: width (the size of its picture sys_tw)", "pixels", "0: must be set"},
+    {"messageWindowHeight", 22, 1, "message window: height", "pixels", "0: must be set"},
+    {"messageWindowX", 23, 1, "message window: left edge on the screen", "pixels", "0"},
+    {"messageWindowY", 24, 1, "message window: top edge on the screen", "pixels", "0"},
+    {"messageTextWidth", 25, 1, "message window: width of the text area (also the width of choice buttons without sys_sel)", "pixels", "0"},
+    {"messageTextHeight", 26, 1, "message window: height of the text area", "pixels", "0"},
+    {"messageX", 27, 1, "message window: where the text starts inside the window, x", "pixels", "0"},
+    {"messageY", 28, 1, "message window: where the text starts inside the window, y", "pixels", "0"},
+    {"fullColumnWidth", 29, 1, "full-screen text: width of a full-width character", "pixels", "0"},
+    {"fullLineHeight", 30, 1, "full-screen text: distance from one text line to the next", "pixels", "0"},
+    {"fullCharsPerLine", 31, 1, "full-screen text: full-width characters a line holds", "characters", "0: one a line"},
+    {"fullLinesPerPage", 32, 1, "full-screen text: text lines a page holds", "lines", "0: one"},
+    {"fullWindowWidth", 33, 1, "full-screen text: window width", "pixels", "0"},
+    {"fullWindowHeight", 34, 1, "full-screen text: window height", "pixels", "0"},
+    {"fullWindowX", 35, 1, "full-screen text: window x (the text itself starts at the screen origin)", "pixels", "0"},
+    {"fullWindowY", 36, 1, "full-screen text: window y", "pixels", "0"},
+    {"fullTextWidth", 37, 1, "full-screen text: width of the text area", "pixels", "0"},
+    {"fullTextHeight", 38, 1, "full-screen text: height of the text area", "pixels", "0"},
+    {"fullX", 39, 1, "full-screen text: where the text starts, x", "pixels", "0"},
+    {"fullY", 40, 1, "full-screen text: where the text starts, y", "pixels", "0"},
+    {"namePlateStyle", 41, 1, "name plate: 0 the plate picture sys_np with the name, other values the name alone", "choice", "0"},
+    {"nameCentred", 42, 1, "name plate: non-zero centres the name in its picture", "switch", "0"},
+    {"namePlateX", 45, 1, "name plate: position relative to the message window, x", "pixels", "0"},
+    {"namePlateY", 46, 1, "name plate: position relative to the message window, y (negative: above it)", "pixels", "0"},
+    {"namePictureWidth", 47, 1, "name plate: width of the name picture", "pixels", "0"},
+    {"namePictureHeight", 48, 1, "name plate: height of the name picture", "pixels", "0"},
+    {"nameOffsetX", 49, 1, "name plate: where the name starts inside the plate, x", "pixels", "0"},
+    {"nameOffsetY", 50, 1, "name plate: where the name starts inside the plate, y", "pixels", "0"},
+    {"quickButtonsOnScreen", 52, 1, "window buttons: non-zero places them from the screen origin, else from the window's", "switch", "0"},
+    {"quickButtonX", 53, 16, "window buttons: x of button N (1 to 16)", "pixels", "0"},
+    {"quickButtonY", 69, 16, "window buttons: y of button N (1 to 16)", "pixels", "0"},
+    {"clickIconPingPong", 85, 1, "click-wait icon: non-zero runs its frames forth and back", "switch", "0"},
+    {"clickIconFrames", 86, 1, "click-wait icon: frames in the strip sys_clickw", "frames", "0: no icon"},
+    {"clickIconTicks", 87, 1, "click-wait icon: screen frames each icon frame is shown", "frames", "0"},
+    {"clickIconX", 88, 1, "click-wait icon: position in the message window, x", "pixels", "0"},
+    {"clickIconY", 89, 1, "click-wait icon: position in the message window, y", "pixels", "0"},
+    {"textIndent", 91, 1, "message text: lines start two columns in (an opening bracket at 0)", "switch", "0"},
+    {"autoLineCount", 92, 1, "message text: characters a line and lines a page follow from the text area and the character size", "switch", "0"},
+    {"autoTiming", 93, 1, "message text: the auto mode waits by the characters shown", "switch", "0"},
+    {"autoWrap", 97, 1, "message text: 1 wraps message lines automatically", "switch", "0"},
+    {"choiceCentreY", 193, 1, "choices: the line the buttons are centred on", "pixels", "0: the screen's middle, or above the window"},
+    {"choiceLeft", 194, 1, "choices: left edge of the buttons", "pixels", "0: centred"},
+    {"choiceGap", 195, 1, "choices: gap between two buttons", "pixels", "0: 20"},
+};
+
+// The configuration value a named key stands for; -1 when the key is no value name.
+int valueForName(const std::vector<std::string>& parts) {
+  for (const ValueName& v : kValueNames) {
+    if (lower(v.name) != lower(parts[0])) continue;
+    if (v.count == 1) return parts.size() == 1 ? v.index : -1;
+    int n = 0;
+    if (parts.size() != 2 || !parseIndex(parts[1], &n) || n < 1 || n > v.count) return -1;
+    return v.index + n - 1;
+  }
+  return -1;
+}
+
+// The key a dump writes for configuration value [index]: its name, or "" when it has none.
+std::string nameForValue(int index) {
+  for (const ValueName& v : kValueNames)
+    if (index >= v.index && index < v.index + v.count)
+      return v.count == 1 ? v.name : std::string(v.name) + "." + std::to_string(index - v.index + 1);
+  return "";
+}
+
 }  // namespace
 
 int buildConfigFromIni(const std::string& iniText, const std::string& fileLabel, std::string& out,
@@ -212,8 +293,11 @@ int buildConfigFromIni(const std::string& iniText, const std::string& fileLabel,
     std::string value = trim(line.substr(eq + 1));
     std::vector<std::string> parts = split(key, '.');
     std::string error;
+    // A named value is the same key as its value.N.
+    int named = valueForName(parts);
+    if (named >= 0) parts = {"value", std::to_string(named)};
 
-    std::string identity = lower(key);
+    std::string identity = named >= 0 ? "value." + std::to_string(named) : lower(key);
     if (seen.count(identity)) {
       messages += where + "warning: " + key + " is set again (first on line " +
                   std::to_string(seen[identity]) + "); the later value wins\n";
@@ -347,6 +431,8 @@ std::string dumpConfigToIni(const std::string& bytes) {
     for (int e = 0; e < f.count; ++e) {
       std::string key = f.key;
       if (f.firstIndex >= 0) key += "." + std::to_string(f.firstIndex + e);
+      if (std::string(f.key) == "value" && f.configIndex >= 0 && !nameForValue(f.configIndex + e).empty())
+        key = nameForValue(f.configIndex + e);
       if (f.type == CONFIG_TEXT) {
         std::string cp = configReadText(raw, configValueOffset(f, e, 0), f.width), utf8;
         if (!cp.empty() && printableText(cp, &utf8)) ini += key + " = \"" + utf8 + "\"\n";
@@ -394,6 +480,16 @@ std::string configKeysTable() {
       if (last > f.configIndex) value += " to [" + std::to_string(last) + "]";
     }
     md += "| `" + key + "` | " + offset + " | " + type + " | " + value + " | " + f.meaning + " |\n";
+  }
+  md += "\nNamed values (each the same key as its value.N):\n\n"
+        "| Name | Value | Meaning | Unit | Default |\n|---|---|---|---|---|\n";
+  for (const ValueName& v : kValueNames) {
+    std::string name = v.name, value = "[" + std::to_string(v.index) + "]";
+    if (v.count > 1) {
+      name += ".1 to ." + std::to_string(v.count);
+      value += " to [" + std::to_string(v.index + v.count - 1) + "]";
+    }
+    md += "| `" + name + "` | " + value + " | " + v.meaning + " | " + v.unit + " | " + v.fallback + " |\n";
   }
   return md;
 }

@@ -16,8 +16,10 @@
 
 #include "archive/archive_format.h"
 #include "archive_commands.h"
+#include "base/field_rules.h"
 #include "base/text_case.h"
 #include "config_ini.h"
+#include "lint.h"
 #include "output_file.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
@@ -327,13 +329,18 @@ struct Builder {
 };
 
 // "FILE:LINE: error: message" for a path below the source folder; 1, to return at once.
+// "FILE:LINE: error: message", or "FILE: error: message" for the whole file (line 0).
+std::string placeOf(const Builder& b, const std::string& rel, int line) {
+  return b.src + "/" + rel + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": ";
+}
+
 int fail(Builder& b, const std::string& rel, int line, const std::string& message) {
-  *b.messages += b.src + "/" + rel + ":" + std::to_string(line) + ": error: " + message + "\n";
+  *b.messages += placeOf(b, rel, line) + "error: " + message + "\n";
   return 1;
 }
 
 void warn(Builder& b, const std::string& rel, int line, const std::string& message) {
-  *b.messages += b.src + "/" + rel + ":" + std::to_string(line) + ": warning: " + message + "\n";
+  *b.messages += placeOf(b, rel, line) + "warning: " + message + "\n";
 }
 
 std::string sourcePath(const Builder& b, int index) { return b.src + "/" + b.sources[index].rel; }
@@ -355,7 +362,7 @@ int entryName(Builder& b, const std::string& rel, const std::string& utf8, std::
   return 0;
 }
 
-// Sorts the entries by their table names and refuses two names that differ only in case.
+// Sorts the entries by their table names and refuses two files that give one name.
 int sortEntries(Builder& b, BuildOutput& o) {
   std::stable_sort(o.entries.begin(), o.entries.end(), [](const BuildEntry& x, const BuildEntry& y) {
     return x.sortName < y.sortName;
@@ -363,8 +370,9 @@ int sortEntries(Builder& b, BuildOutput& o) {
   for (size_t i = 1; i < o.entries.size(); ++i) {
     if (o.entries[i].sortName == o.entries[i - 1].sortName)
       return fail(b, b.sources[o.entries[i].source].rel, 0,
-                  "gives the entry " + o.entries[i].name + " of " + o.file + " like " +
-                      b.sources[o.entries[i - 1].source].rel + " (names ignore letter case)");
+                  "this file and " + b.sources[o.entries[i - 1].source].rel + " both become the entry " +
+                      platCp932ToUtf8(o.entries[i].sortName) + " of " + o.file +
+                      " (names are looked up upper-cased and without blanks); rename one of them");
   }
   return 0;
 }
@@ -375,18 +383,25 @@ struct FolderRule {
   const char* output;
   int kind;
   const char* extensions;  // "|.ext|.ext|"
+  const char* notUsed;     // the warning for a file of another type
   bool recursive;
   bool keepFileName;  // ZIP entries keep the file name; engine archives drop the extension
   int encoding;
 };
 
 const FolderRule kFolderRules[] = {
-    {"scripts", "zl_scr.zlt", ARCHIVE_SCRIPT, "|.s|", false, false, ENCODE_SCRIPT},
-    {"pictures", "zl_gra.zlt", ARCHIVE_GRAPHICS, "|.png|", false, false, ENCODE_PICTURE},
-    {"movies", "zl_anim.zlt", ARCHIVE_MOVIE, "|.ogv|.mpg|", false, false, STORE},
-    {"voices", "zl_cv.zlt", OUTPUT_ZIP, "|.ogg|", true, true, STORE},
-    {"se", "zl_se.zlt", OUTPUT_ZIP, "|.ogg|", true, true, STORE},
-    {"sequences", "zl_jpg.zlt", OUTPUT_ZIP, "|.jpg|", false, true, STORE},
+    {"scripts", "zl_scr.zlt", ARCHIVE_SCRIPT, "|.s|", "not a script (scripts end in .S); not used", false, false,
+     ENCODE_SCRIPT},
+    {"pictures", "zl_gra.zlt", ARCHIVE_GRAPHICS, "|.png|.jpg|.jpeg|",
+     "not a picture type the kit reads (PNG or JPEG); not used", false, false, ENCODE_PICTURE},
+    {"movies", "zl_anim.zlt", ARCHIVE_MOVIE, "|.ogv|.mpg|", "not a movie type the kit stores (.ogv or .mpg); not used",
+     false, false, STORE},
+    {"voices", "zl_cv.zlt", OUTPUT_ZIP, "|.ogg|", "not a voice the kit stores (Ogg Vorbis, .ogg); not used", true, true,
+     STORE},
+    {"se", "zl_se.zlt", OUTPUT_ZIP, "|.ogg|", "not a sound effect the kit stores (Ogg Vorbis, .ogg); not used", true,
+     true, STORE},
+    {"sequences", "zl_jpg.zlt", OUTPUT_ZIP, "|.jpg|", "not a sequence frame the kit stores (JPEG, .jpg); not used", false,
+     true, STORE},
 };
 
 bool extensionAllowed(const char* list, const std::string& ext) {
@@ -409,11 +424,12 @@ int scanFolder(Builder& b, const FolderRule& rule, const std::string& rel, const
       continue;
     }
     if (!extensionAllowed(rule.extensions, extensionOf(item.name))) {
-      warn(b, itemRel, 0, std::string("not a file of ") + rule.folder + "/ (" + rule.extensions + "); not used");
+      warn(b, itemRel, 0, rule.notUsed);
       continue;
     }
     BuildEntry e;
-    e.name = prefix + (rule.keepFileName ? item.name : stemOf(item.name));
+    // Scripts look names up upper-cased and without blanks ("@BG bg hall" asks for BGHALL).
+    e.name = withoutBlanks(prefix + (rule.keepFileName ? item.name : stemOf(item.name)));
     std::string cp932;
     if (entryName(b, itemRel, e.name, &cp932) != 0) return 1;
     e.sortName = upperCaseText(cp932);
@@ -475,7 +491,7 @@ int scanMusic(Builder& b) {
     }
     std::string ext = extensionOf(item.name), stem = stemOf(item.name);
     if (ext != ".wav" && ext != ".ogg" && ext != ".loop") {
-      warn(b, rel, 0, "not a file of music/ (NN.wav, NN.loop, NN.ogg); not used");
+      warn(b, rel, 0, "not a music file the kit reads (NN.wav with an optional NN.loop, or NN.ogg); not used");
       continue;
     }
     // The engine asks for "M%02d" and "BGM%02d": the name must be the number written so.
@@ -533,7 +549,7 @@ int scanSources(Builder& b) {
                                       "movies",   "voices",     "se",      "sequences"};
   std::vector<FolderItem> top;
   if (!listFolder(b.src, top)) {
-    *b.messages += b.src + ":0: error: cannot read the source folder\n";
+    *b.messages += b.src + ": error: cannot read the source folder\n";
     return 1;
   }
   for (const FolderItem& item : top) {
@@ -562,7 +578,7 @@ int scanSources(Builder& b) {
       bool hasStart = false;
       for (const BuildEntry& e : o.entries) hasStart = hasStart || e.sortName == "_START";
       if (o.entries.empty())
-        return fail(b, "scripts", 0, "no scripts (*.S); a game needs at least scripts/_start.S, the script the engine starts with");
+        return fail(b, "scripts", 0, "no scripts (.S files); a game needs at least scripts/_start.S, the script the engine starts with");
       if (!hasStart) return fail(b, "scripts/_start.S", 0, "missing: the engine starts the game with the script _start");
       if (applyNoRead(b, o) != 0) return 1;
     }
@@ -668,7 +684,7 @@ int encodeEntry(Builder& b, BuildEntry& e) {
     int width = 0, height = 0;
     if (picture < 0 || platPictureSize(picture, &width, &height) != 0) {
       platPictureFree(picture);
-      return fail(b, rel, 0, "not a readable PNG picture");
+      return fail(b, rel, 0, "not a readable PNG or JPEG picture");
     }
     std::vector<uint8_t> out;
     int failed = encodePicture(platPicturePixels(picture), width, height, &out);
@@ -696,7 +712,7 @@ int encodeEntry(Builder& b, BuildEntry& e) {
 }
 
 int reportOutputError(Builder& b, const BuildOutput& o, const std::string& message) {
-  *b.messages += b.out + "/" + o.file + ":0: error: " + message + "\n";
+  *b.messages += b.out + "/" + o.file + ": error: " + message + "\n";
   return 1;
 }
 
@@ -750,7 +766,7 @@ int stageOutputs(Builder& b) {
         writeArchive(o.kind, inputs, bytes, error) != 0 || writeOutputFile(staged, bytes, error) != 0)
       return reportOutputError(b, o, error);
     if (o.kind == ARCHIVE_SCRIPT && nextLine > kReadFlagLines)
-      *b.messages += b.out + "/" + o.file + ":0: warning: " + std::to_string(nextLine) +
+      *b.messages += b.out + "/" + o.file + ": warning: " + std::to_string(nextLine) +
                      " script lines; the read flags reach only " + std::to_string(kReadFlagLines) + "\n";
   }
   return 0;
@@ -780,7 +796,7 @@ int commit(Builder& b) {
   for (const FolderItem& item : staged) {
     if (!isCacheFileName(item.name)) continue;
     if (::rename((b.stage + "/" + item.name).c_str(), (b.cache + "/" + item.name).c_str()) != 0) {
-      *b.messages += b.cache + "/" + item.name + ":0: error: cannot write: " + std::strerror(errno) + "\n";
+      *b.messages += b.cache + "/" + item.name + ": error: cannot write: " + std::strerror(errno) + "\n";
       return 1;
     }
   }
@@ -802,7 +818,7 @@ int commit(Builder& b) {
     if (next.outputs.count(file) || !isOutputName(file)) continue;
     std::string path = b.out + "/" + file;
     if (pathExists(path) && ::unlink(path.c_str()) != 0) {
-      *b.messages += path + ":0: error: cannot remove: " + std::strerror(errno) + "\n";
+      *b.messages += path + ": error: cannot remove: " + std::strerror(errno) + "\n";
       return 1;
     }
     b.result->removed.push_back(file);
@@ -816,7 +832,7 @@ int commit(Builder& b) {
   std::string manifestPath = b.cache + "/" + kManifestName;
   if ((readInputFile(manifestPath, oldText) != 0 || oldText != text) &&
       writeOutputFile(manifestPath, text, error) != 0) {
-    *b.messages += manifestPath + ":0: error: " + error + "\n";
+    *b.messages += manifestPath + ": error: " + error + "\n";
     return 1;
   }
   // Cached results no entry uses any more.
@@ -868,11 +884,11 @@ int buildGame(const std::string& srcIn, const std::string& outIn, GameBuildResul
   b.startNs = (int64_t)now.tv_sec * 1000000000LL + now.tv_nsec;
 
   if (!isFolder(b.src)) {
-    messages += b.src + ":0: error: not a folder\n";
+    messages += b.src + ": error: not a folder\n";
     return 1;
   }
   if (pathExists(b.out) && !isFolder(b.out)) {
-    messages += b.out + ":0: error: the game folder is a file\n";
+    messages += b.out + ": error: the game folder is a file\n";
     return 1;
   }
   b.old = readManifest(b.cache + "/" + kManifestName);
@@ -883,7 +899,7 @@ int buildGame(const std::string& srcIn, const std::string& outIn, GameBuildResul
   // build made are removed again and the game folder is as it was.
   std::vector<std::string> made;
   if (!makeFolderChain(b.cache, made)) {
-    messages += b.cache + ":0: error: cannot make the folder: " + std::strerror(errno) + "\n";
+    messages += b.cache + ": error: cannot make the folder: " + std::strerror(errno) + "\n";
     for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
     return 1;
   }
@@ -891,7 +907,7 @@ int buildGame(const std::string& srcIn, const std::string& outIn, GameBuildResul
   std::vector<char> buf(stageTemplate.begin(), stageTemplate.end());
   buf.push_back('\0');
   if (!::mkdtemp(buf.data())) {
-    messages += b.cache + ":0: error: cannot make a staging folder: " + std::strerror(errno) + "\n";
+    messages += b.cache + ": error: cannot make a staging folder: " + std::strerror(errno) + "\n";
     for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
     return 1;
   }
@@ -933,6 +949,17 @@ int kitBuild(int argc, const char* const* argv) {
   int status = buildGame(argv[1], argv[2], result, messages);
   std::fputs(messages.c_str(), stderr);
   if (status != 0) return 1;
+  // The lint's findings are warnings here; the compiler's own were printed by the build.
+  LintOptions options;
+  options.compilerDiagnostics = false;
+  std::vector<LintFinding> findings;
+  std::string error;
+  if (lintSource(argv[1], options, findings, error) == 0)
+    for (const LintFinding& f : findings) {
+      LintFinding w = f;
+      w.isError = false;
+      std::fprintf(stderr, "%s\n", lintFindingText(argv[1], w).c_str());
+    }
   std::printf("%s\n", buildSummary(argv[2], result).c_str());
   return 0;
 }

@@ -22,6 +22,7 @@ const char* usageText() {
          "  --first-frame-stamp F   write the monotonic clock at the first presented frame to F\n"
          "  --seed N                seed of the random generator instead of the clock\n"
          "  --log-script-errors     print every script message to stderr\n"
+         "  --warp SCRIPT[:LABEL]   start at a script and label, the title skipped\n"
          "  --help                  this text\n";
 }
 
@@ -87,6 +88,9 @@ bool parseOptions(int argc, const char* const* argv, EngineOptions& o, std::stri
       if (!value(o.dataDir)) return false;
     } else if (a == "--cache-dir") {
       if (!value(o.cacheDir)) return false;
+    } else if (a == "--warp") {
+      if (!value(o.warp)) return false;
+      if (o.warp.empty() || o.warp[0] == ':') { error = "--warp needs SCRIPT or SCRIPT:LABEL"; return false; }
     } else if (a == "--seed") {
       if (!value(v)) return false;
       // Negative seeds are taken as their 32-bit pattern.

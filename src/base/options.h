@@ -19,6 +19,7 @@ struct EngineOptions {
   bool hasSeed = false;
   unsigned seed = 0;
   bool logScriptErrors = false;
+  std::string warp;  // "SCRIPT" or "SCRIPT:LABEL" (UTF-8): start there, the title skipped
   bool help = false;
   std::string gameDir;  // "" = the configuration's game folder rule
 };

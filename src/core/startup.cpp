@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "base/config_fields.h"
 #include "base/data_folder.h"
 #include "base/engine_state.h"
+#include "base/field_rules.h"
 #include "base/options.h"
 #include "base/script_slots.h"
 #include "base/set_definitions.h"
 #include "base/setting_vars.h"
 #include "base/system_vars.h"
+#include "base/text_case.h"
 #include "base/variables.h"
 #include "core/main_loop.h"
 #include "core/run_logs.h"
@@ -221,4 +224,17 @@ void startUp() {
 
   platSetLogFile(false);
   logStartStep(sjis("初期化完了"));
+
+  // An author testing one scene: the title is skipped, the variables are those of a new game.
+  if (!gOptions.warp.empty()) {
+    std::string target = upperCaseText(withoutBlanks(platUtf8ToCp932(gOptions.warp)));
+    std::string name, label;
+    size_t colon = target.find(':');
+    name = target.substr(0, colon);
+    if (colon != std::string::npos) label = target.substr(colon + 1);
+    if (jumpToScript(name) != 0 || (!label.empty() && gotoLabel(label) != 0)) {
+      std::fprintf(stderr, "zolt: --warp %s: no such script or label\n", gOptions.warp.c_str());
+      gEngine.quitRequested = 1;
+    }
+  }
 }

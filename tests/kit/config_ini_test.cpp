@@ -188,3 +188,38 @@ TEST(ConfigIni, DocumentationListsEveryKey) {
   EXPECT_EQ(build(doc.substr(start + 7, end - start - 7), &messages).size(), 4096u) << messages;
   EXPECT_EQ(messages, "");
 }
+
+TEST(ConfigIni, NamedValuesAreTheSameKeysAsTheirNumbers) {
+  struct Case {
+    const char* named;
+    const char* numbered;
+  };
+  const Case cases[] = {{"messageColumnWidth = 26", "value.17 = 26"}, {"messageX = 40", "value.27 = 40"},
+                        {"nameOffsetY = -7", "value.50 = -7"},     {"QUICKBUTTONY.16 = 9", "value.84 = 9"},
+                        {"choiceGap = 20", "value.195 = 20"},      {"clickIconFrames = 4", "value.86 = 4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::string named = build(std::string(kVolumes) + c.named + "\n");
+    ASSERT_EQ(named.size(), 4096u);
+    EXPECT_EQ(named, build(std::string(kVolumes) + c.numbered + "\n"));
+    EXPECT_NE(named, build(kVolumes));
+  }
+  // One value written both ways is a key set twice; an index past an array is unknown.
+  std::string messages;
+  build(std::string(kVolumes) + "value.18 = 30\nmessageLineHeight = 32\n", &messages);
+  EXPECT_NE(messages.find("game.ini:3: warning: messageLineHeight is set again (first on line 2)"), std::string::npos)
+      << messages;
+  EXPECT_EQ(build(std::string(kVolumes) + "quickButtonX.17 = 1\n", &messages), "");
+
+  // The dump writes the names; the keys table gives each with its meaning, unit and default.
+  std::string ini = dumpConfigToIni(build(std::string(kVolumes) + "value.17 = 26\nvalue.53 = 5\nvalue.43 = 1\n"));
+  EXPECT_NE(ini.find("messageColumnWidth = 26\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("quickButtonX.1 = 5\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("value.43 = 1\n"), std::string::npos) << "a value without a name keeps its number";
+  EXPECT_EQ(ini.find("value.17"), std::string::npos) << ini;
+  KitRun keys = runKit({"config", "keys"});
+  EXPECT_NE(keys.out.find("| `messageLineHeight` | [18] | message window: distance from one text line to the next | pixels | 0: must be set |"),
+            std::string::npos)
+      << keys.out;
+  EXPECT_NE(keys.out.find("| `choiceGap` | [195] |"), std::string::npos);
+}

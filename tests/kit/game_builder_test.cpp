@@ -237,15 +237,15 @@ TEST_F(GameBuild, AnErrorStopsTheBuildAndLeavesTheGameFolderAsItWas) {
   };
   const Case cases[] = {
       {"script error", "scripts/scene1.S", "*A\n:L\n:L\n", "scripts/scene1.S:3: error:"},
-      {"no start script", "scripts/_start.S", "", "scripts/_start.S:0: error: missing"},
-      {"not a PNG", "pictures/bad.png", "not a picture", "pictures/bad.png:0: error:"},
+      {"no start script", "scripts/_start.S", "", "scripts/_start.S: error: missing"},
+      {"not a PNG", "pictures/bad.png", "not a picture", "pictures/bad.png: error:"},
       {"config key", "game.ini", "gameName = x\nnoSuchKey = 1\n", "game.ini:2: error:"},
       {"loop past the end", "music/01.loop", "# frames\n10 40000\n", "music/01.loop:2: error:"},
-      {"not a WAV", "music/01.wav", "RIFF", "music/01.wav:0: error:"},
-      {"badly named track", "music/1.wav", toneWav(100), "music/1.wav:0: error:"},
-      {"two kinds of music", "music/02.ogg", fixture("sound/tone_mono_48k.ogg"), "music/02.ogg:0: error:"},
+      {"not a WAV", "music/01.wav", "RIFF", "music/01.wav: error:"},
+      {"badly named track", "music/1.wav", toneWav(100), "music/1.wav: error:"},
+      {"two kinds of music", "music/02.ogg", fixture("sound/tone_mono_48k.ogg"), "music/02.ogg: error:"},
       {"names differing in case", "pictures/SPRITE.png", readFile(src + "/pictures/Sprite.png"),
-       "pictures/Sprite.png:0: error:"},
+       "pictures/Sprite.png: error:"},
   };
   ASSERT_EQ(build(), 0);
   const auto before = snapshot(out);
@@ -277,12 +277,12 @@ TEST_F(GameBuild, MissingSourcesSayWhatIsMissing) {
   std::filesystem::create_directories(src + "/scripts");
   std::string m;
   EXPECT_EQ(build(&m), 1);
-  EXPECT_NE(m.find(src + "/scripts:0: error: no scripts (*.S); a game needs at least scripts/_start.S"),
+  EXPECT_NE(m.find(src + "/scripts: error: no scripts (.S files); a game needs at least scripts/_start.S"),
             std::string::npos)
       << m;
   std::filesystem::remove(src + "/game.ini");
   EXPECT_EQ(build(&m), 1);
-  EXPECT_NE(m.find(src + "/game.ini:0: error: missing"), std::string::npos) << m;
+  EXPECT_NE(m.find(src + "/game.ini: error: missing"), std::string::npos) << m;
   EXPECT_EQ(runKit({"build", src}).status, 2);
 }
 
@@ -298,4 +298,54 @@ TEST_F(GameBuild, AManifestNeverNamesAFileOutsideTheBuildsOwn) {
   EXPECT_TRUE(r.removed.empty());
   EXPECT_EQ(readFile(dir / "victim"), "kept");
   EXPECT_EQ(readFile(out + "/notes.txt"), "kept");
+}
+
+// A JPEG background whose file name holds blanks: stored under the name a script looks up
+// (upper-cased, blanks dropped), decoded to the JPEG's pixels, and found by the engine.
+TEST_F(GameBuild, JpegPicturesWithBlanksAreStoredUnderTheNameScriptsLookUp) {
+  writeFile(src + "/pictures/bg lecture hall.jpg", readFile(std::string(ZOLT_SOURCE_DIR) + "/tests/kit/fixtures/photo.jpg"));
+  writeFile(src + "/scripts/_start.S", "@BG bg lecture hall\nIn the hall.\n\\\n");
+  writeFile(src + "/pictures/notes.txt", "not a picture");
+  std::string m;
+  ASSERT_EQ(build(&m), 0) << m;
+  EXPECT_NE(m.find(src + "/pictures/notes.txt: warning: not a picture type the kit reads (PNG or JPEG); not used"),
+            std::string::npos)
+      << m;
+  EXPECT_EQ(m.find("|"), std::string::npos) << "no internal patterns in messages: " << m;
+
+  ArchiveTable pictures = tableOf(out + "/zl_gra.zlt", ARCHIVE_GRAPHICS);
+  ASSERT_EQ(namesOf(pictures), (std::vector<std::string>{"BG01", "BGLECTUREHALL", "SPRITE"}));
+  std::string data, error;
+  ASSERT_EQ(readArchiveEntryFile(out + "/zl_gra.zlt", pictures.entries[1], data, error), 0);
+  std::vector<uint8_t> raw;
+  PictureHeader ph;
+  ASSERT_EQ(decodePictureBytes((const uint8_t*)data.data(), data.size(), &ph, &raw), 0);
+  int jpeg = platPictureLoadFile(src + "/pictures/bg lecture hall.jpg"), w = 0, h = 0;
+  ASSERT_GE(jpeg, 0);
+  ASSERT_EQ(platPictureSize(jpeg, &w, &h), 0);
+  ASSERT_EQ(w, 64);
+  EXPECT_EQ(raw, std::vector<uint8_t>(platPicturePixels(jpeg), platPicturePixels(jpeg) + w * h * 4));
+  platPictureFree(jpeg);
+
+  std::filesystem::create_directories(dir / "settings");
+  std::string engineOut;
+  int status = runProgram({builtProgram("zolt"), "--headless", "--frames", "60", "--log-script-errors", out},
+                          {"XDG_RUNTIME_DIR=" + dir.path, "ZOLT_SETTINGS_DIR=" + (dir / "settings"),
+                           "XDG_DATA_HOME=" + (dir / "data"), "XDG_CACHE_HOME=" + (dir / "cache")},
+                          &engineOut);
+  EXPECT_EQ(status, 0) << engineOut;
+  EXPECT_EQ(engineOut.find("BGLECTUREHALL"), std::string::npos) << engineOut;
+}
+
+TEST_F(GameBuild, TwoFilesGivingOneEntryNameAreAnErrorNamingBoth) {
+  const char* cases[][2] = {{"pictures/bg 01.jpg", "pictures/bg01.png"}, {"pictures/SPRITE.png", "pictures/Sprite.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    writeFile(src + "/" + c[0], readFile(src + "/" + c[1]));
+    std::string m;
+    EXPECT_EQ(build(&m), 1);
+    EXPECT_NE(m.find(std::string(c[0])), std::string::npos) << m;
+    EXPECT_NE(m.find(std::string(c[1])), std::string::npos) << m;
+    std::filesystem::remove(src + "/" + c[0]);
+  }
 }
