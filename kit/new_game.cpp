@@ -109,6 +109,18 @@ const char* const kSprset =
     "HERO\n"
     "#END\n";
 
+// The two definition scripts of the system screens: every key is optional, so they start as notes.
+const char* const kSystem =
+    "#RULE_ETC\n"
+    "; The look of the system screens: sliders, the backlog, the side menu, text and auto speed\n"
+    "; choices (docs/game-source.md lists every key). For example a dark list backlog:\n"
+    "; BLOG_DARK,0,0,32,200\n";
+
+const char* const kSysMes =
+    "#RULE_ETC2\n"
+    "; The texts of the confirmation panels; a key left out keeps the engine's own text.\n"
+    "CONFIRM_EXIT,\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\xe3\x82\x92\xe7\xb5\x82\xe4\xba\x86\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x99\xe3\x81\x8b\xef\xbc\x9f\n";
+
 void put(std::vector<uint8_t>& px, int w, int x, int y, uint32_t argb) {
   uint8_t* p = &px[((size_t)y * w + x) * 4];
   p[0] = argb & 0xFF;
@@ -230,7 +242,9 @@ int makeNewGame(const std::string& dirIn, std::string& error) {
   const File files[] = {{"game.ini", ini},
                         {"scripts/_start.S", kStart},
                         {"scripts/story.S", kStory},
-                        {"scripts/_sprset.S", kSprset}};
+                        {"scripts/_sprset.S", kSprset},
+                        {"scripts/_system.S", kSystem},
+                        {"scripts/_sys_mes.S", kSysMes}};
   for (const File& f : files)
     if (writeOutputFile(dir + "/" + f.rel, f.text, error) != 0) return 1;
   if (savePicture(dir + "/pictures/bg_room.png", background(1280, 720), 1280, 720, error) != 0 ||

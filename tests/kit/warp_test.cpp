@@ -12,6 +12,8 @@ struct Warp : ::testing::Test {
     writeFile(src + "/game.ini", "gameName = Warp test\nvalue.17 = 20\nvalue.18 = 30\nvalue.19 = 30\nvalue.20 = 4\n"
                                  "value.21 = 600\nvalue.22 = 140\n");
     writeFile(src + "/scripts/_start.S", "!V1=5\nThe title.\n@JMP scene\n");
+    writeFile(src + "/scripts/_system.S", "#RULE_ETC\n");
+    writeFile(src + "/scripts/_sys_mes.S", "#RULE_ETC2\n");
     writeFile(src + "/scripts/scene.S", "First line.\n!V2=1\n:LATER\nLater line.\n!V3=V1+1\nEnd line.\n@END\n");
     game = dir / "game";
     KitRun r = runKit({"build", src, game});
