@@ -77,6 +77,17 @@ inline const std::string& manpuPictureArchive() {
   add("SHEET", encodedPicture(30, 20, sheetPixel));
   add("CHA", encodedPicture(160, 320, [](int, int) { return Bgra{140, 180, 220, 255}; }));
   add("PARTF", encodedPicture(40, 30, [](int, int) { return Bgra{0, 200, 0, 255}; }));
+  add("BGM", encodedPicture(800, 600, [](int x, int y) { return Bgra{60 + y / 5, 90, 40 + x / 5, 255}; }));
+  // A drop: blue, rounder at the bottom, transparent around it.
+  add("DROP", encodedPicture(16, 24, [](int x, int y) {
+    int dx = x - 8, dy = y - 15;
+    bool in = y < 15 ? (dx < 0 ? -dx : dx) * 15 <= y * 8 : dx * dx + dy * dy <= 64;
+    return in ? Bgra{255, 160, 60, 255} : Bgra{0, 0, 0, 0};
+  }));
+  add("STAR", encodedPicture(12, 12, [](int x, int y) {
+    bool in = (x >= 4 && x < 8) || (y >= 4 && y < 8);
+    return in ? Bgra{0, 230, 255, 255} : Bgra{0, 0, 0, 0};
+  }));
   std::string error;
   EXPECT_EQ(writeArchive(ARCHIVE_GRAPHICS, in, bytes, error), 0) << error;
   return bytes;
