@@ -75,7 +75,10 @@ bool runManpuInstruction(int slot) {
   }
   const uint8_t* a = &m.code[m.pc + 1];
   m.pc += size;
-  noteManpuChange();
+  // Waits, loops, registers, sounds and yields leave the picture as it is.
+  bool drawn = !(op == kMpWait || op == kMpDefaultWait || (op >= kMpLoop1 && op <= kMpLoop2End) ||
+                 op == kMpYield || op == kMpSound || op == kMpJitter || (op >= kMpRegister && op <= kMpRegister + 2));
+  if (drawn) noteManpuChange();
   auto turn = [](int v) { return v & 0xFF; };
   switch (op) {
     case kMpEnd: endProgram(slot); return true;

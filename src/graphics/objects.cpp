@@ -231,6 +231,7 @@ void loadShownManpuFrames() {
     if (shown < 1 || shown > (int)m.frames.size()) continue;
     decodeManpuFrame(m.frames[shown - 1]);
     m.loadedFrame = shown;
+    noteManpuChange();
     // The back side is known only once the frame's size is: look again with it.
     int again = manpuShownFrame(m);
     if (again != shown && again >= 1 && again <= (int)m.frames.size()) {

@@ -143,3 +143,23 @@ TEST_F(ManpuHooks, TheSceneRebuiltRemakesTheFramesTextures) {
 }
 
 }  // namespace
+
+namespace {
+
+// Idle frames: a manpu that only waits or loops changes nothing the frame shows.
+TEST_F(ManpuHooks, TheChangeCountGrowsOnlyWithWhatIsDrawn) {
+  setManpuDefinitions({":IDLE", "GRA:M1", "P1,[0,?1+1,~,]", ":MOVING", "GRA:M1", "P1,[0,X+1,]"});
+  startManpu("IDLE", 0, false);
+  for (int k = 0; k < 5; ++k) stepManpus();
+  uint32_t before = manpuChangeCount();
+  for (int k = 0; k < 10; ++k) stepManpus();
+  EXPECT_EQ(manpuChangeCount(), before);
+  startManpu("MOVING", 1, false);
+  before = manpuChangeCount();
+  stepManpus();
+  stepManpus();
+  stepManpus();
+  EXPECT_GT(manpuChangeCount(), before + 1);
+}
+
+}  // namespace
