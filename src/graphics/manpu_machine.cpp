@@ -49,9 +49,7 @@ void endProgram(int slot) {
   ManpuSlot& m = gManpus[slot];
   std::string chain = m.chain;
   stopManpuJitter();
-  m.holds = false;
-  stopManpu(slot);
-  gEngine.objectScriptState = 0;
+  stopManpu(slot);  // lets the script go when this slot holds it
   if (!chain.empty()) startManpu(chain, slot, false);
   if (m.state == 1) m.wait = 1;
 }
@@ -123,7 +121,8 @@ bool runManpuInstruction(int slot) {
     }
     case kMpZoom: case kMpZoom + 1: case kMpZoom + 2: m.zoom = formValue(m, op - kMpZoom, a, true, m.zoom); return false;
     case kMpHalt:
-      gEngine.objectScriptState = 0;
+      // Only the slot that holds the script lets it go: another manpu halting leaves it held.
+      if (m.holds) gEngine.objectScriptState = 0;
       m.holds = false;
       m.state = 2;
       m.wait = 1;

@@ -441,3 +441,22 @@ TEST_F(ManpuFixture, JitterRunsUntilStoppedOrTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the slot that holds the script lets it go: a plain manpu that halts or ends elsewhere
+// leaves the script held.
+TEST_F(ManpuFixture, AnotherSlotsHaltOrEndLeavesTheScriptHeld) {
+  setManpuDefinitions({":HOLD", "TYPE:DEVOTE", "P1,W50,H", ":HALT", "P1,H", ":END", "P1,E"});
+  startManpu("HOLD", 0, false);
+  startManpu("HALT", 1, false);
+  startManpu("END", 2, false);
+  for (int k = 0; k < 5; ++k) stepManpus();
+  EXPECT_EQ(gManpus[1].state, 2);
+  EXPECT_EQ(gManpus[2].state, 0);
+  EXPECT_EQ(gEngine.objectScriptState, 1);
+  for (int k = 0; k < 60; ++k) stepManpus();
+  EXPECT_EQ(gEngine.objectScriptState, 0);
+}
+
+}  // namespace
