@@ -11,6 +11,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 double angleOf(int turn) { return turn * kPi / 128.0; }
+// Zoom as a factor, at most 100 times either way: a table may hold any number.
+double zoomOf(int perMille) { return std::clamp(perMille, -100000, 100000) / 1000.0; }
 
 const ManpuFrame* drawable(const ManpuSlot& m, int n) {
   if (n < 1 || n > (int)m.frames.size()) return nullptr;
@@ -22,7 +24,7 @@ const ManpuFrame* drawable(const ManpuSlot& m, int n) {
 // its plane, then by RY about the vertical axis and RX about the horizontal one, seen from the
 // distance D and placed about (px, py).
 void perspectiveCorners(const ManpuSlot& m, int w, int h, double px, double py, double X[4], double Y[4]) {
-  const double hw = w * (double)m.zoom / 2000.0, hh = h * (double)m.zoom / 2000.0;
+  const double hw = w * zoomOf(m.zoom) / 2, hh = h * zoomOf(m.zoom) / 2;
   const double cx[4] = {-hw, hw, hw, -hw}, cy[4] = {-hh, -hh, hh, hh};
   const double r = angleOf(m.turn), b = angleOf(m.turnY), c = angleOf(m.turnX);
   const double d = m.distance == 0 ? 1.0 : (double)m.distance;
@@ -58,7 +60,7 @@ void drawSubPictures(const ManpuSlot& m, double sx, double sy) {
     if (s.zoom == 1000 && s.turn == 0) {
       platDrawTexture(px - f->width / 2, py - f->height / 2, f->texture, true);
     } else {
-      double z = s.zoom / 1000.0;
+      double z = zoomOf(s.zoom);
       platDrawRotated(px, py, f->width / 2.0, f->height / 2.0, z, z, angleOf(s.turn), f->texture, true);
     }
   }
@@ -73,13 +75,16 @@ void drawMainFrame(const ManpuSlot& m, double sx, double sy) {
     if (m.zoom == 1000 && m.turn == 0) {
       platDrawTexture(px - f->width / 2, py - f->height / 2, f->texture, true);
     } else {
-      double z = m.zoom / 1000.0;
+      double z = zoomOf(m.zoom);
       platDrawRotated(px, py, f->width / 2.0, f->height / 2.0, z, z, angleOf(m.turn), f->texture, true);
     }
     return;
   }
   double X[4], Y[4];
   perspectiveCorners(m, f->width, f->height, px, py, X, Y);
+  // A corner thrown past any screen (a tiny distance with a huge zoom) draws nothing sensible.
+  for (int k = 0; k < 4; ++k)
+    if (!(std::fabs(X[k]) < 1e8 && std::fabs(Y[k]) < 1e8)) return;
   platDrawQuad(X[0], Y[0], X[1], Y[1], X[2], Y[2], X[3], Y[3], f->texture, true);
 }
 

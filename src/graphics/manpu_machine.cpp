@@ -25,6 +25,11 @@ int tableOrRegister(ManpuSlot& m, int b) {
   return 0;
 }
 
+// Registers stay within +-1e9: a relative step repeated for ever never overflows, and a position
+// plus the anchor and the screen offset stays an int.
+constexpr long long kValueLimit = 1000000000;
+int bounded(long long v) { return (int)std::clamp(v, -kValueLimit, kValueLimit); }
+
 int16_t word(const uint8_t* p) { return (int16_t)(uint16_t)(p[0] | p[1] << 8); }
 
 // A sub-picture value as stored: a table, a register, unchanged (keeps current), or a number.
@@ -36,12 +41,15 @@ int subPictureValue(ManpuSlot& m, int v, int current) {
   return v;
 }
 
+// A sub-picture value read from a table or register, bounded like the registers.
+int subPictureField(ManpuSlot& m, int v, int current) { return bounded(subPictureValue(m, v, current)); }
+
 // The value of a three-form instruction: absolute, relative to current, or table/register.
 // One-byte absolute operands are unsigned, relative ones signed.
 int formValue(ManpuSlot& m, int form, const uint8_t* operand, bool wide, int current) {
-  if (form == 2) return tableOrRegister(m, operand[0]);
+  if (form == 2) return bounded(tableOrRegister(m, operand[0]));
   int v = wide ? word(operand) : form == 1 ? (int8_t)operand[0] : operand[0];
-  return form == 1 ? current + v : v;
+  return form == 1 ? bounded((long long)current + v) : v;
 }
 
 // E: the slot stops, lets the script go, and the chain, if any, starts after one frame.
@@ -154,7 +162,7 @@ bool runManpuInstruction(int slot) {
       if (a[0] >= kManpuSubPictureCount) return false;
       ManpuSubPicture& s = m.subs[a[0]];
       int* fields[6] = {&s.frame, &s.x, &s.y, &s.opacity, &s.zoom, &s.turn};
-      for (int k = 0; k < 6; ++k) *fields[k] = subPictureValue(m, word(a + 1 + 2 * k), *fields[k]);
+      for (int k = 0; k < 6; ++k) *fields[k] = subPictureField(m, word(a + 1 + 2 * k), *fields[k]);
       return false;
     }
     case kMpDistance: m.distance = word(a); return false;
