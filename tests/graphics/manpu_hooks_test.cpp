@@ -163,3 +163,26 @@ TEST_F(ManpuHooks, TheChangeCountGrowsOnlyWithWhatIsDrawn) {
 }
 
 }  // namespace
+
+#include "sound/channels.h"
+#include "sound/sound_rig.h"
+
+namespace {
+
+using ManpuSound = SoundRig;
+
+// S plays sound n of the SE list; 0 and a number past the list play nothing.
+TEST_F(ManpuSound, SPlaysAnEffectOfItsList) {
+  soundUp();
+  setManpuDefinitions({":A", "SE:NOPE,HIT", "S0,S3,S9,~,S2,~"});
+  startManpu("A", 0, false);
+  stepManpus();
+  EXPECT_FALSE(sePlaying());
+  stepManpus();
+  EXPECT_TRUE(sePlaying());
+  stopSe();
+  clearObjects();
+  setManpuDefinitions({});
+}
+
+}  // namespace
