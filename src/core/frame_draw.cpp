@@ -44,9 +44,9 @@ void drawScene() {
   int dx = gShake.dx, dy = gShake.dy;
   drawBackgroundLayer(dx, dy, gShake.bx, gShake.by);
   drawObjects(1, dx, dy);
-  drawManpus(0);
+  drawManpus(0, dx, dy);
   drawSprites(dx, dy);
-  drawManpus(1);
+  drawManpus(1, dx, dy);
   platSetBlendAlpha(255);
   int level = sysVar(kSysOverlayLevel);
   if (level == 0) drawOverlay(dx, dy);

@@ -83,7 +83,7 @@ static void scriptModeWork() {
     default: break;
   }
   runSyncEvents();
-  objectFrame();
+  stepManpus();
 }
 
 static void modeWork() {
@@ -98,7 +98,7 @@ static void modeWork() {
   switch (gEngine.gameMode) {
     case 1: scriptModeWork(); break;
     case 2:
-    case 4: objectFrame(); break;
+    case 4: stepManpus(); break;
     case 5: viewerFrame(); break;
     case 7:
       if (rollRunsScript()) stepScript();

@@ -331,7 +331,7 @@ bool onPress(int bits) {
     return true;
   }
 
-  if (gEngine.objectScriptState == 2 && (bits & 1)) { objectClick(); return true; }
+  if (gEngine.objectScriptState == 2 && (bits & 1)) { fastForwardManpus(); return true; }
 
   switch (gEngine.gameMode) {
     case 1:

@@ -62,6 +62,12 @@ void readSets(const char* name, int kind) {
   else gSets.backgroundNames = collectSetNames(gSets.backgroundSets, 1);
 }
 
+// The manpu definitions, kept by graphics: "_object", else "_manpu" (none when neither loads).
+void readManpuDefinitions() {
+  if (loadScript("_object", 1) == 0 || loadScript("_manpu", 1) == 0) setManpuDefinitions(gSlots[1].strings);
+  else setManpuDefinitions({});
+}
+
 }  // namespace
 
 void logStartStep(const std::string& text) {
@@ -218,6 +224,7 @@ void startUp() {
   readSets("_sprset", 0);
   logStartStep(sjis(" _BGSET"));
   readSets("_bgset", 1);
+  readManpuDefinitions();
   // The sprite prefixes are the variant groups of graphic names; their bodies the alternatives.
   gVariantGroups.keys = gSets.prefixes;
   gVariantGroups.alternatives = gSets.prefixBodies;

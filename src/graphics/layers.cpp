@@ -14,6 +14,7 @@
 #include "graphics/blending.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
+#include "graphics/objects.h"
 #include "graphics/sprites.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
@@ -431,6 +432,7 @@ void rebuildLayers(bool reshow) {
   gBackground.texture = -1;
   forgetTransitionTextures();
   reloadObjects();
+  remakeManpuTextures(-1);
   remakeProbeTexture();
   if (!reshow) return;
   if (gEngine.gameMode == 1 || gEngine.gameMode == 0) {

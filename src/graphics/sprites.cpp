@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 
 SpriteLayer gSpriteLayer;
+bool gRestoringSave = false;
 SceneObject gObjects[32];
 
 namespace {
@@ -207,7 +208,7 @@ void showSlot(int count, int i) {
       setSysVar(kSysSpriteOpacity + i, 255 * 256);
     }
   }
-  startManpu(manpu, i, false);
+  if (manpu.empty() || !gRestoringSave) startManpu(manpu, i, false);
 }
 
 void freeComposite() {

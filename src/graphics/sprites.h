@@ -51,6 +51,9 @@ struct SceneObject {
 };
 
 extern SpriteLayer gSpriteLayer;
+// Set by the save code while it restores a game: a sprite's "@" name then only detaches (the saved
+// manpu names bring the manpu back afterwards).
+extern bool gRestoringSave;
 extern SceneObject gObjects[32];
 
 // Clears the sprite and object layers.

@@ -340,7 +340,8 @@ bool act(PageItem& it, bool finishing, bool later) {
       return true;
     case kEvSe: playSe(p.name); return true;
     case kEvManpu:
-      if (!it.started) sceneEffect(PageEffect{kEvManpu, p, 0}, later, false);
+      // Started at once, not after the frame: the wait below reads the state the start sets.
+      if (!it.started) applyEffect(PageEffect{kEvManpu, p, 0});
       it.started = true;  // the wait below may repeat
       return finishing || gEngine.objectScriptState == 0;
     case kEvBackground:
