@@ -138,6 +138,10 @@ TEST(DemoSave, TheSaveScreenSavesIntoSlotOneAndTheLoadViewBringsThePageBack) {
   EXPECT_EQ(differing(view, sv3, {58, 91, 218, 181}, 48, 84), 0);
   EXPECT_GT(differing(savedView, sv3, {58, 91, 218, 181}, 48, 84), 160 * 90 / 2);
   EXPECT_EQ(differing(savedView, sv1, {0, 0, 356, 76}), 0);
+  // The latest save's mark at (540, 8) in slot 1: the opaque middle of the star.
+  const int latest = pictures.demo("sys_sv_latest");
+  ASSERT_GE(latest, 0);
+  EXPECT_EQ(differing(savedView, latest, {600, 104, 608, 112}, 588, 92), 0);
 
   // Run 2: a page further on, the load view from the window menu; the move mode takes slot 1 to
   // the first slot of the quick-save page Q, the screen closes and the quick-load key loads it.
