@@ -101,6 +101,8 @@ TEST(DemoSave, TheSaveScreenSavesIntoSlotOneAndTheLoadViewBringsThePageBack) {
   // screen opens, over no control.
   const std::string toPage = "wait click 640 254\nwait click 640 620\n";
 
+  // The screen's clicks come at fixed frames, well after the page's wait (near frame 300, where
+  // the menu item is chosen) and the 300 ms crossfade of the screen opening.
   // Run 1: the save view from the window menu, a save into the empty slot 1, the screen closed.
   const std::string saved =
       run("saved",
