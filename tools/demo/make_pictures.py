@@ -498,10 +498,167 @@ def window_parts():
     clk.save("sys_clickw")
 
 
+# ---- save and load screens ----------------------------------------------------------------
+# The layout here and the save keys of demo/game.ini describe the same rectangles: change both.
+
+# A 5 x 7 dot font of the few Latin letters and digits the screens' labels need.
+GLYPHS = {
+    "0": ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
+    "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
+    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    "4": ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
+    "5": ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
+    "6": ["00110", "01000", "10000", "11110", "10001", "10001", "01110"],
+    "7": ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
+    "8": ["01110", "10001", "10001", "01110", "10001", "10001", "01110"],
+    "9": ["01110", "10001", "10001", "01111", "00001", "00010", "01100"],
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "C": ["01110", "10001", "10000", "10000", "10000", "10001", "01110"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "Q": ["01110", "10001", "10001", "10001", "10101", "10010", "01101"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+    " ": ["00000"] * 7,
+}
+
+
+def text_width(s, scale):
+    return len(s) * 6 * scale - scale
+
+
+def draw_text(c, s, x, y, scale, col, a=255):
+    """Dot text with its top left at (x, y); each dot is a scale x scale square."""
+    for k, ch in enumerate(s):
+        for row, bits in enumerate(GLYPHS[ch]):
+            for col_i, bit in enumerate(bits):
+                if bit == "1":
+                    x0, y0 = x + (k * 6 + col_i) * scale, y + row * scale
+                    c.rect(x0, y0, x0 + scale, y0 + scale, col, a)
+
+
+def draw_text_centred(c, s, rect, scale, col):
+    x0, y0, x1, y1 = rect
+    draw_text(c, s, (x0 + x1 - text_width(s, scale)) // 2, (y0 + y1 - 7 * scale) // 2, scale, col)
+
+
+SV_PAGES = 10
+SV_TAB = (56, 44)                  # savePageTabWidth, savePageTabHeight
+SV_TAB_AT, SV_TAB_STEP = (360, 20), 64
+SV_SLOT = (584, 104)               # saveSlotWidth, saveSlotHeight
+SV_SLOT_AT, SV_SLOT_STEP = (48, 84), (600, 112)
+SV_THUMB_AT = (10, 7)              # saveThumbX, saveThumbY (160 x 90)
+SV_BUTTONS = {                     # x1, y1, x2, y2 as in game.ini
+    "prev": (296, 20, 344, 64),
+    "next": (1008, 20, 1056, 64),
+    "close": (1188, 20, 1236, 64),
+    "delete": (48, 652, 208, 700),
+    "copy": (224, 652, 384, 700),
+    "move": (400, 652, 560, 700),
+    "tosave": (908, 652, 1064, 700),
+    "toload": (1076, 652, 1232, 700),
+}
+# The quick-save page (9) and the auto-save page (10) are labelled Q and A.
+SV_TAB_LABELS = ["1", "2", "3", "4", "5", "6", "7", "8", "Q", "A"]
+
+# Edge, fill and label colours of a control: at rest, current (the "2" picture), under the pointer.
+SV_STYLES = {
+    "base": ((150, 175, 220), (14, 24, 56), (200, 215, 240)),
+    "two": ((255, 230, 150), (60, 60, 110), (255, 230, 150)),
+    "on": ((255, 244, 200), (44, 62, 120), (255, 255, 255)),
+}
+
+
+def sv_tab_rect(j):
+    x = SV_TAB_AT[0] + j * SV_TAB_STEP
+    return (x, SV_TAB_AT[1], x + SV_TAB[0], SV_TAB_AT[1] + SV_TAB[1])
+
+
+def sv_control(c, rect, style, label=None, icon=None):
+    edge, fill, ink = SV_STYLES[style]
+    x0, y0, x1, y1 = rect
+    rounded(c, x0, y0, x1, y1, 10, edge, 235)
+    rounded(c, x0 + 2, y0 + 2, x1 - 2, y1 - 2, 8, fill, 245)
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    if label:
+        draw_text_centred(c, label, rect, 3, ink)
+    elif icon == "prev":
+        c.polygon([(cx + 8, cy - 12), (cx + 8, cy + 12), (cx - 10, cy)], ink)
+    elif icon == "next":
+        c.polygon([(cx - 8, cy - 12), (cx - 8, cy + 12), (cx + 10, cy)], ink)
+    elif icon == "close":
+        # an X of two bars 5 pixels thick
+        for d in (1, -1):
+            ax, ay, bx, by = cx - 11, cy - 11 * d, cx + 11, cy + 11 * d
+            nx, ny = 2.5 * 0.7071, 2.5 * 0.7071 * d
+            c.polygon([(ax - ny, ay + nx), (ax + ny, ay - nx), (bx + ny, by - nx), (bx - ny, by + nx)], ink)
+
+def sv_screen(title, style):
+    """A whole screen: the night background, the title, the tabs and buttons in one style."""
+    c = Canvas(W, H)
+    c.vgradient(0, H, [(0, (6, 10, 34)), (0.6, (14, 22, 58)), (1, (24, 30, 72))])
+    stars(c, 120, H, 41)
+    # light rules under the top bar and above the bottom bar
+    c.rect(40, 74, W - 40, 76, (160, 190, 230), 120)
+    c.rect(40, 642, W - 40, 644, (160, 190, 230), 120)
+    draw_text(c, title, 56, 22, 6, (255, 236, 180))
+    for j in range(SV_PAGES):
+        sv_control(c, sv_tab_rect(j), style, label=SV_TAB_LABELS[j])
+    for name, rect in SV_BUTTONS.items():
+        label = {"delete": "DELETE", "copy": "COPY", "move": "MOVE", "tosave": "SAVE", "toload": "LOAD"}.get(name)
+        sv_control(c, rect, style, label=label, icon=None if label else name)
+    return c
+
+
+def sv_frames():
+    """Slot frames: at rest (sys_sv3) and under the pointer (sys_sv4), with the thumbnail's box."""
+    w, h = SV_SLOT
+    tx, ty = SV_THUMB_AT
+    for name, edge, fill in (("sys_sv3", (120, 150, 200), (10, 20, 48)), ("sys_sv4", (255, 230, 150), (40, 50, 100))):
+        f = Canvas(w, h)
+        rounded(f, 0, 0, w, h, 12, edge, 220)
+        rounded(f, 2, 2, w - 2, h - 2, 10, fill, 215)
+        f.rect(tx - 1, ty - 1, tx + 161, ty + 91, edge, 160)
+        f.rect(tx, ty, tx + 160, ty + 90, (4, 8, 24), 255)
+        # an empty slot's mark: a small dim light in the thumbnail's box
+        f.ellipse(tx + 80, ty + 45, 6, 6, edge, 90)
+        f.save(name)
+
+
+def sv_latest():
+    """The latest save's mark: a small gold star."""
+    c = Canvas(32, 32)
+    pts = []
+    for k in range(10):
+        r = 14 if k % 2 == 0 else 6
+        t = -math.pi / 2 + k * math.pi / 5
+        pts.append((16 + r * math.cos(t), 16 + r * math.sin(t)))
+    c.glow(16, 16, 16, (255, 230, 150), 90)
+    c.polygon(pts, (255, 224, 112))
+    c.save("sys_sv_latest")
+
+
+def save_screens():
+    for prefix, title in (("sys_sv", "SAVE"), ("sys_ld", "LOAD")):
+        sv_screen(title, "base").save(prefix + "1")
+        sv_screen(title, "two").save(prefix + "2")
+        sv_screen(title, "on").save(prefix + "_on")
+    sv_frames()
+    sv_latest()
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     todo = [bg_title, bg_dusk, bg_harbor, bg_lighthouse, bg_room, room_parts, rule, characters, faces,
-            window_parts]
+            window_parts, save_screens]
     only = set(sys.argv[1:])
     for f in todo:
         if not only or f.__name__ in only:
