@@ -286,7 +286,13 @@ void loadSystemFile() {
       for (int n = 0; n < 100; ++n) gVars.G[n] = (int32_t)get32(&image[kG + 4 * n]);
       std::memcpy(gVars.B + 20000, &image[kBytes], 10000);
     } else {
-      clearPlayerData(true);  // a damaged file counts as empty
+      // A damaged file counts as none: the player's settings start from the game's defaults
+      // rather than from zeros (text speed 0 would never show a page); the next write keeps the
+      // file aside as "save00.bad".
+      clearPlayerData(true);
+      applySettingDefaults();
+      reportScriptError("save00.sav is damaged; the settings start from their defaults (it is kept as save00.bad)");
+      std::fprintf(stderr, "zolt: save00.sav is damaged; the settings start from their defaults (it is kept as save00.bad)\n");
     }
   } else {
     clearPlayerData(false);

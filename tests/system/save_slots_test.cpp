@@ -2,6 +2,7 @@
 // against a nearest-neighbour scaling computed here, and files that must not load.
 #include <filesystem>
 
+#include "base/setting_vars.h"
 #include "platform/automation.h"
 #include "system/save_slots_fixture.h"
 
@@ -389,6 +390,26 @@ TEST_F(SaveSlots, ADamagedSystemFileMergesNothingAndIsKeptAside) {
   writeFile(platDiskPath(saveFilePath(0)), now.substr(0, 100));
   ASSERT_EQ(saveSystemFile(), 0);
   EXPECT_EQ(readFile(platDiskPath(saveFolder() + "\\save00.bad")).size(), 100u);
+}
+
+// A damaged or empty system file starts the player's settings from the game's defaults, as a
+// missing one does, instead of from zeros.
+TEST_F(SaveSlots, ADamagedSystemFileGivesTheDefaultSettings) {
+  gConfig.userDefaults[11] = 90;   // auto speed
+  gConfig.userDefaults[12] = 150;  // text speed
+  gConfig.raw[1544] = 200;         // window opacity
+  for (const std::string& bytes : {std::string(), std::string(kSystemFileSize, '\x7f'), std::string(100, '\0')}) {
+    SCOPED_TRACE(bytes.size());
+    writeFile(platDiskPath(saveFilePath(0)), bytes);
+    std::memset(gVars.G, 0, sizeof gVars.G);
+    testing::internal::CaptureStderr();
+    loadSystemFile();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(settingVar(kSetTextSpeed), 150);
+    EXPECT_EQ(settingVar(kSetAutoSpeed), 90);
+    EXPECT_EQ(settingVar(kSetWindowOpacity), 200);
+    EXPECT_NE(said.find("zolt: save00.sav is damaged"), std::string::npos) << said;
+  }
 }
 
 TEST_F(SaveSlots, AnObjectScriptRefusesSlotsButNotTheSystemFile) {
