@@ -1,5 +1,7 @@
 #include "core/run_logs.h"
 
+#include <cstdio>
+
 #include "base/config.h"
 #include "base/data_folder.h"
 #include "platform/platform.h"
@@ -20,7 +22,8 @@ void addLogLine(int channel, const std::string& text) {
 static void writeLog(const char* name, const std::vector<std::string>& lines) {
   std::string data;
   for (const std::string& l : lines) data += l + "\r\n";
-  platWriteFileAtomic(dataFilePath(name), data);
+  if (platWriteFileAtomic(dataFilePath(name), data) != 0)
+    std::fprintf(stderr, "zolt: cannot write the log %s\n", platCp932ToUtf8(platDiskPath(dataFilePath(name))).c_str());
 }
 
 void writeRunLogs() {

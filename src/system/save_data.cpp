@@ -86,6 +86,8 @@ int writeSystemFile(bool merge) {
   makeSaveFolder();
   if (platWriteFileAtomic(saveFilePath(0), std::string(image.begin(), image.end())) != 0) {
     reportScriptError("save00.sav: the system file could not be written");
+    std::fprintf(stderr, "zolt: cannot write %s: the read marks, flags and settings of this run are not kept\n",
+                 platCp932ToUtf8(platDiskPath(saveFilePath(0))).c_str());
     return 1;
   }
   return 0;
@@ -321,6 +323,8 @@ int saveGame(int n) {
     char text[80];
     std::snprintf(text, sizeof text, "save%02d.sav: the save could not be written", n);
     reportScriptError(text);
+    std::fprintf(stderr, "zolt: cannot write %s: the save is not made (the old one is kept)\n",
+                 platCp932ToUtf8(platDiskPath(saveFilePath(n))).c_str());
     return 1;
   }
   const std::string label(image.data() + 2, strnlen(image.data() + 2, kSlotLabelBytes - 2));

@@ -3,6 +3,7 @@
 #include "base/data_folder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -254,10 +255,14 @@ int buildGlyphAtlas(const std::string& key, const std::string& section) {
   std::string header = atlasHeader();
   // The write goes through a temporary file, so a failure leaves no partial atlas behind; the
   // slots are written from where they are, not copied behind the header first.
-  return platWriteFileAtomicParts(cacheFilePath(kAtlasFile),
-                                  {{header.data(), header.size()}, {gGlyphs.slots.data(), gGlyphs.slots.size()}}) == 0
-             ? 0
-             : 1;
+  if (platWriteFileAtomicParts(cacheFilePath(kAtlasFile),
+                               {{header.data(), header.size()}, {gGlyphs.slots.data(), gGlyphs.slots.size()}}) != 0) {
+    // The game plays with the atlas in memory; only the next start pays for it again.
+    std::fprintf(stderr, "zolt: cannot write the glyph atlas %s; it is made again at the next start\n",
+                 platCp932ToUtf8(platDiskPath(cacheFilePath(kAtlasFile))).c_str());
+    return 1;
+  }
+  return 0;
 }
 
 // Whether a file's first 128 bytes match the atlas wanted now (cell size and font name).

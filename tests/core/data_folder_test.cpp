@@ -291,3 +291,14 @@ TEST_F(DataFolder, AStartRemovesTheTemporaryFilesOfWritesCutShort) {
   EXPECT_TRUE(fs::exists(data() + "/save/notes.tmp"));
   EXPECT_TRUE(fs::exists(data() + "/save/save00.sav"));
 }
+
+// A data or cache folder that cannot be written: the game plays, and each write it could not make
+// is said on stderr instead of being lost without a word.
+TEST_F(DataFolder, WritesThatFailAreSaidAndPlayGoesOn) {
+  const std::string file = dir.file("not-a-folder");
+  writeFile(file, "x");
+  std::string out = runProgramOn(game, {"--data-dir", file, "--cache-dir", file});
+  EXPECT_NE(out.find("zolt: cannot write the glyph atlas " + file + "/_FONTSET.ZLT"), std::string::npos) << out;
+  EXPECT_NE(out.find("zolt: cannot write " + file + "/save/save00.sav"), std::string::npos) << out;
+  EXPECT_EQ(readFile(file), "x");
+}
