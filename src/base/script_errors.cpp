@@ -9,8 +9,10 @@
 void reportScriptError(const std::string& message) {
   if (!gOptions.logScriptErrors) return;
   const ScriptSlot& running = gSlots[runningSlot()];
-  std::string script = platCp932ToUtf8(running.name);
-  std::fprintf(stderr, "%s.S(%d): %s\n", script.c_str(), running.currentLine + 1, platCp932ToUtf8(message).c_str());
+  std::string script = platCp932ToUtf8(running.name), text = platCp932ToUtf8(message);
+  // Before any script runs (start-up reading the definition files, say) there is no place to name.
+  if (script.empty()) std::fprintf(stderr, "zolt: %s\n", text.c_str());
+  else std::fprintf(stderr, "%s.S(%d): %s\n", script.c_str(), running.currentLine + 1, text.c_str());
 }
 
 const char kMsgNoScript[] = "\x83X\x83N\x83\x8a\x83v\x83g(%s)\x82\xaa\x82\xc8\x82\xa2";
