@@ -114,6 +114,9 @@ static bool windowMenuStep() {
 void runQuickAction(int k) {
   if (gEngine.systemScreen != 0 || gEngine.gameMode == 0 || gEngine.gameMode > 4) return;
   if (gEngine.sideMenuState == 3) return;
+  // A full-screen picture animation or movie holds the screen.
+  if (fullScreenStillShown() || fullScreenMovieHeld()) return;
+  playSystemSe(9);
   switch (k) {
     case 1: {
       if (settingVar(kSetSkipUnread) == 0 && sysVar(kSysLineRead) != 1 && !gEngine.skipMode) return;
@@ -167,9 +170,11 @@ void runQuickAction(int k) {
       gEngine.systemScreen = 7;
       break;
     case 5:
-      if (quickSave() == 0) openPanel(systemMessage(kMsgConfirmQuickSaved), 6);
+      if (sysVar(kSysSaveControl) == 0 && sysVar(kSysPlayMode) == 1 && quickSave() == 0) openPanel(systemMessage(kMsgConfirmQuickSaved), 6);
       break;
-    case 6: quickLoad(); break;
+    case 6:
+      if (sysVar(kSysSaveControl) <= 1) quickLoad();
+      break;
     default: break;
   }
 }
