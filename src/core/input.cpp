@@ -213,6 +213,7 @@ static void runMenuRequest(MenuRequest r) {
       if (quickSave() == 0) openPanel(systemMessage(kMsgConfirmQuickSaved), 6);
       break;
     case kMenuQuickLoad: quickLoad(); break;
+    case kMenuConfig: openConfig(); break;
     case kMenuScreenMode: setScreenMode(r.value); break;
     case kMenuStandardScale:
       gEngine.windowScale = 1.0;

@@ -31,6 +31,7 @@ enum MenuCommand {
   kMenuSaveScreen,      // value: 1 save, 0 load
   kMenuQuickSave,       // quick save and, when it saved, the notice
   kMenuQuickLoad,
+  kMenuConfig,          // the configuration screen
   kMenuScreenMode,      // value: 0 window, 1 full screen, 2 maximised
   kMenuStandardScale,   // the window back to scale 1.0
   kMenuViewerExit,      // close the viewer for the title, then the end-of-recollection question
@@ -67,8 +68,11 @@ void menuStep();
 void menuDraw();
 // Frees the menu image; sideMenuState 0. The window menu's refresh is left for core.
 void menuClose();
-// Opens the pop-up at the pointer (the G66 = 0 right click).
+// Opens the pop-up at the pointer (the G66 = 0 right click), the top bar, the side menu (refused
+// in title mode 1 and over the backlog, configuration and save screens).
 void openPopupMenu();
+void openTopBar();
+void openSideMenu();
 // The request an item left; taken once.
 MenuRequest takeMenuRequest();
 // A window-menu refresh the menus left for core (-1 none); taken once.
