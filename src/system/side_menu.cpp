@@ -340,7 +340,13 @@ void openPopupMenu() {
   drawPopup();
 }
 
+// The engine record is the truth: a reset of it (a new run) closes the menu here as well.
+static void followEngineState() {
+  if (gEngine.sideMenuState == 0 && gMenu.kind != 0) menuClose();
+}
+
 void menuHover() {
+  followEngineState();
   switch (gMenu.kind) {
     case kPopupMenu: hoverPopup(); return;
     case kTopBar: hoverTopBar(); return;
@@ -357,6 +363,7 @@ void menuHover() {
 }
 
 bool menuPress(int bits) {
+  followEngineState();
   if (gEngine.movieState != 0 || fullScreenStillShown() || gEngine.panelKind != 0 || gEngine.objectScriptState != 0)
     return false;
   if ((bits & 2) && (gEngine.skipMode || gEngine.autoMode)) {
@@ -378,6 +385,7 @@ bool menuPress(int bits) {
 }
 
 bool menuRelease(int) {
+  followEngineState();
   if (gMenu.kind != kSideMenu || gMenu.pressed == 0) return false;
   const int k = gMenu.pressed - 1;
   menuClose();
