@@ -112,22 +112,54 @@ void loadMessage(const std::string& text) {
   platPictureFree(picture);
 }
 
+// A button without its pictures: a made box with its word, so that the question can be answered.
+int madeButton(const char* utf8Label, bool hovered, int* width, int* height) {
+  constexpr int kWidth = 96, kHeight = 36;
+  int box = makePanel(kWidth, kHeight);
+  if (box < 0) {
+    box = platPictureCreate(kWidth, kHeight);
+    platPictureFill(box, 0xC0404040);
+  }
+  const std::string label = platUtf8ToCp932(utf8Label);
+  // The atlas cell puts the glyph a few pixels below its top.
+  const int size = fontSize();
+  drawStringToPicture(label, (kWidth - (int)label.size() * size / 2) / 2, (kHeight - size) / 2 - 7,
+                      hovered ? 0xFFFFE060 : kPanelTextColour, size, box);
+  if (width) *width = kWidth;
+  if (height) *height = kHeight;
+  int texture = platTextureFromPicture(box);
+  platPictureFree(box);
+  return texture;
+}
+
+// The pair of pictures of a button, made when "..1" is missing.
+void buttonPictures(const char* name1, const char* name2, const char* label, int* textures, int* w, int* h) {
+  textures[0] = panelTexture(name1, w, h);
+  if (textures[0] >= 0) {
+    textures[1] = panelTexture(name2);
+    return;
+  }
+  textures[0] = madeButton(label, false, w, h);
+  textures[1] = madeButton(label, true, nullptr, nullptr);
+}
+
 void placeButtons() {
   ConfirmPanel& p = gPanel;
   const int* v = gConfig.values;
   p.yes[0] = panelTexture("sys_panel_y1", &p.yesWidth, &p.yesHeight);
   p.yes[1] = panelTexture("sys_panel_y2");
-  p.ok[0] = panelTexture("sys_panel_o1", &p.noWidth, &p.noHeight);
-  p.ok[1] = panelTexture("sys_panel_o2");
-  if (p.yes[0] < 0) {
+  buttonPictures("sys_panel_o1", "sys_panel_o2", "OK", p.ok, &p.noWidth, &p.noHeight);
+  if (p.yes[0] < 0 && !pictureExists(rewriteGraphicName("sys_panel_o1"))) {
+    p.yes[0] = madeButton("はい", false, &p.yesWidth, &p.yesHeight);
+    p.yes[1] = madeButton("はい", true, nullptr, nullptr);
+  } else if (p.yes[0] < 0) {
     // Without yes pictures the yes button is drawn with the OK ones.
     p.yes[0] = p.ok[0] >= 0 ? platTextureShare(p.ok[0]) : -1;
     p.yes[1] = p.ok[1] >= 0 ? platTextureShare(p.ok[1]) : -1;
     platTextureSize(p.yes[0], &p.yesWidth, &p.yesHeight);
   }
   if (p.kind != 1 && p.kind != 10) {
-    p.no[0] = panelTexture("sys_panel_n1", &p.noWidth, &p.noHeight);
-    p.no[1] = panelTexture("sys_panel_n2");
+    buttonPictures("sys_panel_n1", "sys_panel_n2", "いいえ", p.no, &p.noWidth, &p.noHeight);
   }
   p.x = (gEngine.screenWidth - p.width) / 2;
   p.y = (gEngine.screenHeight - p.height) / 2;

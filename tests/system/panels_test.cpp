@@ -143,8 +143,18 @@ TEST_F(PanelTest, WithoutSysPanelAMadeBoxOf400By160AsksTheQuestion) {
   EXPECT_EQ(gPanel.height, 160);
   EXPECT_GE(gPanel.body, 0);
   EXPECT_EQ(gEngine.panelKind, 2);
-  onPress(2);  // and it can still be answered
+  // Without button pictures the buttons are made boxes too, and both answers can be given.
+  EXPECT_EQ(gPanel.yesWidth, 96);
+  EXPECT_EQ(gPanel.yesHeight, 36);
+  EXPECT_EQ(gPanel.noWidth, 96);
+  EXPECT_GE(gPanel.yes[0], 0);
+  EXPECT_GE(gPanel.no[0], 0);
+  onPress(2);
   EXPECT_EQ(gEngine.panelKind, 0);
+  openPanel("?", 2);
+  frames(8);
+  clickYes();
+  EXPECT_EQ(gEngine.quitRequested, 1);
 }
 
 TEST_F(PanelTest, TheQuickSavedNoticeFadesInHoldsFadesOutAndCloses) {
