@@ -192,3 +192,53 @@ TEST_F(QuickButtons, PanicShowsTheBitmapUntilAClick) {
     EXPECT_EQ(gEngine.systemScreen, 0) << bits;
   }
 }
+
+TEST(PanicBitmap, OnlyWholeUncompressedBitmapsOf24Or32BitsAreRead) {
+  // A 2 x 2 24-bit bitmap, bottom-up: blue, green / red, white.
+  auto make = [](int bits, int32_t height, uint32_t compression) {
+    const int stride = (2 * bits / 8 + 3) / 4 * 4;
+    std::string b(54 + (size_t)stride * 2 + (compression == 3 ? 12 : 0), '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) b[at + i] = (char)(v >> (8 * i));
+    };
+    const size_t offset = compression == 3 ? 66 : 54;
+    b[0] = 'B', b[1] = 'M';
+    put(10, (uint32_t)offset, 4);
+    put(14, 40, 4);
+    put(18, 2, 4);
+    put(22, (uint32_t)height, 4);
+    put(26, 1, 2);
+    put(28, (uint32_t)bits, 2);
+    put(30, compression, 4);
+    if (compression == 3) put(54, 0x00FF0000u, 4), put(58, 0x0000FF00u, 4), put(62, 0x000000FFu, 4);
+    const uint32_t rows[2][2] = {{0xFF0000u, 0xFFFFFFu}, {0x0000FFu, 0x00FF00u}};  // file order: bottom row first
+    for (int r = 0; r < 2; ++r)
+      for (int x = 0; x < 2; ++x) put(offset + (size_t)r * stride + (size_t)x * (bits / 8), rows[r][x], bits / 8);
+    return b;
+  };
+  PlatformOptions o;
+  o.headless = true;
+  platConfigure(o);
+  platStart();
+  struct Case { std::string bytes; bool reads; };
+  std::string truncated = make(24, 2, 0);
+  truncated.resize(truncated.size() - 1);
+  std::string wide = make(24, 2, 0);
+  wide[18] = 0, wide[19] = 0, wide[20] = 1;  // 65536 pixels wide: far past the data
+  const Case cases[] = {{make(24, 2, 0), true},  {make(32, 2, 0), true},  {make(32, 2, 3), true},
+                        {make(24, -2, 0), true}, {make(16, 2, 0), false}, {make(24, 2, 1), false},
+                        {make(24, 0, 0), false}, {truncated, false},      {wide, false}};
+  for (const Case& c : cases) {
+    int p = platPictureLoadMemory(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(p >= 0, c.reads) << &c - cases;
+    if (p < 0) continue;
+    const uint8_t* px = platPicturePixels(p);
+    const bool topDown = (int32_t)((uint8_t)c.bytes[22] | (uint8_t)c.bytes[25] << 24) < 0;
+    // Row 0 on screen is the file's last row unless the height is negative.
+    const uint32_t first = topDown ? 0xFF0000u : 0x0000FFu;
+    EXPECT_EQ((uint32_t)px[2] << 16 | px[1] << 8 | px[0], first) << &c - cases;
+    EXPECT_EQ(px[3], 255) << "opaque";
+    platPictureFree(p);
+  }
+  platShutdown();
+}
