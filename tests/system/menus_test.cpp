@@ -315,3 +315,30 @@ TEST_F(Menus, GoldenFramesOfThePopupAndTheTopBar) {
   menuDraw();
   EXPECT_EQ(compareGolden("menu_top_bar", platBackBuffer()), "");
 }
+
+TEST_F(Menus, ThroughCoreAPopupItemRunsItsQuickAction) {
+  showWindowNow();
+  gEngine.mouseX = 100, gEngine.mouseY = 100;
+  EXPECT_TRUE(onPress(2));
+  ASSERT_EQ(gEngine.sideMenuState, kPopupMenu);
+  settlePanelAndMenus();
+  gEngine.mouseY = 105;
+  onMove();
+  ASSERT_EQ(gMenu.hover, 1);  // "窓消"
+  EXPECT_TRUE(onPress(1));
+  settlePanelAndMenus();
+  EXPECT_EQ(gEngine.sideMenuState, 0);
+  EXPECT_EQ(gEngine.systemScreen, 1);  // the window is hidden
+  EXPECT_EQ(sysVar(kSysWindowShown), 0);
+  // The side menu's exit button asks the exit question through core.
+  gEngine.systemScreen = 0;
+  sideMenu();
+  openSide();
+  pointAt(550, 100 + 10 * kSdbEnd + 5);
+  EXPECT_TRUE(onPress(1));
+  EXPECT_TRUE(onRelease(1));
+  settlePanelAndMenus();
+  EXPECT_EQ(gEngine.panelKind, 2);
+  EXPECT_EQ(lastPanelMessage(), sj("ゲームを終了しますか？"));
+  EXPECT_EQ(takePanelMenuRefresh(), 3);
+}
