@@ -13,10 +13,12 @@
 #include "graphics/sprites.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
+#include "system/panels.h"
 #include "system/save_screens.h"
 #include "script/interpreter.h"
 #include "sound/channels.h"
 #include "system/screen_mode.h"
+#include "system/side_menu.h"
 #include "text/choices.h"
 #include "text/message.h"
 #include "text/scene_rebuild.h"
@@ -116,6 +118,9 @@ void advanceFrame() {
   gParts = framePartsNow();
   if (gParts.window) advanceWindow();
   if (gParts.clickIcon) advanceClickIcon();
+  // The menus and the panel sit on top of every screen.
+  menuStep();
+  panelStep();
 }
 
 int drawFrame() {
@@ -130,6 +135,9 @@ int drawFrame() {
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
   if (gEngine.systemScreen == 5) saveScreenDraw();
+  // The menus, then the panel, over the screens.
+  menuDraw();
+  panelDraw();
   // Modes 4, 5 and 7 to 10 draw their own screens.
   // A transition a tag in the page starts takes this frame as its old screen: the one that
   // runs now is not drawn over it.

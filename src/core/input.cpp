@@ -7,6 +7,7 @@
 #include "base/setting_vars.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "core/frame_draw.h"
 #include "core/frame_driver.h"
 #include "core/window_menu.h"
 #include "extras/selection_tree.h"
@@ -80,7 +81,7 @@ static bool windowMenuStep() {
     if (take(MenuText::Load)) { openSaveLoadScreen(0); gEngine.mouseButtons = 0; return true; }
     if (take(MenuText::Settings)) { openConfig(); return true; }
     if (take(MenuText::Quit) || take(MenuText::GameQuit)) { askConfirmation(2); return true; }
-    if (take(MenuText::EndRecollection)) { askConfirmation(8); return true; }
+    if (take(MenuText::EndRecollection)) { confirmOrLeave(8); return true; }
     // Leaving the staff roll switches the script, which waits for a full frame step.
     if (!gEngine.modalInput && take(MenuText::BackToTitle)) {
       if (gEngine.gameMode == 7) {
@@ -89,7 +90,7 @@ static bool windowMenuStep() {
         applyScriptFlow(showBackgroundNow("S000"));
         jumpToScript("stitle");
       } else {
-        askConfirmation(3);
+        confirmOrLeave(3);
       }
       return true;
     }
@@ -113,6 +114,9 @@ static bool windowMenuStep() {
 void runQuickAction(int k) {
   if (gEngine.systemScreen != 0 || gEngine.gameMode == 0 || gEngine.gameMode > 4) return;
   if (gEngine.sideMenuState == 3) return;
+  // A full-screen picture animation or movie holds the screen.
+  if (fullScreenStillShown() || fullScreenMovieHeld()) return;
+  playSystemSe(9);
   switch (k) {
     case 1: {
       if (settingVar(kSetSkipUnread) == 0 && sysVar(kSysLineRead) != 1 && !gEngine.skipMode) return;
@@ -155,7 +159,7 @@ void runQuickAction(int k) {
       break;
     case 11:
     case 14:
-    case 15: askConfirmation(sysVar(kSysPlayMode) == 2 ? 8 : 2); break;
+    case 15: confirmOrLeave(sysVar(kSysPlayMode) == 2 ? 8 : 2); break;
     case 12:
     case 13:
       if (messageTyping()) endAppearEffects();
@@ -166,14 +170,91 @@ void runQuickAction(int k) {
       gEngine.systemScreen = 7;
       break;
     case 5:
-      if (quickSave() == 0) openPanel(systemMessage(kMsgConfirmQuickSaved), 6);
+      if (sysVar(kSysSaveControl) == 0 && sysVar(kSysPlayMode) == 1 && quickSave() == 0) openPanel(systemMessage(kMsgConfirmQuickSaved), 6);
       break;
-    case 6: quickLoad(); break;
+    case 6:
+      if (sysVar(kSysSaveControl) <= 1) quickLoad();
+      break;
     default: break;
   }
 }
 
 void runSystemCommand(int command) { runQuickAction(command); }
+
+void returnToTitle() {
+  setSysVar(kSysSaveControl, 2);
+  setSysVar(kSysPlayMode, 0);
+  resetToScriptMode();
+  applyScriptFlow(showBackground("S000", 133));
+  waitForTransition();
+  jumpToScript("stitle");
+  gScript.titleMode = 1;
+}
+
+void confirmOrLeave(int kind) {
+  if (titleMode() == 2 && kind == 3) {
+    returnToTitle();
+    return;
+  }
+  if (titleMode() == 2 && kind == 8) {
+    endRecollection();
+    return;
+  }
+  askConfirmation(kind);
+}
+
+// A menu item's action, as the menu left it.
+static void runMenuRequest(MenuRequest r) {
+  switch (r.command) {
+    case kMenuQuickAction: runQuickAction(r.value); break;
+    case kMenuConfirm: confirmOrLeave(r.value); break;
+    case kMenuSaveScreen: openSaveLoadScreen(r.value); break;
+    case kMenuQuickSave:
+      if (quickSave() == 0) openPanel(systemMessage(kMsgConfirmQuickSaved), 6);
+      break;
+    case kMenuQuickLoad: quickLoad(); break;
+    case kMenuConfig: openConfig(); break;
+    case kMenuScreenMode: setScreenMode(r.value); break;
+    case kMenuStandardScale:
+      gEngine.windowScale = 1.0;
+      platSetWindowScale(1.0, -1.0);
+      break;
+    case kMenuViewerExit:
+      if (gEngine.gameMode == 5) {
+        closeViewer();
+        resetToScriptMode();
+        setSysVar(kSysPlayMode, 0);
+        applyScriptFlow(showBackgroundNow("S000"));
+        jumpToScript("stitle");
+      }
+      if (sysVar(kSysPlayMode) == 2) confirmOrLeave(8);
+      break;
+    case kMenuGalleryExit:
+      // The viewer offers no way out of its gallery display yet: leaveGalleryDisplay() goes here.
+      break;
+    case kMenuComposeThen:
+      composeFrame();  // the thumbnail is taken from the screen as it is without the menu
+      if (r.value == 5) runQuickAction(5);
+      else openSaveLoadScreen(1);
+      break;
+    default: break;
+  }
+}
+
+void settlePanelAndMenus() {
+  gMenuContext.titleMode = titleMode();
+  for (int refresh : {takePanelMenuRefresh(), takeMenuWindowRefresh()})
+    if (refresh >= 0) refreshWindowMenu(refresh);
+  // A blocking effect is waiting: the script is not switched under it.
+  if (gEngine.modalInput) return;
+  switch (takePanelAction()) {
+    case kPanelToTitle: returnToTitle(); break;
+    case kPanelEndRecollection: endRecollection(); break;
+    default: break;
+  }
+  runMenuRequest(takeMenuRequest());
+}
+
 
 void runWindowButton() {
   int k = pressWindowButton();
@@ -209,8 +290,10 @@ static bool takeInput();
 
 bool inputStep() {
   publishScriptPosition();
+  settlePanelAndMenus();
   const bool onSaveScreen = gEngine.systemScreen == 5;
   const bool consumed = takeInput();
+  settlePanelAndMenus();
   settleSaveInput(onSaveScreen);
   return consumed;
 }

@@ -18,3 +18,11 @@ void runSystemCommand(int command);
 void runWindowButton();
 // True when the pointer is inside the game screen.
 bool pointerInsideScreen();
+// The return to the title of the title panel's yes: S0 = 2, S1 = 0, the scene stopped and
+// cleared, "S000" with effect 133 waited for, the script "stitle", title mode 1.
+void returnToTitle();
+// Asks the question of panel kind 2, 3 or 8; in title mode 2 kinds 3 and 8 act at once.
+void confirmOrLeave(int kind);
+// Runs what the panel and the menus left for core: the window menu's refresh, the return to the
+// title, the end of a recollection, a menu item's action.
+void settlePanelAndMenus();

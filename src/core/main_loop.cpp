@@ -27,7 +27,9 @@
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "system/save_data.h"
+#include "system/panels.h"
 #include "system/save_screens.h"
+#include "system/side_menu.h"
 #include "text/choices.h"
 #include "text/glyph_atlas.h"
 #include "text/text_window.h"
@@ -159,6 +161,8 @@ static void resetForNextRun() {
   resetInterpreter();
   resetChoices();
   resetSaveScreen();
+  resetPanel();
+  resetMenus();
   resetImageCaches();
   clearScene();
   clearSprites();

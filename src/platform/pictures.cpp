@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <csetjmp>
@@ -57,6 +58,53 @@ uint8_t* writableQuiet(int handle) {
 uint8_t* writable(int handle) {
   if (handle >= 0 && handle == gPlat.backBuffer) summaryBackBufferTouched(true);
   return writableQuiet(handle);
+}
+
+uint32_t le(const unsigned char* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// An uncompressed Windows bitmap of 24 or 32 bits ("PANIC.BMP"): rows bottom-up unless the height
+// is negative, each padded to 4 bytes. The fourth byte of a 32-bit pixel is reserved there, so
+// the picture is opaque.
+int decodeBmp(const void* data, size_t size) {
+  const unsigned char* b = static_cast<const unsigned char*>(data);
+  if (size < 54) return -1;
+  const uint32_t offset = le(b + 10, 4), header = le(b + 14, 4);
+  const int32_t width = (int32_t)le(b + 18, 4), rawHeight = (int32_t)le(b + 22, 4);
+  const int bits = (int)le(b + 28, 2);
+  const uint32_t compression = le(b + 30, 4);
+  if (header < 40 || (bits != 24 && bits != 32)) return -1;
+  // Bit fields are taken only when they are the plain order of the bytes.
+  if (compression == 3) {
+    if (bits != 32 || size < 66 || le(b + 54, 4) != 0x00FF0000u || le(b + 58, 4) != 0x0000FF00u ||
+        le(b + 62, 4) != 0x000000FFu)
+      return -1;
+  } else if (compression != 0) {
+    return -1;
+  }
+  if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return -1;
+  const int64_t height = rawHeight < 0 ? -(int64_t)rawHeight : rawHeight;
+  if (width > 16384 || height > 16384) return -1;
+  const int64_t stride = ((int64_t)width * (bits / 8) + 3) / 4 * 4;
+  if ((int64_t)offset + stride * height > (int64_t)size) return -1;
+  int h = allocate(width, (int)height, 32);
+  if (h < 0) return -1;
+  uint8_t* out = writable(h);
+  for (int64_t y = 0; y < height; ++y) {
+    const unsigned char* row = b + offset + stride * (rawHeight < 0 ? y : height - 1 - y);
+    uint8_t* to = out + (size_t)y * width * 4;
+    for (int32_t x = 0; x < width; ++x) {
+      const unsigned char* px = row + (size_t)x * (bits / 8);
+      to[x * 4 + 0] = px[0];
+      to[x * 4 + 1] = px[1];
+      to[x * 4 + 2] = px[2];
+      to[x * 4 + 3] = 255;
+    }
+  }
+  return h;
 }
 
 int decodePng(const void* data, size_t size) {
@@ -219,6 +267,7 @@ int platPictureLoadMemory(const void* data, size_t size) {
   const unsigned char* b = static_cast<const unsigned char*>(data);
   if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return decodePng(data, size);
   if (b[0] == 0xFF && b[1] == 0xD8) return decodeJpeg(data, size);
+  if (b[0] == 'B' && b[1] == 'M') return decodeBmp(data, size);
   return -1;
 }
 

@@ -191,9 +191,9 @@ uint8_t* platPicturePixels(int picture);
 uint32_t* platPicturePalette(int picture);
 // Fills the whole picture with one B, G, R, A colour (given as 0xAARRGGBB).
 void platPictureFill(int picture, uint32_t argb);
-// Loads a PNG or JPEG file from disk (UTF-8 path) into a new 32-bit picture; -1 on failure.
+// Loads a PNG, JPEG or 24- or 32-bit BMP file from disk (UTF-8 path) into a new 32-bit picture; -1 on failure.
 int platPictureLoadFile(const std::string& utf8Path);
-// Loads a PNG or JPEG held in memory into a new 32-bit picture; -1 on failure.
+// Loads a PNG, JPEG or BMP held in memory into a new 32-bit picture; -1 on failure.
 int platPictureLoadMemory(const void* data, size_t size);
 // Writes a 32-bit picture as PNG (UTF-8 path); 0 success.
 int platPictureSavePng(int picture, const std::string& utf8Path);
@@ -217,7 +217,7 @@ int platTextureShare(int texture);
 // A rule texture: its value per pixel is the blue byte (32-bit) or the index (8-bit). It is kept
 // as 8-bit values with a grey palette, so drawn as a picture it shows those values in grey.
 int platTextureRule(int picture);
-// Loads a PNG or JPEG by engine path into a texture; -1 on failure.
+// Loads a PNG, JPEG or BMP by engine path into a texture; -1 on failure.
 int platTextureLoadFile(const std::string& enginePath);
 // A transparent black texture of that size.
 int platTextureBlank(int width, int height);

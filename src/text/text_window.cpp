@@ -17,6 +17,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
+#include "sound/channels.h"
 #include "text/choices.h"
 #include "text/glyph_atlas.h"
 #include "text/message.h"
@@ -97,6 +98,7 @@ int buttonOrigin(bool xAxis) {
 int buttonUnderPointer() {
   if (sysVar(kSysInputLocked) != 0 || gEngine.movieState != 0) return 0;
   if (gEngine.gameMode < 1 || gEngine.gameMode > 3) return 0;
+  if (gEngine.gameMode == 3 && clickMapHasBasePicture()) return 0;
   for (int k = 1; k <= kQuickButtons; ++k) {
     const QuickButton& b = gWindow.buttons[k];
     if (b.state < 0 || !buttonPlaced(k)) continue;
@@ -647,8 +649,10 @@ void windowButtonHover() {
     if (gWindow.buttons[k].state > 0) gWindow.buttons[k].state = 0;
   if (gEngine.skipMode && gWindow.buttons[1].state == 0) gWindow.buttons[1].state = 2;
   if (gEngine.autoMode && gWindow.buttons[4].state == 0) gWindow.buttons[4].state = 2;
+  const int before = gWindow.hoveredButton;
   gWindow.hoveredButton = buttonUnderPointer();
   if (gWindow.hoveredButton != 0) gWindow.buttons[gWindow.hoveredButton].state = 1;
+  if (gWindow.hoveredButton != 0 && gWindow.hoveredButton != before) playSystemSe(4);
 }
 
 bool windowButtonRelease() {

@@ -8,6 +8,7 @@
 #include "core/window_menu.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
+#include "system/side_menu.h"
 #include "support/test_support.h"
 
 namespace {
@@ -69,8 +70,10 @@ TEST_F(Input, LeftClickEndsEachKindOfWait) {
     EXPECT_EQ(gEngine.waitState, c.after) << c.wait;
   }
   gEngine.waitState = 2;
-  EXPECT_FALSE(onPress(2)) << "a right press alone belongs to the side menu";
+  EXPECT_TRUE(onPress(2)) << "a right press alone belongs to the menus: the pop-up opens";
+  EXPECT_EQ(gEngine.sideMenuState, 1);
   EXPECT_EQ(gEngine.waitState, 2);
+  menuClose();
 }
 
 TEST_F(Input, EnterActsAsALeftClickAndEscapeAsARightClick) {
@@ -82,8 +85,10 @@ TEST_F(Input, EnterActsAsALeftClickAndEscapeAsARightClick) {
   EXPECT_EQ(gEngine.waitState, 0);
 
   gEngine.waitState = 2;
-  EXPECT_FALSE(onKeyDown(KEY_ESCAPE));
+  EXPECT_TRUE(onKeyDown(KEY_ESCAPE));  // the right-click pop-up
+  EXPECT_EQ(gEngine.sideMenuState, 1);
   EXPECT_EQ(gEngine.waitState, 2);
+  menuClose();
   gEngine.systemScreen = 1;  // a right click on the hidden window shows it again, so does Escape
   EXPECT_TRUE(onKeyDown(KEY_ESCAPE));
   EXPECT_EQ(gEngine.systemScreen, 0);

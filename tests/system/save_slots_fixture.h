@@ -33,7 +33,7 @@ struct SlotFixture : TextFixture {
     TextFixture::SetUp();
     isolateProcess(game);
     resetSaveScreen();
-    forgetPanelRequest();
+    resetPanel();
     gConfig.registryKey = "ZoltSlotTest";
     gConfig.registrySection = "slots";
     int* v = gConfig.values;
