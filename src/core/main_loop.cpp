@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "system/save_data.h"
+#include "system/backlog_screen.h"
 #include "system/save_screens.h"
 #include "text/choices.h"
 #include "text/glyph_atlas.h"
@@ -125,6 +126,7 @@ static void resetForNextRun() {
   resetInterpreter();
   resetChoices();
   resetSaveScreen();
+  resetBacklogScreens();
   resetImageCaches();
   clearScene();
   clearSprites();
