@@ -97,6 +97,11 @@ void restoreBackground() {
     b.targetX = r.targetX, b.targetY = r.targetY, b.targetZoom = r.targetZoom;
     b.stepX = b.stepY = b.stepZoom = b.framesLeft = 0;
   };
+  if (r.background.empty()) {
+    // No background was shown: nothing to show again, so the replayed one goes.
+    clearScene();
+    return;
+  }
   if (r.backgroundMode == 2) {
     values();
     if (b.mode != 2) b.mode = 1;  // the next showBackground builds the zoomed view
