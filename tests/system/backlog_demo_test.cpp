@@ -56,7 +56,8 @@ HeadlessRun play(const TempDir& dir, const std::string& game, const std::string&
   std::vector<std::string> argv = {builtProgram("zolt"), "--headless", "--frames", std::to_string(frames),
                                    "--seed", "1", "--log-script-errors", "--input", r.file("events.txt"),
                                    "--audio-out", r.file("sound.wav"), "--data-dir", r.file("data"),
-                                   "--cache-dir", r.file("cache"), "--settings-dir", r.file("settings")};
+                                   "--cache-dir", r.file("cache"), "--settings-dir", r.file("settings"),
+                                   "--dump-state", r.file("state.json")};
   for (const auto& [frame, shot] : shots) {
     argv.push_back("--shot");
     argv.push_back(std::to_string(frame) + ":" + r.file(shot + ".png"));
@@ -141,7 +142,7 @@ TEST(BacklogDemo, TheListScrollsPlaysAVoiceAndGivesBackTheLiveFrame) {
                        "4550 move 1195 300\n4551 press left\n4552 move 1195 0\n"  // the thumb to the top
                        "4555 move 1195 719\n4557 release left\n";                 // and to the bottom
   const std::string voice = "4560 click 1105 75\n";  // the voice of the header on the top row
-  const std::string exit = "4580 click 1200 680\n";
+  const std::string exit = "4580 click 1200 680\n4590 menu ロード\n";  // the menu is as in play again
   std::vector<std::pair<int, std::string>> shots = {{4499, "before"}, {4505, "open"},   {4531, "held"},
                                                     {4541, "wheel"},  {4553, "top"},    {4556, "bottom"},
                                                     {4580, "closed"}};
@@ -167,4 +168,5 @@ TEST(BacklogDemo, TheListScrollsPlaysAVoiceAndGivesBackTheLiveFrame) {
   EXPECT_GT(level, 1000) << "the button plays its voice";
   // Exit: the live frame again.
   EXPECT_TRUE(sameShot(r, "before", "closed"));
+  EXPECT_EQ(field(readFile(r.file("state.json")), "systemScreen"), "5") << "the load screen opened from the menu";
 }

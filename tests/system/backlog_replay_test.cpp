@@ -2,6 +2,7 @@
 // sprites, speaker and first voice; stepping forward past the newest gives back the live frame;
 // bad elements from slot files; and every way into both backlog screens.
 #include "base/setting_vars.h"
+#include "core/window_menu.h"
 #include "system/backlog_fixture.h"
 
 namespace {
@@ -193,4 +194,34 @@ TEST_F(SceneReplayTest, EveryWayIntoTheBacklogScreens) {
   gEngine.gameMode = 1;
   clearBacklog();
   EXPECT_EQ(replayOpen(), 1) << "nothing recorded";
+}
+
+TEST_F(SceneReplayTest, TheWindowMenuFollowsBothScreens) {
+  page("S800", 0, {}, 0, "", "", "page0");
+  page("S080", 0, {}, 0, "", "", "page1");
+  // The platform again, with keys from an event script: the input step sees them as play does.
+  for (int& t : gWindow.backlogTextures) t = -1;
+  platShutdown();
+  writeFile(game.file("events.txt"), "1 key Backspace\n4 key Escape\n7 key PageUp\n10 key PageDown\n");
+  PlatformOptions o;
+  o.headless = true;
+  o.inputScript = game.file("events.txt");
+  platConfigure(o);
+  platSetGraphicsMode(640, 480);
+  platStart();
+  buildWindowMenu(true);
+  refreshWindowMenu(0);
+  auto loadEnabled = [] { return platMenuItemEnabled(menuItem(MenuText::Load)); };
+  ASSERT_TRUE(loadEnabled());
+  struct Step { int frame, screen; bool load; } steps[] = {{2, 2, false}, {5, 0, true}, {8, 3, true}, {11, 0, true}};
+  int frame = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.frame);
+    for (; frame < s.frame; ++frame) {
+      inputStep();
+      platPresent();
+    }
+    EXPECT_EQ(gEngine.systemScreen, s.screen);
+    EXPECT_EQ(loadEnabled(), s.load);
+  }
 }
