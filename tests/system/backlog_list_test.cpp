@@ -35,6 +35,7 @@ TEST_F(BacklogListScreen, DisplayLinesOfOneEntry) {
       {"markup from a single-byte bracket to the next", "[r]ab[c", ",", 38, 0, {"ab[c"}},
       {"a bracket that is a trail byte is text", "\x83[x]", ",", 38, 0, {"\x83[x]"}},
       {"empty after markup: an empty line", "[cv a]", ",", 38, 0, {""}},
+      {"a message that starts with > is text, not a header", ">abc", ",", 38, 0, {">abc"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,6 +118,7 @@ TEST_F(BacklogListScreen, ScrollingByArrowsWheelAndThumb) {
   EXPECT_EQ(gBacklogList.firstLine, total - rows);
   EXPECT_EQ(gBacklogList.thumbOffset, kBarLength);
   EXPECT_EQ(gBacklogList.voiceSlots[8], "G1");
+  EXPECT_TRUE(gBacklogList.separators[8]) << "a header below the second row has the separator above it";
   // The down arrow at the last page does nothing; the wheel away from the player goes back.
   pointAt(kBarX + 2, kBarY + 240 + 2);
   EXPECT_EQ(gBacklogList.hover, 2);
