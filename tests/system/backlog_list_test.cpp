@@ -234,3 +234,14 @@ TEST_F(BacklogListScreen, Screenshots) {
     listClose();
   }
 }
+
+TEST_F(BacklogListScreen, MoreThanTwentyRowsGiveEveryRowItsVoiceSlot) {
+  gConfig.values[110] = 12;  // (420 - 20) / 12 = 33 rows
+  for (int k = 0; k < 25; ++k) entry("line " + std::to_string(k));
+  entry("voiced", "Gen,G1,G2");
+  ASSERT_EQ(listOpen(), 0);
+  ASSERT_EQ(gBacklogList.visibleRows, 33);
+  EXPECT_EQ(gBacklogList.voiceSlots.size(), 33u);
+  EXPECT_EQ(gBacklogList.voiceSlots[25], "G1");
+  EXPECT_EQ(gBacklogList.voiceSlots[26], "G2");
+}
