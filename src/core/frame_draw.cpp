@@ -14,6 +14,7 @@
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "system/panels.h"
+#include "system/backlog_screen.h"
 #include "system/save_screens.h"
 #include "script/interpreter.h"
 #include "sound/channels.h"
@@ -134,6 +135,7 @@ int drawFrame() {
   if (scene) drawScene();
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
+  if (gEngine.systemScreen == 2) listDraw();
   if (gEngine.systemScreen == 5) saveScreenDraw();
   // The menus, then the panel, over the screens.
   menuDraw();

@@ -5,6 +5,7 @@
 #include "base/variables.h"
 #include "core/frame_draw.h"
 #include "core/input.h"
+#include "core/window_menu.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer_screen.h"
 #include "game/battle.h"
@@ -90,7 +91,7 @@ static void modeWork() {
   if (gEngine.systemScreen == 0 && gEngine.previousSystemScreen != 0) restoreMessageWindow();
   gEngine.previousSystemScreen = gEngine.systemScreen;
   switch (gEngine.systemScreen) {
-    case 2: backlogFrame(); return;
+    case 2: listFrame(); return;
     case 4: configTick(); return;
     case 0: break;
     default: return;
@@ -144,7 +145,10 @@ void resetToScriptMode() {
   switch (gEngine.systemScreen) {
     case 1: gEngine.systemScreen = 0; break;
     case 2:
-    case 3: closeBacklog(); break;
+    case 3:
+      closeBacklog();
+      refreshWindowMenu(0);
+      break;
     case 4: closeConfig(); break;
     case 5: closeSaveScreen(); break;
     default: break;

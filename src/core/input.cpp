@@ -132,7 +132,7 @@ void runQuickAction(int k) {
       hideWindow(1000);
       gEngine.systemScreen = 1;
       break;
-    case 3: openBacklog(2); break;
+    case 3: listOpen(); break;
     case 4:
       gEngine.skipMode = 0;
       setSysVar(kSysSkipMode, 0);
@@ -288,13 +288,24 @@ static void settleSaveInput(bool wasOnSaveScreen) {
 // hands the script position back; a save screen it closed leaves the window menu as in play.
 static bool takeInput();
 
+// The backlog screens open and close from many places (keys, wheel, buttons, menus); the window
+// menu follows them here: narrowed while the list is open, as in play once either closed.
+static void settleBacklogInput(int screenBefore) {
+  const int now = gEngine.systemScreen;
+  if (now == screenBefore) return;
+  if (now == 2) refreshWindowMenu(3);
+  else if (now == 0 && (screenBefore == 2 || screenBefore == 3)) refreshWindowMenu(0);
+}
+
 bool inputStep() {
   publishScriptPosition();
   settlePanelAndMenus();
   const bool onSaveScreen = gEngine.systemScreen == 5;
+  const int screenBefore = gEngine.systemScreen;
   const bool consumed = takeInput();
   settlePanelAndMenus();
   settleSaveInput(onSaveScreen);
+  settleBacklogInput(screenBefore);
   return consumed;
 }
 
@@ -378,8 +389,8 @@ bool onPress(int bits) {
 
   switch (gEngine.systemScreen) {
     case 1: return showHiddenWindow();
-    case 2: backlogPress(bits); return true;
-    case 3: backlogWindowPress(bits); return true;
+    case 2: listClick(bits); return true;
+    case 3: replayClick(bits); return true;
     case 4: configPress(bits); return true;
     case 5:
       saveScreenClick(bits);
@@ -459,7 +470,7 @@ bool onPress(int bits) {
 
 bool onRelease(int bits) {
   if (menuRelease(bits)) return true;
-  if (gEngine.systemScreen == 2) { backlogRelease(bits); return true; }
+  if (gEngine.systemScreen == 2) { listRelease(bits); return true; }
   if (gEngine.systemScreen == 4) { configRelease(bits); return true; }
   switch (gEngine.gameMode) {
     case 1: return windowButtonRelease();
@@ -474,7 +485,7 @@ void onMove() {
   if (gEngine.panelKind != 0) { panelHover(); return; }
   if (gEngine.sideMenuState == 3) { menuHover(); return; }
   switch (gEngine.systemScreen) {
-    case 2: backlogHover(); return;
+    case 2: listHover(); return;
     case 4: menuHover(); configHover(); return;
     case 5: menuHover(); saveScreenHover(); return;
     default: break;
@@ -500,8 +511,8 @@ bool onWheel() {
   if (gEngine.gameMode == 5) { viewerWheel(); return true; }
   if (sysVar(kSysPlayMode) == 0 || (sysVar(kSysPlayMode) == 2 && gEngine.movieState != 0)) return false;
   switch (gEngine.systemScreen) {
-    case 2: backlogWheel(); return true;
-    case 3: backlogWindowScroll(); return true;
+    case 2: listWheel(); return true;
+    case 3: replayStep(gEngine.wheelDelta > 0 ? 1 : -1); return true;
     case 1: case 4: case 5: return false;
     default: break;
   }
@@ -521,7 +532,8 @@ bool onWheel() {
       return true;
     }
     if (gEngine.wheelDelta > 0 && !messageTyping()) {
-      openBacklog(wheelOpensBacklogScreen() ? 2 : 3);
+      if (settingVar(kSetBacklogStyle) == 1) listOpen();
+      else replayOpen();
       return true;
     }
   }
@@ -583,16 +595,16 @@ bool onKeyDown(int code) {
       if (off[5] || !playing) return false;
       if (gEngine.systemScreen == 3) {
         gEngine.wheelDelta = 2;
-        backlogWindowScroll();
+        replayStep(1);
       } else if (gEngine.gameMode >= 1 && gEngine.gameMode <= 3) {
-        openBacklog(3);
+        replayOpen();
       }
       return true;
     case KEY_PGDN:
       if (off[5] || !playing) return false;
       if (gEngine.systemScreen == 3) {
         gEngine.wheelDelta = -2;
-        backlogWindowScroll();
+        replayStep(-1);
       }
       return true;
     default: return false;

@@ -26,6 +26,7 @@
 #include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
+#include "system/backlog_screen.h"
 #include "system/save_data.h"
 #include "system/panels.h"
 #include "system/save_screens.h"
@@ -163,6 +164,7 @@ static void resetForNextRun() {
   resetSaveScreen();
   resetPanel();
   resetMenus();
+  resetBacklogScreens();
   resetImageCaches();
   clearScene();
   clearSprites();

@@ -21,6 +21,7 @@
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
+#include "system/backlog.h"
 #include "text/scene_rebuild.h"
 #include "text/text_window.h"
 
@@ -88,7 +89,7 @@ StepEnd cmdSpr(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt)
     if (k < 6) names[k] = v;
   }
   if (rd.bad) return kBadOperands;
-  gScript.lastSpriteLine = line;
+  gLastSpriteLine = line;
   showName("");
   for (int k = 0; k < n && k < 6; ++k) setSpriteSlot(k, names[k]);
   applyScriptFlow(showSprites(effect));

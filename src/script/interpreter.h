@@ -42,7 +42,6 @@ struct InterpreterState {
   uint32_t cancelPos = 0;
 
   std::string subScriptName;  // CALL2's script in slot 1
-  int lastSpriteLine = 0;     // the line of the last SPR (the backlog keeps it)
   int32_t voiceStart = 0;     // clock when the current voice started (SYNC times count from it)
 
   SyncEvent sync[kSyncListSize];

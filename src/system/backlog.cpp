@@ -1,6 +1,7 @@
 #include "system/backlog.h"
 
 BacklogLists gBacklog;
+int gLastSpriteLine = 0;
 
 void recordMessage(const std::string& text, const std::string& background, const std::string& sprites,
                    const std::string& speaker) {

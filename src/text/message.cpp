@@ -685,6 +685,26 @@ void applyPageEffects() {
 
 bool pageEffectsStartTransition() { return gPage.effectsStartTransition; }
 
+// The background as the backlog keeps it: its name, with the zoom it is headed for when zoomed.
+static std::string backgroundState() {
+  const BackgroundLayer& b = gBackground;
+  if (b.mode != 2) return b.name;
+  const bool moving = b.framesLeft > 0;
+  char zoom[64];
+  std::snprintf(zoom, sizeof zoom, ",%d,%d,%d", (moving ? b.targetZoom : b.zoom) / 256,
+                (moving ? b.targetX : b.centreX) / 256, (moving ? b.targetY : b.centreY) / 256);
+  return b.name + zoom;
+}
+
+// The sprite slots as the backlog keeps them: their names, then the line of the last SPR.
+static std::string spriteState() {
+  const SpriteLayer& l = gSpriteLayer;
+  if (l.count <= 0) return "";
+  std::string s;
+  for (int k = 0; k < l.count && k < 5; ++k) s += l.records[k].name + ",";
+  return s + std::to_string(gLastSpriteLine);
+}
+
 void clearPage() {
   for (PageItem& it : gPage.items) freeItem(it);
   gPage.items.clear();
@@ -733,8 +753,7 @@ void clearPage() {
         i += len;
       }
     }
-    // The scene layers keep no readable state yet: the background and sprite states stay empty.
-    if (!plain.empty()) recordMessage(plain, "", "", gPage.speaker + "," + voices);
+    if (!plain.empty()) recordMessage(plain, backgroundState(), spriteState(), gPage.speaker + "," + voices);
   }
   gPage.lines.clear();
   gPage.speaker.clear();
