@@ -3,6 +3,7 @@
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "extras/viewer_screen.h"
 #include "graphics/composition.h"
 #include "graphics/layers.h"
 #include "graphics/objects.h"
@@ -100,6 +101,7 @@ int drawFrame() {
   if (scene) drawScene();
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
+  else if (mode == 5) drawViewer();
   if (gEngine.systemScreen == 5) saveScreenDraw();
   // Modes 4, 5 and 7 to 10 draw their own screens.
   // A transition a tag in the page starts takes this frame as its old screen: the one that
