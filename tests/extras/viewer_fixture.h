@@ -54,9 +54,9 @@ struct ViewerFixture : TextFixture {
     buildSystemFont();
     gConfig.fontSize = 16;
     scripts = {{"_START", "=\n@END\n"},
-               {"TITLE", "=\n*TOP\n#VIEWER 2\n$V1=V1+1\n#VIEWER 2\n@END\n"},
-               {"SCENE_A", "=\nA\n@END\n"},
-               {"SCENE_B", "=\nB\n*PART2\n$V2=7\n@END\n"}};
+               {"TITLE", ":TOP\n@VIEWER 2\n!V1=V1+1\n@VIEWER 2\n!V9999=1\n@END\n"},
+               {"SCENE_A", "!V3=1\n@EXIT_KAISO\n!V3=2\n@END\n"},
+               {"SCENE_B", "!V2=1\n:PART2\n!V4=S1\n!V2=V2+7\n@END\n"}};
     makePictures();
   }
   void TearDown() override {
@@ -77,7 +77,6 @@ struct ViewerFixture : TextFixture {
     std::vector<ArchiveInput> in;
     std::string source = "#RULE_VIEWER\n";
     for (const std::string& l : view) source += l + "\n";
-    for (auto s : scripts) s.first == "_VIEW" ? (void)0 : (void)0;
     std::vector<std::pair<std::string, std::string>> all = scripts;
     all.push_back({"_VIEW", source});
     for (const auto& s : all) {
