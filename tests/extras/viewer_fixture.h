@@ -81,7 +81,7 @@ struct ViewerFixture : TextFixture {
     all.push_back({"_VIEW", source});
     for (const auto& s : all) {
       ScriptCompileOutput out;
-      EXPECT_EQ(compileScriptSource(s.second, out), 0) << s.first;
+      EXPECT_EQ(compileScriptSource(s.second, out), 0) << s.first << " " << (out.diagnostics.empty() ? "" : out.diagnostics[0].message);
       ArchiveInput a;
       a.name = s.first;
       a.data = out.bytes;
