@@ -341,3 +341,11 @@ TEST_F(ViewerScreenTest, GoldenDisplayMidGrowAndMidPan) {
   EXPECT_EQ(pixelOf(back, 10, 479), 0xFF000000u | (uint32_t)((480 - 120 + 479) / 4) << 8);
   EXPECT_EQ(compareGolden("viewer_display_pan", back), "");
 }
+
+TEST_F(ViewerScreenTest, ABackgroundShownByTheSceneIsSeen) {
+  showBackgroundNow("cg_e1");
+  EXPECT_TRUE(seenFlag(9));
+  EXPECT_TRUE(flagE(998));
+  ASSERT_TRUE(open(1));
+  EXPECT_EQ(gViewer.def.sets[1].entries[1].state, 3);
+}
