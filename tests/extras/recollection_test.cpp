@@ -62,7 +62,9 @@ TEST_F(RecollectionTest, ASceneReplaysAndEndsBackInTheViewerAtTheReturnPoint) {
     runWhileScript();
     EXPECT_EQ(gVars.V[2], c.v2);
     EXPECT_EQ(gVars.V[3], c.v3);
-    if (c.v2) EXPECT_EQ(gVars.V[4], 2) << "S1 while the scene plays";
+    if (c.v2) {
+      EXPECT_EQ(gVars.V[4], 2) << "S1 while the scene plays";
+    }
     // Back in viewer 2, its set, with TITLE at the point after the VIEWER that opened it.
     EXPECT_TRUE(gViewer.open);
     EXPECT_EQ(gViewer.number, 2);
