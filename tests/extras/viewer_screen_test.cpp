@@ -349,3 +349,12 @@ TEST_F(ViewerScreenTest, ABackgroundShownByTheSceneIsSeen) {
   ASSERT_TRUE(open(1));
   EXPECT_EQ(gViewer.def.sets[1].entries[1].state, 3);
 }
+
+TEST_F(ViewerScreenTest, ADisplayOnlySlotIsPartlySeenAndChoosingItDoesNothing) {
+  ASSERT_TRUE(open(3));
+  EXPECT_EQ(gViewer.def.sets[0].entries[1].state, 2);
+  EXPECT_EQ(viewerHitTest(70, 77), 1);
+  EXPECT_EQ(clickAt(70, 77).kind, ViewerRequest::None);
+  EXPECT_FALSE(gViewer.display.on);
+  EXPECT_TRUE(gViewer.open);
+}
