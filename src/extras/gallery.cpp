@@ -154,7 +154,16 @@ void drawGalleryDisplay() {
     y1 = oy + at.y + (0 - at.y) * g.grow / 16;
     x2 = ox + at.x + d.thumbWidth + (W - at.x - d.thumbWidth) * g.grow / 16;
     y2 = oy + at.y + d.thumbHeight + (H - at.y - d.thumbHeight) * g.grow / 16;
-    platDrawStretched(x1, y1, x2, y2, g.texture, false);
+    if (g.marks & (kMarkFit | kMarkFill)) {
+      platDrawStretched(x1, y1, x2, y2, g.texture, false);
+      return;
+    }
+    // The view the display starts with, scaled into the growing rectangle.
+    int vw = W < g.width ? W : g.width, vh = H < g.height ? H : g.height;
+    if (vw <= 0 || vh <= 0 || x2 <= x1 || y2 <= y1) return;
+    platSetDrawArea(x1, y1, x2, y2);
+    platDrawRotated(x1, y1, g.viewX, g.viewY, (double)(x2 - x1) / vw, (double)(y2 - y1) / vh, 0.0, g.texture, false);
+    platSetDrawTarget(-1);
     return;
   }
   if (g.marks & kMarkFill) {

@@ -330,6 +330,15 @@ TEST_F(ViewerScreenTest, GoldenDisplayMidGrowAndMidPan) {
   clickAt(x, y);
   for (int k = 0; k < 8; ++k) frame();
   EXPECT_EQ(gViewer.display.grow, 8);
+  {
+    // Half way from the slot (140, 40, 100 x 75) to the screen: (70, 20)-(440, 297), showing the
+    // view the pan starts with, rows 480.. of the picture (green = row / 4).
+    int back = platBackBuffer();
+    EXPECT_NEAR((int)(pixelOf(back, 71, 21) >> 8 & 255), 120, 2);
+    EXPECT_NEAR((int)(pixelOf(back, 300, 295) >> 8 & 255), 239, 2);
+    EXPECT_EQ(pixelOf(back, 69, 100) & 0xFFFFFF, 0u);
+    EXPECT_EQ(pixelOf(back, 300, 298) & 0xFFFFFF, 0u);
+  }
   EXPECT_EQ(compareGolden("viewer_display_grow", platBackBuffer()), "");
   for (int k = 0; k < 8; ++k) frame();
   clickAt(x, y);  // starts the pan upwards at 4 pixels a frame
