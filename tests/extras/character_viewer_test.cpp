@@ -220,3 +220,15 @@ TEST_F(CharacterViewerTest, GoldenThreePositionsWithAMessage) {
   EXPECT_EQ(gSpriteLayer.records[2].name, "#KEN_A1");
   EXPECT_EQ(compareGolden("viewer_characters", platBackBuffer()), "");
 }
+
+TEST_F(CharacterViewerTest, AFixedRowUsesItsEntryAndIsNotShown) {
+  for (std::string& s : view)
+    if (s == "HIDE:560,440,600,470") s = "CHR_FIX:0,2,0,0";
+  writeGame();
+  ASSERT_TRUE(open(5));
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_B1");  // body entry 1: CASUAL
+  EXPECT_EQ(viewerHitTest(425, 145), 0) << "the body row is fixed";
+  EXPECT_EQ(viewerHitTest(425, 185), 124) << "the face row shows";
+  press(123);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_B1");
+}
