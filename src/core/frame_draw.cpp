@@ -7,6 +7,7 @@
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "extras/viewer_screen.h"
 #include "graphics/composition.h"
 #include "graphics/layers.h"
 #include "graphics/objects.h"
@@ -135,6 +136,7 @@ int drawFrame() {
   if (scene) drawScene();
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
+  else if (mode == 5) drawViewer();
   if (gEngine.systemScreen == 2) listDraw();
   if (gEngine.systemScreen == 5) saveScreenDraw();
   // The menus, then the panel, over the screens.

@@ -6,6 +6,7 @@
 #include "core/frame_draw.h"
 #include "core/input.h"
 #include "core/window_menu.h"
+#include "core/viewer_flow.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer_screen.h"
 #include "game/battle.h"
@@ -179,7 +180,7 @@ void resetToScriptMode() {
     case 2:
     case 3: endChoice(); break;
     case 4: endBattle(); break;
-    case 5: closeViewer(); break;
+    case 5: leaveViewer(); break;
     case 7: endRoll(); break;
     case 9: closeSelectionTree(); break;
     default: break;

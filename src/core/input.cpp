@@ -11,6 +11,7 @@
 #include "core/frame_driver.h"
 #include "core/window_menu.h"
 #include "extras/selection_tree.h"
+#include "core/viewer_flow.h"
 #include "extras/viewer_screen.h"
 #include "game/battle.h"
 #include "game/staff_roll.h"
@@ -445,7 +446,7 @@ bool onPress(int bits) {
       continueAtChosenCase();
       return true;
     case 4: shortenCharacterDelay(); battlePressed(bits); return true;
-    case 5: viewerPress(bits); return true;
+    case 5: pressViewer(bits); return true;
     case 7: rollClicked(bits); return true;
     case 9: selectionTreePress(bits); return true;
     default: break;

@@ -19,6 +19,8 @@
 #include "core/startup.h"
 #include "core/state_dump.h"
 #include "core/window_menu.h"
+#include "extras/viewer.h"
+#include "extras/viewer_screen.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "graphics/layers.h"
@@ -170,6 +172,8 @@ static void resetForNextRun() {
   clearSprites();
   resetComposition();
   resetSetDefinitions();
+  resetViewerScreen();
+  resetViewerLists();
   resetDataFolder();
   closeArchives();
   clearAllSlots();

@@ -207,7 +207,9 @@ void startUp() {
   prepareMessageText();
 
   logStartStep(sjis("鑑賞データ"));
-  readViewerDefinition();
+  // The gallery picture list numbers the seen flags; the scene list gives FULLOPEN its flags.
+  if (loadScript("_view", 1) == 0) buildViewerLists(gSlots[1].strings);
+  else resetViewerLists();
   clearPictureCache();
   clearScene();
   rebuildScene(false);

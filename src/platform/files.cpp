@@ -292,6 +292,13 @@ bool platFolderExists(const std::string& enginePath) {
   return ::stat(platDiskPath(enginePath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+long long platFileTime(const std::string& enginePath) {
+  if (!pathIsSafe(enginePath, true)) return -1;
+  struct stat st;
+  if (::stat(platDiskPath(enginePath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
 int platMakeFolder(const std::string& enginePath) {
   std::string path = platDiskPath(enginePath);
   if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return 0;

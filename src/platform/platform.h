@@ -306,6 +306,8 @@ bool platFileExists(const std::string& enginePath);
 // be read.
 bool platDiskFileReadable(const std::string& utf8Path);
 bool platFolderExists(const std::string& enginePath);
+// Modification time of a disk file in nanoseconds; -1 when it does not exist.
+long long platFileTime(const std::string& enginePath);
 int platMakeFolder(const std::string& enginePath);
 // Writes a whole file safely: a temporary file in the same folder, flushed, then renamed over.
 int platWriteFileAtomic(const std::string& enginePath, const std::string& data);

@@ -10,6 +10,7 @@
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "core/frame_driver.h"
+#include "core/viewer_flow.h"
 #include "extras/viewer.h"
 #include "extras/viewer_screen.h"
 #include "game/staff_roll.h"

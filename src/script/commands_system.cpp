@@ -9,6 +9,7 @@
 #include "base/variables.h"
 #include "core/frame_driver.h"
 #include "core/startup.h"
+#include "core/viewer_flow.h"
 #include "core/window_menu.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer.h"
@@ -119,7 +120,7 @@ StepEnd cmdDbgMode(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recor
 StepEnd cmdViewer(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
   int v = rd.u8();
   if (rd.bad) return kBadOperands;
-  openViewer(v);
+  enterViewer(v);
   return kYield;
 }
 
@@ -144,7 +145,7 @@ StepEnd cmdLoad(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
     if (openSaveScreen(0) == 0) refreshWindowMenu(3);
     return kYield;
   }
-  if (gEngine.gameMode == 5) closeViewer();
+  if (gEngine.gameMode == 5) leaveViewer();
   if (loadGame(v) != 0) return kYield;
   finishLoadedGame();
   return kSaved;  // the loaded position is the one to go on from

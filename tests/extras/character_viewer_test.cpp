@@ -1,0 +1,234 @@
+// The character viewer: three positions with "なし", a CONDITION character, bodies that step on
+// to one that composes, the message file and a golden frame.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "extras/viewer_fixture.h"
+#include "support/golden.h"
+
+namespace {
+
+const std::string kNone = "\x82\xc8\x82\xb5", kLocked = "\x81\x48\x81\x48\x81\x48";
+const std::string kMessageFile = "\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57.txt";
+
+struct CharacterViewerTest : ViewerFixture {
+  void SetUp() override {
+    ViewerFixture::SetUp();
+    for (std::string& s : view) {
+      if (s == "CHARA:AYA,AYA,KEN,KEN") s = "CHARA:AYA,#AYA,KEN,#KEN";
+      if (s == "BODY:UNIFORM,_A,CASUAL,_B") s = "BODY:UNIFORM,_A,CASUAL,_B,DRESS,_C";
+    }
+    gSets.spriteSets = {"#AYA_A1", "AYA_A", "AYA_F1,40,20", "#AYA_A2", "AYA_A", "AYA_F2,40,20",
+                        "#AYA_B1", "AYA_B", "AYA_F1,40,20", "#AYA_C2", "AYA_C", "AYA_F2,40,20",
+                        "#KEN_A1", "KEN_A", "#END"};
+    gSets.spriteNames = {"#AYA_A1", "#AYA_A2", "#AYA_B1", "#AYA_C2", "#KEN_A1"};
+    solid("AYA_A", 120, 300, 0xFFC04040);
+    solid("AYA_B", 120, 300, 0xFF40C040);
+    solid("AYA_C", 120, 300, 0xFF4040C0);
+    solid("AYA_F1", 40, 40, 0xFFFFFFFF);
+    solid("AYA_F2", 40, 40, 0xFF000000);
+    solid("KEN_A", 120, 320, 0xFF808000);
+    solid("BG_ROOM", 640, 480, 0xFF304050);
+    solid("BG_STREET", 640, 480, 0xFF605040);
+    solid("charview_left", 30, 30, 0xFF2060A0);
+    solid("charview_left_on", 30, 30, 0xFF40A0FF);
+    solid("charview_right", 30, 30, 0xFF2060A0);
+    solid("charview_right_on", 30, 30, 0xFF40A0FF);
+    solid("charview_item", 140, 30, 0xC0101010);
+    solid("charview_panel", 240, 160, 0x80000000);
+    solid("charview_hide", 40, 30, 0xFF806020);
+    solid("charview_back", 40, 30, 0xFF802020);
+    for (const char* n : {"charview_ax_l", "charview_ax_c", "charview_ax_r"}) {
+      solid(n, 40, 20, 0xFF606060);
+      solid(std::string(n) + "_on", 40, 20, 0xFFE0E0E0);
+    }
+    solid("charview_text", 60, 30, 0xFF205020);
+    solid("charview_text_on", 60, 30, 0xFF40A040);
+    solid("charview_text_onm", 60, 30, 0xFF80FF80);
+    solid("charview_TW", 640, 120, 0xC0000040);
+    for (int i = 0; i < 3; ++i) {
+      setSysVar(kSysSpriteTableX + 3 + i, 60 + 200 * i);
+      setSysVar(kSysSpriteTableY + 3 + i, 150);
+      setSysVar(kSysSpriteTargetOpacity + i, 255);
+    }
+    writeGame();
+  }
+  void press(int code) {
+    characterViewerPress(code);
+  }
+  void writeMessage(const std::string& text, long seconds) {
+    writeFile(game.file(platCp932ToUtf8(kMessageFile)), text);
+    struct timespec t[2] = {{seconds, 0}, {seconds, 0}};
+    utimensat(AT_FDCWD, game.file(platCp932ToUtf8(kMessageFile)).c_str(), t, 0);
+  }
+  const CharacterPosition& centre() { return gViewer.chars.positions[1]; }
+};
+
+}  // namespace
+
+TEST_F(CharacterViewerTest, ThreePositionsStartWithNoneBesideTheFirstCharacter) {
+  ASSERT_TRUE(open(5));
+  const CharacterViewer& c = gViewer.chars;
+  ASSERT_TRUE(c.three);
+  ASSERT_EQ(c.characters.size(), 3u);
+  EXPECT_EQ(c.characters[0].first, kNone);
+  EXPECT_EQ(c.positions[0].character, 0);
+  EXPECT_EQ(c.positions[1].character, 1);
+  EXPECT_EQ(c.positions[2].character, 0);
+  EXPECT_EQ(c.active, 1);
+  EXPECT_TRUE(c.composed);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_A1");
+  EXPECT_EQ(gSpriteLayer.records[0].name, "");
+  EXPECT_EQ(gBackground.name, "BG_ROOM");
+  // The position buttons: the active one is not hit.
+  EXPECT_EQ(viewerHitTest(410, 30), 128);
+  EXPECT_EQ(viewerHitTest(460, 30), 0);
+  EXPECT_EQ(viewerHitTest(510, 30), 130);
+  EXPECT_EQ(viewerHitTest(425, 105), 120);  // row 0 left arrow
+  EXPECT_EQ(viewerHitTest(600, 225), 127);  // row 3 right arrow
+  EXPECT_EQ(viewerHitTest(580, 270), 131);  // text window button
+}
+
+TEST_F(CharacterViewerTest, ALockedCharacterShowsQuestionMarksAndHasNoParts) {
+  ASSERT_TRUE(open(5));
+  press(121);  // AYA -> KEN, locked by E60
+  EXPECT_EQ(centre().character, 2);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "");  // "？？？" empties its slot
+  EXPECT_EQ(viewerHitTest(425, 145), 0) << "no body row without bodies";
+  press(121);  // wraps to "なし"
+  EXPECT_EQ(centre().character, 0);
+  setFlagE(60, true);
+  press(120);  // back to KEN, unlocked now
+  EXPECT_EQ(centre().character, 2);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#KEN_A1");
+  // One position: a locked character does not compose.
+  closeViewer();
+  for (std::string& s : view)
+    if (s.rfind("AXIS_BTN", 0) == 0) s = "SCROLL:0";
+  setFlagE(60, false);
+  writeGame();
+  ASSERT_TRUE(open(5));
+  EXPECT_FALSE(gViewer.chars.three);
+  EXPECT_TRUE(composeCharacters());
+  gViewer.chars.positions[0].character = 1;
+  EXPECT_FALSE(composeCharacters());
+}
+
+TEST_F(CharacterViewerTest, ABodyStepsOnToOneThatComposes) {
+  ASSERT_TRUE(open(5));
+  press(125);  // face ANGRY: #AYA_A2
+  EXPECT_EQ(centre().face, 1);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_A2");
+  press(123);  // CASUAL has no ANGRY face: on to DRESS
+  EXPECT_EQ(centre().body, 2);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_C2");
+  press(123);  // wraps to UNIFORM
+  EXPECT_EQ(centre().body, 0);
+  press(122);  // back: DRESS
+  EXPECT_EQ(centre().body, 2);
+  press(124);  // SMILE with DRESS: none; once round the faces back to ANGRY
+  EXPECT_EQ(centre().body, 2);
+  EXPECT_EQ(centre().face, 1);
+  gSets.spriteNames.erase(gSets.spriteNames.begin() + 3);  // DRESS composes with no face now
+  press(125);  // nothing works: body and face go back to 0
+  EXPECT_EQ(centre().body, 0);
+  EXPECT_EQ(centre().face, 0);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_A1");
+}
+
+TEST_F(CharacterViewerTest, TheMessageFileIsReadWhenItChangesAndItsAbsenceExplains) {
+  ASSERT_TRUE(open(5));
+  press(131);
+  ASSERT_TRUE(gViewer.chars.textWindow);
+  EXPECT_FALSE(gViewer.chars.messageFound);
+  EXPECT_EQ(gViewer.chars.lines[0], platUtf8ToCp932("メッセージ機能の説明"));
+  EXPECT_EQ(gViewer.chars.lines[1], platUtf8ToCp932("インストールフォルダに以下のファイルを作成すると"));
+  EXPECT_EQ(gViewer.chars.lines[2], platUtf8ToCp932("『メッセージ．ＴＸＴ 』の内容が表示されます。"));
+  writeMessage(platUtf8ToCp932("ナナ\r\n一行目\r\n二行目\r\n三行目\r\n"), 1000);
+  viewerFrame();
+  EXPECT_EQ(gViewer.chars.lines[0], platUtf8ToCp932("ナナ"));
+  EXPECT_EQ(gViewer.chars.lines[1], platUtf8ToCp932("一行目"));
+  EXPECT_EQ(gViewer.chars.lines[2], platUtf8ToCp932("二行目"));
+  writeMessage("\nONE\n", 2000);
+  viewerFrame();
+  EXPECT_EQ(gViewer.chars.lines[0], "\x81\x40");  // an empty name: a full-width space
+  EXPECT_EQ(gViewer.chars.lines[1], "ONE");
+  EXPECT_EQ(gViewer.chars.lines[2], "");
+  ::unlink(game.file(platCp932ToUtf8(kMessageFile)).c_str());
+  viewerFrame();
+  EXPECT_EQ(gViewer.chars.lines[0], platUtf8ToCp932("メッセージ機能の説明"));
+}
+
+TEST_F(CharacterViewerTest, HideFadesThePanelByTwentyAFrame) {
+  ASSERT_TRUE(open(5));
+  gEngine.mouseX = 580;
+  gEngine.mouseY = 450;
+  viewerHover();
+  viewerPress(1);  // HIDE
+  EXPECT_TRUE(gViewer.hidden);
+  for (int want : {80, 60, 40, 20, 0, 0}) {
+    viewerFrame();
+    EXPECT_EQ(gViewer.chars.panelAlpha, want);
+  }
+  viewerPress(1);
+  EXPECT_FALSE(gViewer.hidden);
+  viewerFrame();
+  EXPECT_EQ(gViewer.chars.panelAlpha, 20);
+}
+
+TEST_F(CharacterViewerTest, ScrollModeHitsTheTopAndBottomBands) {
+  for (std::string& s : view)
+    if (s.rfind("AXIS_BTN", 0) == 0) s = "SCROLL:1";
+  writeGame();
+  ASSERT_TRUE(open(5));
+  EXPECT_EQ(viewerHitTest(100, 50), 132);
+  EXPECT_EQ(viewerHitTest(100, 400), 135);
+  EXPECT_EQ(viewerHitTest(100, 300), 136);
+}
+
+TEST_F(CharacterViewerTest, ClosingShowsThePreviousBackgroundAgain) {
+  showBackgroundNow("BG_STREET");
+  ASSERT_TRUE(open(5));
+  EXPECT_EQ(gBackground.name, "BG_ROOM");
+  closeViewer();
+  EXPECT_EQ(gBackground.name, "BG_STREET");
+  EXPECT_EQ(gEngine.gameMode, 1);
+  EXPECT_EQ(gSpriteLayer.count, 0);
+}
+
+TEST_F(CharacterViewerTest, GoldenThreePositionsWithAMessage) {
+  setFlagE(60, true);
+  writeMessage(platUtf8ToCp932("ナナ\n一行目のテキスト\n二行目\n"), 1000);
+  ASSERT_TRUE(open(5));
+  press(131);
+  press(128);  // left position active
+  press(121);  // AYA on the left
+  press(130);  // right
+  press(121);
+  press(121);  // KEN on the right
+  press(127);  // the street
+  gEngine.mouseX = 425;
+  gEngine.mouseY = 105;
+  viewerHover();
+  viewerFrame();
+  platClearBackBuffer();
+  drawViewer();
+  EXPECT_EQ(gSpriteLayer.records[0].name, "#AYA_A1");
+  EXPECT_EQ(gSpriteLayer.records[2].name, "#KEN_A1");
+  EXPECT_EQ(compareGolden("viewer_characters", platBackBuffer()), "");
+}
+
+TEST_F(CharacterViewerTest, AFixedRowUsesItsEntryAndIsNotShown) {
+  for (std::string& s : view)
+    if (s == "HIDE:560,440,600,470") s = "CHR_FIX:0,2,0,0";
+  writeGame();
+  ASSERT_TRUE(open(5));
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_B1");  // body entry 1: CASUAL
+  EXPECT_EQ(viewerHitTest(425, 145), 0) << "the body row is fixed";
+  EXPECT_EQ(viewerHitTest(425, 185), 124) << "the face row shows";
+  press(123);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_B1");
+}

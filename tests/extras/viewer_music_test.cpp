@@ -1,0 +1,91 @@
+// The viewer's music on the captured mix: PLAY toggling in the music room, EXIT stopping the
+// music at once against the right button fading it.
+#include <cmath>
+
+#include "archive/archive_format.h"
+#include "extras/viewer_screen.h"
+#include "sound/sound_rig.h"
+#include "wady_encoder.h"
+
+namespace {
+
+struct ViewerMusic : SoundRig {
+  std::vector<std::string> lines = {":VIEW_1", "{",  "TYPE:3", "THM_SIZE:100,30", "1:20,40", "2:20,80",
+                                    "EXIT:600,440,640,470", "PLAY:400,440,440,470", "}"};
+  void SetUp() override {
+    SoundRig::SetUp();
+    std::vector<ArchiveInput> in;
+    for (int k = 1; k <= 2; ++k) {
+      WavSound w;
+      w.sampleRate = 48000;
+      w.channels = 1;
+      for (int i = 0; i < 48000 * 4; ++i) w.samples.push_back((int16_t)(9000 * std::sin(2 * M_PI * 440 * k * i / 48000.0)));
+      std::vector<uint8_t> entry;
+      WadyEncodeResult result;
+      std::string error;
+      ASSERT_EQ(encodeWady(w, 0, 0, &entry, &result, &error), 0) << error;
+      in.push_back({"M0" + std::to_string(k), 0, 0, std::string(entry.begin(), entry.end())});
+    }
+    std::string bytes, error;
+    ASSERT_EQ(writeArchive(ARCHIVE_MUSIC, in, bytes, error), 0) << error;
+    writeFile(game + "/zl_bgm.zlt", bytes);
+    reset();
+    soundUp();
+    gEngine.screenWidth = 640;
+    gEngine.screenHeight = 480;
+  }
+  void TearDown() override {
+    resetViewerScreen();
+    SoundRig::TearDown();
+  }
+  void clickAt(int x, int y, int bits = 1) {
+    gEngine.mouseX = x;
+    gEngine.mouseY = y;
+    viewerHover();
+    viewerPress(bits);
+  }
+};
+
+}  // namespace
+
+TEST_F(ViewerMusic, PlayStopsAPlayingTrackAndStartsItAgain) {
+  ASSERT_TRUE(openViewer(1, lines, ""));
+  clickAt(50, 95);  // slot 2: track 2
+  frames(5);
+  EXPECT_EQ(gViewer.currentTrack, 2);
+  EXPECT_EQ(musicState(), 1);
+  clickAt(420, 450);  // PLAY while playing: off
+  frames(5);
+  EXPECT_NE(musicState(), 1);
+  clickAt(420, 450);  // PLAY again: track 2 from the start
+  frames(5);
+  EXPECT_EQ(musicState(), 1);
+  EXPECT_EQ(gViewer.currentTrack, 2);
+}
+
+TEST_F(ViewerMusic, ExitStopsAtOnceTheRightButtonFades) {
+  ASSERT_TRUE(openViewer(1, lines, ""));
+  clickAt(50, 55);  // track 1
+  frames(30);
+  int exitAt = nowMs();
+  clickAt(620, 450);  // EXIT
+  EXPECT_FALSE(gViewer.open);
+  frames(30);
+  ASSERT_TRUE(openViewer(1, lines, ""));
+  clickAt(50, 55);
+  frames(30);
+  int rightAt = nowMs();
+  clickAt(10, 300, 2);  // the right button
+  EXPECT_FALSE(gViewer.open);
+  frames(30);
+  std::vector<int16_t> s = finish();
+  double before = levelAt(s, exitAt - 200, exitAt);
+  EXPECT_GT(before, 1000);
+  EXPECT_LT(levelAt(s, exitAt, exitAt + 24), 50) << "EXIT: silent at once";
+  EXPECT_GT(levelAt(s, rightAt - 200, rightAt), 1000);
+  // fadeMusic (500): half way down the first frame, out after the next ones.
+  double fading = levelAt(s, rightAt, rightAt + 16);
+  EXPECT_GT(fading, 0.3 * before) << "right button: fading";
+  EXPECT_LT(fading, 0.75 * before);
+  EXPECT_LT(levelAt(s, rightAt + 32, rightAt + 100), 50);
+}
