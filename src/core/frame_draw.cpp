@@ -9,6 +9,7 @@
 #include "graphics/sprites.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
+#include "system/config_screen.h"
 #include "system/save_screens.h"
 #include "system/screen_mode.h"
 #include "text/choices.h"
@@ -101,6 +102,7 @@ int drawFrame() {
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
   if (gEngine.systemScreen == 5) saveScreenDraw();
+  if (gEngine.systemScreen == 4) configDraw();
   // Modes 4, 5 and 7 to 10 draw their own screens.
   // A transition a tag in the page starts takes this frame as its old screen: the one that
   // runs now is not drawn over it.

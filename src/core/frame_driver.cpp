@@ -5,6 +5,7 @@
 #include "base/variables.h"
 #include "core/frame_draw.h"
 #include "core/input.h"
+#include "core/window_menu.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer_screen.h"
 #include "game/battle.h"
@@ -133,6 +134,7 @@ void runFrame() {
       modeWork();
     }
   }
+  settleScreenRequests();
   composeFrame();
   // After the frame: its step moved the page's reveal on.
   platSetWaitingForPlayer(waitingForPlayer());
@@ -203,6 +205,7 @@ int modalFrame() {
   inputStep();
   gEngine.modalInput = 0;
   soundFrame();
+  settleScreenRequests();
   composeFrame();
   gEngine.framesBehind = overrunSinceFrameStart();
   presentModal();

@@ -3,6 +3,10 @@
 // themselves (event script, shots, frame limit, sound file) are PlatformOptions in platform.h.
 #pragma once
 
+#include <vector>
+
+#include "platform/platform.h"
+
 // Number of frames presented so far, in either backend.
 int platFrameCount();
 // Tells the platform whether the engine now waits for the player (a click or page wait, a
@@ -19,3 +23,11 @@ int platSoundCount();
 // Test hook: the next safe write fails after its temporary file was written and flushed, before
 // the rename, as a full disk or a crash there would.
 void platFailNextAtomicWrite();
+
+// Headless: the display the run pretends to have (desktop size, work-area height and the modes it
+// lists, in that order), so every screen-mode path runs without a screen. Kept across
+// platConfigure until reset; failSwitch makes every switch to full screen fail.
+void platSetHeadlessDisplay(int desktopWidth, int desktopHeight, int workAreaHeight,
+                            const std::vector<PlatDisplayMode>& modes, bool failSwitch = false);
+// Back to the common display: 1920 x 1080, work area 1040, the usual modes.
+void platResetHeadlessDisplay();

@@ -60,6 +60,8 @@ struct PlatformState {
   bool borderless = false;
   bool resizable = true;
   double windowScale = 1.0;
+  int windowX = 0, windowY = 0;   // where the window was asked to go (the display's origin + this)
+  int windowPositionRequests = 0;
   int windowScaleRequests = 0;  // counts platSetWindowScale calls: the same scale set again still resizes
   bool runWhileInactive = true;
   bool active = true;
@@ -132,6 +134,10 @@ struct Backend {
   void (*soundClose)();                // called while the sounds still exist
   void (*soundCatchUp)();              // mixes up to now before a sound changes
   bool (*inputScriptFinished)();       // no scripted events left
+  // Exclusive full screen at width x height (exact) or the nearest mode the display has; 0 done,
+  // 1 refused.
+  int (*fullScreenMode)(int width, int height, bool exact);
+  void (*displayModes)(std::vector<PlatDisplayMode>& out, int max);
 };
 
 extern const Backend kHeadlessBackend;  // headless/headless.cpp
