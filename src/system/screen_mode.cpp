@@ -61,8 +61,8 @@ int toFullScreen() {
     modes = platDisplayModes(kMaxListedModes);
   FullScreenChoice c = chooseFullScreenMode(gameWidth(), gameHeight(), gConfig.fullScreenWidth,
                                             gConfig.fullScreenHeight, dw, dh, modes);
-  if (!c.found) return 1;
-  if (platSetWindowed(false) != 0 || platSetGraphicsMode(c.width, c.height) != 0) {
+  // No mode to go to ends like a refused switch: in the window, with "CFG_SCR" 0.
+  if (!c.found || platSetWindowed(false) != 0 || platSetGraphicsMode(c.width, c.height) != 0) {
     platSetGraphicsMode(gameWidth(), gameHeight());
     platSetWindowed(true);
     gScreen.offsetX = gScreen.offsetY = 0;
