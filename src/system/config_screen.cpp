@@ -408,8 +408,8 @@ void configHover() {
   }
   s.hovered = hovered;
   s.part = part;
-  // A held button drags the slider under the pointer along with it.
-  if (s.dragging && hovered != 0 && part == kPartBody && sliderSetting(hovered - 1) >= 0) setSlider(hovered - 1, kPartBody);
+  // A drag keeps to the slider it started on, so the pointer may leave it at either end.
+  if (s.dragging && s.dragged >= 0) setSlider(s.dragged, kPartBody);
 }
 
 bool configPress(int bits) {
@@ -428,12 +428,16 @@ bool configPress(int bits) {
   if (!(bits & 1) || s.hovered == 0) return true;
   int e = s.hovered - 1;
   s.dragging = true;
+  s.dragged = s.part == kPartBody && sliderSetting(e) >= 0 ? e : -1;
   if ((e < 87 && e != 28 && e != 64 && e != 65) || (e >= 164 && e <= 269)) playSystemSe(1);
   act(e, s.part);
   return true;
 }
 
-void configRelease(int) { cs().dragging = false; }
+void configRelease(int) {
+  cs().dragging = false;
+  cs().dragged = -1;
+}
 
 void applyConfigDefaults() {
   const GameConfig& c = gConfig;
@@ -493,7 +497,8 @@ void closeConfig(bool discard) {
   if (!gSound.bgcvName.empty()) playBgcv(gSound.bgcvName);
   if (!s.openingLoop.empty()) playLoop(s.openingLoop, 0);
   else if (s.testLoopPlayed) stopLoop(0);
-  applyTextSpeed();
+  // A discard keeps the text speed of the opening: G58 came back with the rest.
+  if (!discard) applyTextSpeed();
   stopVoice();
   stopSe();
   saveGame(0);

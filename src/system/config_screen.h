@@ -50,6 +50,7 @@ struct ConfigScreen {
   int hovered = 0;                 // element number + 1, 0 none
   int part = kPartBody;
   bool dragging = false;
+  int dragged = -1;                // the slider a drag started on, -1 none
   int inputLock = 0;               // frames left without hover and press
   int voiceTurn = 0;               // the next "VOL_TEST_CV" name
   int menuRequest = -1;            // the window menu refresh kind owed to core, -1 none

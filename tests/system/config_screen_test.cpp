@@ -1,0 +1,267 @@
+// The configuration screen: slider values from the pointer, the bar of "VOLUME_KNOB", the element
+// table, and the screen played headless in a game built by the kit: hover, sliders, toggles, the
+// filter page, keep and discard, seen in the dumped state, the settings store and the frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/config.h"
+#include "base/setting_vars.h"
+#include "platform/automation.h"
+#include "support/golden.h"
+#include "support/test_support.h"
+#include "system/config_screen.h"
+#include "system/definitions_game.h"
+#include "system/system_definitions.h"
+
+TEST(ConfigScreen, SliderValueFromThePointer) {
+  const ConfigRect bar{100, 50, 300, 66};  // 200 wide
+  struct Case {
+    int part, value, x, knob, expected;
+    const char* what;
+  } cases[] = {
+      {kPartBody, 0, 99, 0, 0, "left of the bar"},
+      {kPartBody, 0, 100, 0, 0, "the left end"},
+      {kPartBody, 0, 200, 0, 127, "the middle: 100 x 255 / 200"},
+      {kPartBody, 0, 299, 0, 253, "the last pixel: 199 x 255 / 200"},
+      {kPartBody, 0, 300, 0, 255, "the right end"},
+      {kPartBody, 0, 900, 0, 255, "dragged past the right end"},
+      {kPartBody, 0, 103, 8, 0, "inside half a knob from the left"},
+      {kPartBody, 0, 104, 8, 0, "at x1 + k / 2"},
+      {kPartBody, 0, 200, 8, (200 - 100 - 4) * 255 / 192, "with a knob of 8"},
+      {kPartBody, 0, 296, 8, 255, "at x2 - k / 2"},
+      {kPartMinus, 10, 0, 0, 0, "minus stops at 0"},
+      {kPartMinus, 200, 0, 0, 184, "minus takes 16"},
+      {kPartPlus, 200, 0, 0, 216, "plus adds 16"},
+      {kPartPlus, 250, 0, 0, 255, "plus stops at 255"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sliderValue(bar, c.part, c.value, c.x, c.knob), c.expected) << c.what;
+  // A bar no wider than its knob gives 0 without dividing.
+  EXPECT_EQ(sliderValue(ConfigRect{10, 0, 18, 8}, kPartBody, 99, 14, 8), 0);
+  EXPECT_EQ(sliderValue(ConfigRect{10, 0, 10, 8}, kPartBody, 99, 14, 0), 0);
+}
+
+TEST(ConfigScreen, KnobBarWidthInWholeSteps) {
+  const ConfigRect bar{0, 0, 200, 16};
+  struct Case {
+    int value, step, expected;
+  } cases[] = {{0, 8, 0}, {1, 8, 1}, {10, 8, 1}, {11, 8, 8}, {128, 8, 96}, {255, 8, 192}, {255, 1, 199}, {255, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(knobBarWidth(bar, c.value, c.step), c.expected) << "value " << c.value << " step " << c.step;
+}
+
+namespace {
+
+std::string sjis(const char* utf8) { return platUtf8ToCp932(utf8); }
+
+// The screen's layout in the fixture game (640 x 480): a few of every kind of control.
+const char kLayout[] =
+    "part.0 = 20, 20, 60, 20\npart.1 = 90, 20, 60, 20\npart.2 = 160, 20, 60, 20\n"
+    "part.11 = 20, 50, 40, 20\npart.12 = 70, 50, 40, 20\npart.13 = 120, 50, 40, 20\n"
+    "part.23 = 40, 100, 200, 16\npart.24 = 40, 130, 200, 16\n"
+    "part.83 = 300, 60, 40, 20\npart.84 = 300, 100, 128, 16\npart.85 = 300, 130, 128, 16\n"
+    "part.86 = 300, 160, 128, 16\n"
+    "part.64 = 500, 400, 60, 30\npart.65 = 570, 400, 60, 30\npart.66 = 430, 400, 60, 30\n"
+    "part.275 = 20, 400, 60, 30\n"
+    // The minus and plus parts of the sliders: 16 x 16, 20 left of the bar and 4 right of it.
+    "configScreenValue.0 = 16\nconfigScreenValue.1 = 16\nconfigScreenValue.2 = -20\nconfigScreenValue.3 = 0\n"
+    "configScreenValue.4 = 204\nconfigScreenValue.5 = 0\n";
+
+constexpr uint32_t kBase = 0xFF202060u, kOn = 0xFFE0C040u, kKnob = 0xFFFFFFFFu, kHover = 0xFF40A040u;
+constexpr uint32_t kFilterBase = 0xFF602020u, kFilterOn = 0xFF40C0E0u;
+
+struct ConfigGame : DefinitionGame {
+  explicit ConfigGame(const std::string& system, bool hoverPicture = true) {
+    append("game.ini", kLayout);
+    replace("scripts/_system.S", "#RULE_ETC2\n" + system);
+    start("@CONFIG\nテスト\n@END\n");
+    picture("sys_cfg1", 640, 480, kBase);
+    picture("sys_cfg2", 640, 480, kOn);
+    picture("sys_cfg3", 8, 16, kKnob);
+    if (hoverPicture) picture("sys_cfg4", 640, 480, kHover);
+    picture("sys_pv1", 640, 480, kFilterBase);
+    picture("sys_pv2", 640, 480, kFilterOn);
+    build();
+  }
+  // Plays with the event lines and shots at frames; the dumped state.
+  // Each play starts from a fresh system file unless kept (every run writes it at its end).
+  std::string play(int frames, const std::string& events, std::vector<std::pair<int, std::string>> shots = {},
+                   bool keepSave = false) {
+    if (!keepSave)
+      for (const std::string& f : saveFiles()) std::filesystem::remove(f);
+    EngineOptions o = options(frames);
+    std::string path = dir.file("events.txt");
+    writeFile(path, events);
+    o.inputScript = path;
+    o.settingsDir = dir.file("settings");
+    for (auto& s : shots) s.second = dir.file(s.second);
+    o.shots = shots;
+    return run(o);
+  }
+  std::vector<std::string> saveFiles() {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.file("data"), ec))
+      if (e.path().extension() == ".sav") found.push_back(e.path().string());
+    return found;
+  }
+  int settingsValue(const char* name) {
+    platSetSettingsRoot(dir.file("settings"));
+    return platSettingsGetInt("Software\\ZOLT definitions", "ZOLT definitions", name, -1);
+  }
+};
+
+uint32_t pixel(int picture, int x, int y) {
+  int w = 0, h = 0;
+  platPictureSize(picture, &w, &h);
+  const uint8_t* p = platPicturePixels(picture) + ((size_t)y * w + x) * 4;
+  return 0xFF000000u | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+}
+
+int loadShot(const ConfigGame& g, const std::string& name) {
+  PlatformOptions o;
+  o.headless = true;
+  platConfigure(o);
+  return platPictureLoadFile(g.dir.file(name));
+}
+
+}  // namespace
+
+TEST(ConfigScreen, SlidersFollowTheDragAndStepByTheirParts) {
+  ConfigGame g("VOLUME_KNOB,0\n");
+  struct Case {
+    const char* what;
+    std::string events;
+    int setting, expected;
+  } cases[] = {
+      {"dragged past the right end", "5 move 100 108\n6 press left\n7 move 180 108\n8 move 639 108\n9 release left\n",
+       kSetMasterVolume, 255},
+      {"dragged to the left end", "5 move 100 138\n6 press left\n7 move 0 138\n8 release left\n", kSetMusicVolume, 0},
+      {"pressed at a point", "5 click 140 108\n", kSetMasterVolume, (140 - 40 - 4) * 255 / 192},
+      {"the plus part, twice, stops at 255", "5 click 250 108\n8 click 250 108\n", kSetMasterVolume, 255},
+      {"the minus part takes 16", "5 click 25 108\n", kSetMasterVolume, 255 - 16},
+  };
+  for (const Case& c : cases) {
+    std::string state = g.play(14, c.events);
+    EXPECT_EQ(bankValue(state, "G", c.setting), c.expected) << c.what;
+    EXPECT_EQ(field(state, "systemScreen"), "4") << c.what;
+  }
+}
+
+TEST(ConfigScreen, PresetDefaultsAndRadiosOutOfRange) {
+  ConfigGame g("");
+  std::string state = g.play(12, "5 click 30 410\n");
+  EXPECT_EQ(bankValue(state, "G", kSetTextSpeed), 255) << "the preset";
+  EXPECT_EQ(bankValue(state, "G", kSetSkipUnread), 1);
+  EXPECT_EQ(bankValue(state, "G", kSetTintWindow), 1);
+  EXPECT_EQ(bankValue(state, "G", kSetShortEffects), 1);
+  EXPECT_EQ(bankValue(state, "G", kSetSkipAfterChoice), 1);
+
+  // Defaults after changes: the configuration's volumes (255 in the fixture), skip 0, effects
+  // not shortened; the tint is not among the defaults and stays.
+  state = g.play(20, "5 click 130 50\n7 click 30 410\n9 click 440 410\n11 move 100 108\n12 press left\n"
+                     "13 move 40 108\n14 release left\n16 click 440 410\n");
+  EXPECT_EQ(bankValue(state, "G", kSetSkipUnread), 0);
+  EXPECT_EQ(bankValue(state, "G", kSetTintWindow), 1);
+  EXPECT_EQ(bankValue(state, "G", kSetMasterVolume), 255);
+  EXPECT_EQ(bankValue(state, "G", kSetShortEffects), 0);
+}
+
+TEST(ConfigScreen, DiscardPutsEverythingBackAndKeepStoresIt) {
+  ConfigGame g("");
+  // Full screen chosen: a 640 x 480 game on the headless 1920 x 1080 display takes 1024 x 768
+  // (the narrowest fit of 853 x 480), so the picture lies at (192, 144) and the pointer with it.
+  // Then skip 2 and the master volume dragged, then discard: the window again, every G as it was.
+  std::string before = g.play(4, "");
+  std::string state = g.play(40, "5 click 100 30\n20 click 322 204\n22 move 292 252\n23 press left\n"
+                                 "24 move 392 252\n25 release left\n30 click 792 554\n");
+  EXPECT_EQ(field(state, "systemScreen"), "0");
+  EXPECT_NE(bankValue(before, "G", kSetSkipUnread), 2);
+  for (int n = 0; n < 100; ++n)
+    EXPECT_EQ(bankValue(state, "G", n), bankValue(before, "G", n)) << "G" << n << " after discard";
+  EXPECT_EQ(g.settingsValue("CFG_SCR"), 0) << "back in the window of the opening";
+  EXPECT_FALSE(g.saveFiles().empty()) << "the system file written on closing";
+
+  // Keep, maximised (853 x 480 with the picture at x 106): the settings store has the mode and the
+  // movie type, the system file the settings.
+  state = g.play(40, "5 click 180 30\n20 click 236 60\n30 click 636 410\n");
+  EXPECT_EQ(field(state, "systemScreen"), "0");
+  EXPECT_EQ(bankValue(state, "G", kSetSkipUnread), 2);
+  EXPECT_EQ(g.settingsValue("CFG_SCR"), 2);
+  EXPECT_EQ(g.settingsValue("MOVIE_TYPE"), 0);
+  EXPECT_EQ(g.settingsValue("SOUND_GLOBAL"), 0);
+  // The next start reads the kept skip setting back from the system file.
+  state = g.play(4, "", {}, true);
+  EXPECT_EQ(bankValue(state, "G", kSetSkipUnread), 2);
+}
+
+// The main page drawn: hover from "sys_cfg4", the knob sliders, the tint toggle off and on.
+TEST(ConfigScreen, GoldenFramesOfTheMainPage) {
+  ConfigGame g("VOLUME_KNOB,0\n");
+  g.play(30, "5 move 110 30\n15 click 310 70\n20 move 600 300\n", {{10, "hover.png"}, {25, "tint.png"}});
+  int hover = loadShot(g, "hover.png");
+  ASSERT_GE(hover, 0);
+  EXPECT_EQ(pixel(hover, 100, 30), kHover) << "element 1 under the pointer from sys_cfg4";
+  EXPECT_EQ(pixel(hover, 30, 30), kOn) << "the window mode lit";
+  EXPECT_EQ(pixel(hover, 200, 30), kBase);
+  // G90 = 255: the knob at x1 + 255 x (200 - 8) / 256 = 40 + 191.
+  EXPECT_EQ(pixel(hover, 40 + 191, 108), kKnob);
+  EXPECT_EQ(pixel(hover, 40 + 190, 108), kBase);
+  EXPECT_EQ(pixel(hover, 310, 70), kBase) << "tint off";
+  EXPECT_EQ(compareGolden("config_main_hover", hover), "");
+  int tint = loadShot(g, "tint.png");
+  ASSERT_GE(tint, 0);
+  EXPECT_EQ(pixel(tint, 310, 70), kOn) << "element 83 lit while G49 is set";
+  EXPECT_EQ(compareGolden("config_main_tint", tint), "");
+}
+
+// Without "sys_cfg4" the hover is the "on" picture at half opacity; "VOLUME_KNOB" 8 draws bars.
+TEST(ConfigScreen, GoldenFrameOfHalfOpacityHoverAndBars) {
+  ConfigGame g("VOLUME_KNOB,8\n", false);
+  // Master volume dragged down to 1 (pointer at the value's place), music kept at 255.
+  g.play(30, "5 move 41 108\n6 press left\n7 release left\n12 move 70 60\n", {{20, "bars.png"}});
+  int bars = loadShot(g, "bars.png");
+  ASSERT_GE(bars, 0);
+  auto half = [](uint32_t on, uint32_t base, int shift) {
+    return (((on >> shift) & 255) * 128 + ((base >> shift) & 255) * 127 + 127) / 255;
+  };
+  uint32_t p = pixel(bars, 80, 60);
+  EXPECT_EQ((int)((p >> 16) & 255), (int)half(kOn, kBase, 16)) << "half-opacity hover over element 12";
+  EXPECT_EQ((int)(p & 255), (int)half(kOn, kBase, 0));
+  EXPECT_EQ(pixel(bars, 40, 108), kOn) << "a value of 1 still shows 1 pixel";
+  EXPECT_EQ(pixel(bars, 41, 108), kBase);
+  EXPECT_EQ(pixel(bars, 40 + 191, 138), kOn) << "255 fills 8 x floor(255 x 200 / 256 / 8) = 192 pixels";
+  EXPECT_EQ(pixel(bars, 40 + 192, 138), kBase);
+  EXPECT_EQ(compareGolden("config_main_bars", bars), "");
+}
+
+TEST(ConfigScreen, FilterPageLinkedRowsAndDeadControlsOnTheMainPage) {
+  const std::string filters =
+      "FILTER_PAGE,500,440,620,470\nFILTER_BUTTON,30,20,200,0,240,0\nFILTER_VOLUME,120,16,40,2\n"
+      "FILTER_TEST,30,20,170,0\nFILTER_REVERSE,1\nFLT0,MID,20,100,100\nFLT1,NANA,20,140,200\nFLT2,KAI,-1,1,50\n";
+  ConfigGame g(filters);
+  // On the main page the filter slider of row 1 (60..180 x 142..158) does not react.
+  std::string before = g.play(4, "");
+  std::string state = g.play(12, "5 click 100 150\n");
+  EXPECT_EQ(bankValue(state, "G", 11), bankValue(before, "G", 11)) << "filter controls are dead on the main page";
+  // The page switch, then row 1's volume dragged to its left end and its on button: row 2 follows.
+  state = g.play(40, "5 click 560 450\n10 move 100 150\n11 press left\n12 move 0 150\n13 release left\n"
+                     "16 click 270 150\n",
+                 {{30, "filters.png"}});
+  EXPECT_EQ(bankValue(state, "G", 11), 0);
+  EXPECT_EQ(bankValue(state, "G", 12), 0) << "row 2 follows row 1's volume";
+  EXPECT_EQ(bankValue(state, "G", kSetVoiceRowsOff), 0b110) << "and its on/off bit";
+  int shot = loadShot(g, "filters.png");
+  ASSERT_GE(shot, 0);
+  EXPECT_EQ(pixel(shot, 10, 10), kFilterBase) << "the filter page's own base picture";
+  EXPECT_EQ(pixel(shot, 270, 150), kFilterOn) << "row 1 on: its on button lit";
+  EXPECT_EQ(pixel(shot, 230, 150), kFilterBase);
+  EXPECT_EQ(pixel(shot, 230, 110), kFilterOn) << "row 0 clear: its off button lit";
+  EXPECT_EQ(pixel(shot, 30, 30), kFilterBase) << "main-page controls are not drawn";
+  EXPECT_EQ(compareGolden("config_filter_page", shot), "");
+  // A right click goes back to the main page, a second one closes the screen.
+  state = g.play(20, "5 click 560 450\n10 rclick 300 300\n14 rclick 300 300\n");
+  EXPECT_EQ(field(state, "systemScreen"), "0");
+}
