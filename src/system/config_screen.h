@@ -98,6 +98,8 @@ bool wheelOpensBacklogScreen();
 
 // Font page (element 30).
 void openFontPage();
+// The same with a list of fonts given (the installed ones for openFontPage).
+void openFontPageWith(const std::vector<std::string>& fonts);
 void fontPageHover();
 void fontPagePress(int bits);
 void drawFontPage();

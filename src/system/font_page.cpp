@@ -78,7 +78,9 @@ int hoverAt(int x, int y) {
 
 }  // namespace
 
-void openFontPage() {
+void openFontPage() { openFontPageWith(platListJapaneseFonts()); }
+
+void openFontPageWith(const std::vector<std::string>& fonts) {
   FontPage& f = fp();
   freePanel();
   f = FontPage();
@@ -86,7 +88,7 @@ void openFontPage() {
   f.keptBold = gGlyphs.font.bold;
   f.keptAdjust = gGlyphs.font.adjust;
   f.keptYAdjust = gGlyphs.font.yAdjust;
-  f.fonts = platListJapaneseFonts();
+  f.fonts = fonts;
   for (int i = 0; i < fontCount(); ++i)
     if (f.fonts[i] == gGlyphs.font.name) f.chosen = i;
   int n = fontCount();

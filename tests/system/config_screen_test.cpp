@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/engine_state.h"
 #include "base/setting_vars.h"
 #include "platform/automation.h"
 #include "support/golden.h"
@@ -15,6 +16,8 @@
 #include "system/config_screen.h"
 #include "system/definitions_game.h"
 #include "system/system_definitions.h"
+#include "text/glyph_atlas.h"
+#include "text/system_font.h"
 
 TEST(ConfigScreen, SliderValueFromThePointer) {
   const ConfigRect bar{100, 50, 300, 66};  // 200 wide
@@ -264,4 +267,95 @@ TEST(ConfigScreen, FilterPageLinkedRowsAndDeadControlsOnTheMainPage) {
   // A right click goes back to the main page, a second one closes the screen.
   state = g.play(20, "5 click 560 450\n10 rclick 300 300\n14 rclick 300 300\n");
   EXPECT_EQ(field(state, "systemScreen"), "0");
+}
+
+namespace {
+
+// The platform started headless for a 640 x 480 screen with the system font, for the font page.
+struct FontPageRig {
+  FontPageRig() {
+    PlatformOptions o;
+    o.headless = true;
+    platConfigure(o);
+    platSetGraphicsMode(640, 480);
+    platStart();
+    gEngine.screenWidth = 640;
+    gEngine.screenHeight = 480;
+    gEngine.mouseX = gEngine.mouseY = -1;
+  }
+  ~FontPageRig() {
+    closeFontPage();
+    resetEngineState();
+    platConfigure(PlatformOptions());
+  }
+};
+
+void pointAt(int x, int y) {
+  gEngine.mouseX = x;
+  gEngine.mouseY = y;
+  fontPageHover();
+}
+
+}  // namespace
+
+TEST(ConfigScreen, FontPageLayoutByTheFontCount) {
+  FontPageRig rig;
+  struct Case {
+    int fonts, columns, rows;
+  } cases[] = {{0, 2, 0}, {5, 2, 5}, {16, 2, 16}, {17, 2, 16}, {33, 3, 16}, {47, 3, 16}, {60, 3, 16}, {100, 3, 16}};
+  for (const Case& c : cases) {
+    openFontPageWith(std::vector<std::string>(c.fonts, "F"));
+    const FontPage& f = gConfigScreen.font;
+    EXPECT_EQ(f.columns, c.columns) << c.fonts << " fonts";
+    EXPECT_EQ(f.rows, c.rows) << c.fonts << " fonts";
+    EXPECT_EQ(f.width, c.columns * 200);
+    EXPECT_EQ(f.height, c.rows * 20 + 32);
+    EXPECT_EQ(f.x, (640 - f.width - 16) / 2);
+    EXPECT_EQ(f.y, (480 - f.height - 32) / 2);
+    EXPECT_GE(f.texture, 0) << "the panel shows even without fonts";
+  }
+}
+
+TEST(ConfigScreen, GoldenFrameOfAFontPageOfMoreThan48Fonts) {
+  FontPageRig rig;
+  ASSERT_EQ(buildSystemFont(), 0);
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) names.push_back(sjis("フォント") + std::to_string(i));
+  openFontPageWith(names);
+  const FontPage& f = gConfigScreen.font;
+  ASSERT_EQ(f.x, 12);
+  ASSERT_EQ(f.y, 48);
+  pointAt(f.x + 208, f.y + 32 + 3 * 20 + 5);
+  EXPECT_EQ(f.hovered, 19) << "column 1, row 3";
+  fontPagePress(1);
+  EXPECT_EQ(f.chosen, 19);
+  pointAt(f.x + 20, f.y + 32 + 5);
+  pointAt(f.x + 300, f.y + 10);
+  EXPECT_EQ(f.hovered, 101) << "適用終了";
+  platClearBackBuffer();
+  drawFontPage();
+  EXPECT_EQ(compareGolden("config_font_page", platBackBuffer()), "");
+
+  // "→" to the second page of 12 names and round again; a name past the last is none.
+  pointAt(f.x + 380, f.y + 10);
+  fontPagePress(1);
+  EXPECT_EQ(f.page, 1);
+  pointAt(f.x + 20, f.y + 32 + 11 * 20 + 5);
+  EXPECT_EQ(f.hovered, 11);
+  pointAt(f.x + 20, f.y + 32 + 12 * 20 + 5);
+  EXPECT_EQ(f.hovered, -1);
+  pointAt(f.x + 380, f.y + 10);
+  fontPagePress(1);
+  EXPECT_EQ(f.page, 0) << "wraps around";
+  pointAt(f.x + 360, f.y + 10);
+  fontPagePress(1);
+  EXPECT_EQ(f.page, 1) << "← wraps too";
+  // A right click restores the bold flag the page opened with.
+  int bold = gGlyphs.font.bold;
+  pointAt(f.x + 260, f.y + 10);
+  fontPagePress(1);
+  EXPECT_NE(gGlyphs.font.bold, bold);
+  fontPagePress(2);
+  EXPECT_EQ(gGlyphs.font.bold, bold);
+  EXPECT_FALSE(gConfigScreen.font.open);
 }
