@@ -76,10 +76,11 @@ constexpr uint32_t kBase = 0xFF202060u, kOn = 0xFFE0C040u, kKnob = 0xFFFFFFFFu, 
 constexpr uint32_t kFilterBase = 0xFF602020u, kFilterOn = 0xFF40C0E0u;
 
 struct ConfigGame : DefinitionGame {
-  explicit ConfigGame(const std::string& system, bool hoverPicture = true) {
-    append("game.ini", kLayout);
+  explicit ConfigGame(const std::string& system, bool hoverPicture = true, const std::string& prelude = "",
+                      const std::string& layout = "") {
+    append("game.ini", kLayout + layout);
     replace("scripts/_system.S", "#RULE_ETC2\n" + system);
-    start("@CONFIG\nテスト\n@END\n");
+    start(prelude + "@CONFIG\nテスト\n@END\n");
     picture("sys_cfg1", 640, 480, kBase);
     picture("sys_cfg2", 640, 480, kOn);
     picture("sys_cfg3", 8, 16, kKnob);
@@ -358,4 +359,25 @@ TEST(ConfigScreen, GoldenFrameOfAFontPageOfMoreThan48Fonts) {
   fontPagePress(2);
   EXPECT_EQ(gGlyphs.font.bold, bold);
   EXPECT_FALSE(gConfigScreen.font.open);
+}
+
+// Settings out of their range (save data can hold anything) light no element: G66 = 9 would be
+// the master slider 23, G58 = 7 past three "TEXT_SPD" choices the auto choice 97.
+TEST(ConfigScreen, SettingsOutOfRangeLightNothing) {
+  ConfigGame g("VOLUME_KNOB,0\nTEXT_SPD,3,0,40,20,100,300,60,140,300,180,180,300,255\n"
+               "AUTO_SPD,3,0,40,20,100,340,60,140,340,180,180,340,255\n",
+               true, "!G66=9\n!G65=0-1\n!G58=7\n",
+               "part.14 = 20, 200, 30, 20\npart.15 = 60, 200, 30, 20\npart.16 = 100, 200, 30, 20\n"
+               "part.17 = 140, 200, 30, 20\npart.18 = 180, 200, 30, 20\n");
+  std::string state = g.play(12, "", {{8, "range.png"}});
+  EXPECT_EQ(bankValue(state, "G", kSetRightClickAction), 9);
+  EXPECT_EQ(field(state, "systemScreen"), "4");
+  int shot = loadShot(g, "range.png");
+  ASSERT_GE(shot, 0);
+  EXPECT_EQ(pixel(shot, 100, 108), kBase) << "the master slider's bar is not lit";
+  for (int x : {30, 70, 110, 150, 190}) EXPECT_EQ(pixel(shot, x, 210), kBase) << "right-click radio at " << x;
+  for (int x : {30, 80, 130}) EXPECT_EQ(pixel(shot, x, 60), kBase) << "skip radio at " << x;
+  for (int x : {110, 150, 190}) EXPECT_EQ(pixel(shot, x, 310), kBase) << "text-speed choice at " << x;
+  EXPECT_EQ(pixel(shot, 190, 350), kBase) << "auto choice 2";
+  EXPECT_EQ(pixel(shot, 110, 350), kOn) << "auto choice 0 (G69 = 0) lit";
 }
