@@ -119,16 +119,7 @@ void setSlider(int e, int part) {
   sliderChanged(e);
 }
 
-void playVoiceTest() {
-  const VolumeTest& t = gSystemDefinitions.tests[0];
-  if (t.defined && !t.names.empty()) {
-    playVoice(t.names[cs().voiceTurn % t.names.size()]);
-    cs().voiceTurn = (cs().voiceTurn + 1) % (int)t.names.size();
-    return;
-  }
-  const std::string& row0 = gVoices.filters[0].name;
-  playVoice(row0.empty() ? "CV_TEST" : row0 + "_TEST");
-}
+void playVoiceTest() { playVoice(nextVoiceTestName()); }
 
 std::string testName(int which) {
   const VolumeTest& t = gSystemDefinitions.tests[which];
@@ -502,6 +493,17 @@ void closeConfig(bool discard) {
   stopVoice();
   stopSe();
   saveGame(0);
+}
+
+std::string nextVoiceTestName() {
+  const VolumeTest& t = gSystemDefinitions.tests[0];
+  if (t.defined && !t.names.empty()) {
+    std::string name = t.names[cs().voiceTurn % t.names.size()];
+    cs().voiceTurn = (cs().voiceTurn + 1) % (int)t.names.size();
+    return name.empty() ? "TEST_CV" : name;
+  }
+  const std::string& row0 = gVoices.filters[0].name;
+  return row0.empty() ? "CV_TEST" : row0 + "_TEST";
 }
 
 int takeConfigMenuRequest() {

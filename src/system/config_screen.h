@@ -85,6 +85,9 @@ void buildConfigElements(ConfigElement* elements);
 int sliderValue(const ConfigRect& r, int part, int value, int pointerX, int knobWidth);
 // The width of a "VOLUME_KNOB" bar of step n for a value: whole steps, at least 1 above 0.
 int knobBarWidth(const ConfigRect& r, int value, int step);
+// What the voice test plays next: the "VOL_TEST_CV" names in turn (an empty one is "TEST_CV"),
+// else filter row 0's name + "_TEST", else "CV_TEST".
+std::string nextVoiceTestName();
 // The defaults of element 66.
 void applyConfigDefaults();
 // The text speed the window takes: the slider's or the choice's (G58 as it is), otherwise 255

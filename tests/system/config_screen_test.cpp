@@ -11,6 +11,7 @@
 #include "base/engine_state.h"
 #include "base/setting_vars.h"
 #include "platform/automation.h"
+#include "sound/voices.h"
 #include "support/golden.h"
 #include "support/test_support.h"
 #include "system/config_screen.h"
@@ -380,4 +381,68 @@ TEST(ConfigScreen, SettingsOutOfRangeLightNothing) {
   for (int x : {110, 150, 190}) EXPECT_EQ(pixel(shot, x, 310), kBase) << "text-speed choice at " << x;
   EXPECT_EQ(pixel(shot, 190, 350), kBase) << "auto choice 2";
   EXPECT_EQ(pixel(shot, 110, 350), kOn) << "auto choice 0 (G69 = 0) lit";
+}
+
+TEST(ConfigScreen, VoiceTestNamesInTurn) {
+  struct Case {
+    const char* what;
+    bool defined;
+    std::vector<std::string> names;
+    std::string row0;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"the names in turn", true, {"A", "B", "C"}, "", {"A", "B", "C", "A"}},
+      {"an empty first name is TEST_CV", true, {"", "B"}, "MID", {"TEST_CV", "B", "TEST_CV"}},
+      {"filter row 0's test", false, {}, "MID", {"MID_TEST", "MID_TEST"}},
+      {"the plain test", false, {}, "", {"CV_TEST"}},
+  };
+  for (const Case& c : cases) {
+    resetSystemDefinitions();
+    gConfigScreen = ConfigScreen();
+    gSystemDefinitions.tests[0].defined = c.defined;
+    gSystemDefinitions.tests[0].names = c.names;
+    gVoices.filters[0].name = c.row0;
+    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(nextVoiceTestName(), c.expected[i]) << c.what << " " << i;
+  }
+  resetSystemDefinitions();
+  gConfigScreen = ConfigScreen();
+}
+
+TEST(ConfigScreen, ElementTypesAndParts) {
+  resetSystemDefinitions();
+  gConfig = GameConfig();
+  gConfig.parts[23] = ConfigPart{40, 100, 200, 16, true};
+  gConfig.parts[24] = ConfigPart{40, 130, 0, 16, false};
+  gConfig.parts[71] = ConfigPart{40, 160, 200, 16, true};
+  gConfig.parts[5] = ConfigPart{10, 10, 20, 20, true};
+  int values[6] = {16, 16, -20, 0, 204, 0};
+  std::copy(values, values + 6, gConfig.configScreenValues);
+  SystemDefinitions& d = gSystemDefinitions;
+  d.elements[100] = DefinedElement{kElementPlaced, DefinedRect{60, 102, 180, 118}};
+  d.elements[5].state = kElementRemoved;
+  d.stepWidth = d.stepHeight = 10;
+  d.minusDx = -12;
+  d.plusDx = 122;
+  d.filterPage = true;
+  d.filterPageSwitch = DefinedRect{500, 440, 620, 470};
+  std::vector<ConfigElement> e(kConfigElements);
+  buildConfigElements(e.data());
+  EXPECT_EQ(e[23].type, kElementSlider);
+  EXPECT_EQ(e[23].rect.x2, 240);
+  EXPECT_EQ(e[23].minus.x1, 20);
+  EXPECT_EQ(e[23].plus.x1, 244);
+  EXPECT_EQ(e[23].plus.y2, 116);
+  EXPECT_EQ(e[24].type, kElementAbsent) << "a part that is not present";
+  EXPECT_EQ(e[71].type, kElementPlain) << "the auto-speed slider has no parts";
+  EXPECT_EQ(e[5].type, kElementAbsent) << "removed by the definitions";
+  EXPECT_EQ(e[100].type, kElementFilterSlider);
+  EXPECT_EQ(e[100].minus.x1, 48);
+  EXPECT_EQ(e[100].plus.x2, 192);
+  EXPECT_EQ(e[89].type, kElementPlain) << "the page switch of FILTER_PAGE";
+  EXPECT_EQ(e[89].rect.x1, 500);
+  gConfig.configScreenValues[0] = 0;
+  buildConfigElements(e.data());
+  EXPECT_EQ(e[23].type, kElementPlain) << "no part size, no parts";
+  resetSystemDefinitions();
+  gConfig = GameConfig();
 }
