@@ -370,7 +370,14 @@ void openConfig(bool quiet) {
 }
 
 void configTick() {
-  if (cs().inputLock > 0) --cs().inputLock;
+  ConfigScreen& s = cs();
+  if (s.inputLock > 0) --s.inputLock;
+  // A base picture the platform lost is made again from its picture before the frame is drawn.
+  int w = 0, h = 0;
+  if (s.base >= 0 && platTextureSize(s.base, &w, &h) != 0) {
+    s.base = -1;
+    s.base = texture(s.page == 1 ? "sys_pv1" : "sys_cfg1");
+  }
 }
 
 void configHover() {
