@@ -243,10 +243,12 @@ void act(int e, int part) {
     case 67:
       closeConfig(false);
       openPanel(systemMessage(kMsgConfirmTitle), 3);
+      s.menuRequest = 3;  // the panel is open: the narrow menu, not the closed screen's
       break;
     case 68:
       closeConfig(false);
       openPanel(systemMessage(kMsgConfirmExit), 2);
+      s.menuRequest = 3;  // the panel is open: the narrow menu, not the closed screen's
       break;
     case 69:
     case 70:
