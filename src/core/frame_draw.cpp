@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "system/panels.h"
 #include "system/backlog_screen.h"
+#include "system/config_screen.h"
 #include "system/save_screens.h"
 #include "script/interpreter.h"
 #include "sound/channels.h"
@@ -139,6 +140,7 @@ int drawFrame() {
   else if (mode == 5) drawViewer();
   if (gEngine.systemScreen == 2) listDraw();
   if (gEngine.systemScreen == 5) saveScreenDraw();
+  if (gEngine.systemScreen == 4) configDraw();
   // The menus, then the panel, over the screens.
   menuDraw();
   panelDraw();

@@ -135,6 +135,7 @@ void runFrame() {
       modeWork();
     }
   }
+  settleScreenRequests();
   composeFrame();
   // After the frame: its step moved the page's reveal on.
   platSetWaitingForPlayer(waitingForPlayer());
@@ -208,6 +209,7 @@ int modalFrame() {
   inputStep();
   gEngine.modalInput = 0;
   soundFrame();
+  settleScreenRequests();
   composeFrame();
   gEngine.framesBehind = overrunSinceFrameStart();
   presentModal();

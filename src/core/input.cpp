@@ -265,7 +265,11 @@ void runWindowButton() {
 static void windowScaleStep() {
   double scale = platGetWindowScale();
   if (scale == gEngine.windowScale) return;
-  if (screenMode() == 2) leaveMaximised();
+  // A resize of the maximised window ends maximised mode: back to the window at its own scale.
+  if (screenMode() == 2) {
+    setScreenMode(0);
+    return;
+  }
   int sizing = gConfig.windowSizing;
   if (sizing == 0 || (sizing == 2 && scale >= 1.0)) {
     if (scale != 1.0 && !gEngine.standardSizeItemShown && !windowMenuDisabled()) {
@@ -321,7 +325,8 @@ static bool takeInput() {
   platPointer(&rawX, &rawY);
   gEngine.mouseRawX = rawX;
   gEngine.mouseRawY = rawY;
-  int x = rawX, y = rawY;  // the platform reports game-screen pixels; no letter-box offset
+  // The platform reports back-buffer pixels; the game's picture lies at the screen offset in it.
+  int x = rawX - gScreen.offsetX, y = rawY - gScreen.offsetY;
   if (x != gEngine.mouseX || y != gEngine.mouseY || gEngine.frameCounter % 8 == 0) {
     gEngine.mouseX = x;
     gEngine.mouseY = y;

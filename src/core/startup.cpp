@@ -119,6 +119,7 @@ void resetGameState() {
 }
 
 void startUp() {
+  resetScreenMode();
   startLog.clear();
   PlatDateTime t = platLocalTime();
   uint32_t seed = (uint32_t)(t.day * 86400 + t.hour * 3600 + t.minute * 60 + t.second);

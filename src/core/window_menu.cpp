@@ -3,6 +3,7 @@
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "core/main_loop.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "system/config_screen.h"
@@ -76,4 +77,13 @@ void refreshWindowMenu(int kind) {
   enable(MenuText::BackToTitle, titleMode() != 1 && (s == 5 || others));
   setQuickSaveLock(!save);
   clearHoveredWindowButton();
+}
+
+void settleScreenRequests() {
+  if (takeScreenModeSwitch()) {
+    buildWindowMenu(true);
+    chooseTimingMode();
+  }
+  int kind = takeConfigMenuRequest();
+  if (kind >= 0) refreshWindowMenu(kind);
 }

@@ -13,3 +13,6 @@ int menuItem(MenuText which);
 void buildWindowMenu(bool withItems);
 // Enables and disables every item for the current state; kind 0 ordinary, 1 to 3 narrower.
 void refreshWindowMenu(int kind);
+// What the screen mode and the configuration screen owe the window menu and the timing after a
+// switch, an opening or a closing: the menu built or refreshed, the refresh rate measured again.
+void settleScreenRequests();

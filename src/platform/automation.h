@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 // Number of frames presented so far, in either backend.
 int platFrameCount();
 // Tells the platform whether the engine now waits for the player (a click or page wait, a
@@ -39,3 +41,11 @@ bool platReadEventScript(const std::string& path, std::string& error);
 // Headless: true when the last run's sound file (--audio-out) could not be written in full (the
 // reason went to stderr). Kept after the shutdown, for the exit status.
 bool platAudioOutFailed();
+
+// Headless: the display the run pretends to have (desktop size, work-area height and the modes it
+// lists, in that order), so every screen-mode path runs without a screen. Kept across
+// platConfigure until reset; failSwitch makes every switch to full screen fail.
+void platSetHeadlessDisplay(int desktopWidth, int desktopHeight, int workAreaHeight,
+                            const std::vector<PlatDisplayMode>& modes, bool failSwitch = false);
+// Back to the common display: 1920 x 1080, work area 1040, the usual modes.
+void platResetHeadlessDisplay();

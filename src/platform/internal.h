@@ -67,6 +67,8 @@ struct PlatformState {
   bool borderless = false;
   bool resizable = true;
   double windowScale = 1.0;
+  int windowX = 0, windowY = 0;   // where the window was asked to go (the display's origin + this)
+  int windowPositionRequests = 0;
   int windowScaleRequests = 0;  // counts platSetWindowScale calls: the same scale set again still resizes
   bool runWhileInactive = true;
   bool active = true;
@@ -177,6 +179,10 @@ struct Backend {
   void (*soundCatchUp)();              // mixes up to now before a sound changes
   bool (*inputScriptFinished)();       // no scripted events left
   void (*waitForEvent)(int ms);        // nullptr: the backend presents every frame step
+  // Exclusive full screen at width x height (exact) or the nearest mode the display has; 0 done,
+  // 1 refused.
+  int (*fullScreenMode)(int width, int height, bool exact);
+  void (*displayModes)(std::vector<PlatDisplayMode>& out, int max);
 };
 
 extern const Backend kHeadlessBackend;  // headless/headless.cpp

@@ -57,6 +57,8 @@ int platProcessMessages() {
 
 int platSetGraphicsMode(int width, int height) {
   if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return 1;
+  // In full screen the display changes with the back buffer; a mode it lacks changes nothing.
+  if (!gPlat.windowed && gPlat.started && gBackend->fullScreenMode(width, height, true) != 0) return 1;
   if (gPlat.backBuffer >= 0 && gPlat.screenWidth == width && gPlat.screenHeight == height) return 0;
   platPictureFree(gPlat.backBuffer);
   gPlat.screenWidth = width;
@@ -76,13 +78,21 @@ static void applyWindow() {
 
 void platSetWindowTitle(const std::string& title) { gPlat.title = title; applyWindow(); }
 void platSetWindowIcon(int resourceNumber) { gPlat.iconResource = resourceNumber; applyWindow(); }
-void platSetWindowed(bool windowed) { gPlat.windowed = windowed; applyWindow(); }
+int platSetWindowed(bool windowed) {
+  if (!windowed && gPlat.windowed && gPlat.started && gBackend->fullScreenMode(gPlat.screenWidth, gPlat.screenHeight, false) != 0)
+    return 1;
+  gPlat.windowed = windowed;
+  applyWindow();
+  return 0;
+}
 bool platIsWindowed() { return gPlat.windowed; }
 void platSetWindowBorderless(bool borderless) { gPlat.borderless = borderless; applyWindow(); }
 
 void platSetWindowPosition(int x, int y) {
-  (void)x;
-  (void)y;  // the window manager places our window; kept for the set-up order
+  gPlat.windowX = x;
+  gPlat.windowY = y;
+  ++gPlat.windowPositionRequests;
+  applyWindow();
 }
 
 void platSetWindowScale(double x, double y) {
@@ -105,6 +115,13 @@ bool platWindowActive() { return gPlat.active; }
 int platRefreshRate() { return gBackend->refreshRate(); }
 void platDesktopSize(int* width, int* height) { gBackend->desktopSize(width, height); }
 int platWorkAreaHeight() { return gBackend->workAreaHeight(); }
+
+std::vector<PlatDisplayMode> platDisplayModes(int max) {
+  std::vector<PlatDisplayMode> modes;
+  if (max > 0) gBackend->displayModes(modes, max);
+  if ((int)modes.size() > max) modes.resize(std::max(max, 0));
+  return modes;
+}
 
 void platSetDeviceRestoreCallback(void (*callback)()) { gPlat.deviceRestore = callback; }
 

@@ -49,16 +49,20 @@ int platProcessMessages();
 // Window
 // ---------------------------------------------------------------------------------------------
 
-// Graphics mode: game screen size (32 bits, 60 Hz asked); 0 success.
+// Graphics mode: the back buffer size (32 bits, 60 Hz asked); 0 success. In full screen the
+// display is switched to that mode as well, and 1 when it has no such mode (nothing changed).
 int platSetGraphicsMode(int width, int height);
 int platScreenWidth();
 int platScreenHeight();
 void platSetWindowTitle(const std::string& titleCp932);
 // Icon from a built-in picture by resource number (179 is the program icon).
 void platSetWindowIcon(int resourceNumber);
-void platSetWindowed(bool windowed);
+// Windowed mode on or off. Off is exclusive full screen at the display mode of the graphics
+// mode (see platSetGraphicsMode); 0 done, 1 the display refused (still windowed).
+int platSetWindowed(bool windowed);
 bool platIsWindowed();
 void platSetWindowBorderless(bool borderless);
+// Window position from the top-left of the display showing it.
 void platSetWindowPosition(int x, int y);
 // Window scale: the factor by which the window shows the game screen. y < 0 means "same as x".
 void platSetWindowScale(double x, double y);
@@ -72,6 +76,12 @@ int platRefreshRate();
 void platDesktopSize(int* width, int* height);
 // Height of the desktop's work area (the desktop minus panels).
 int platWorkAreaHeight();
+// A mode the display offers.
+struct PlatDisplayMode {
+  int width = 0, height = 0, depth = 32;
+};
+// The display's modes in the order the system lists them, at most max of them.
+std::vector<PlatDisplayMode> platDisplayModes(int max);
 // Called after the graphics of the device had to be re-created (textures lost).
 void platSetDeviceRestoreCallback(void (*callback)());
 

@@ -331,6 +331,11 @@ void setWindowMode(int mode) {
 
 void setWindowPicture(const std::string& name) { gWindow.customName = name; }
 
+void refreshWindowTint() {
+  if (gWindow.mode == 0) loadWindowPicture("sys_tw");
+  else if (gWindow.mode == 2) loadWindowPicture(gWindow.customName);
+}
+
 void showWindow(int time) {
   if (sysVar(kSysWindowShown) != 0) return;
   int frames = time / 60;

@@ -101,6 +101,8 @@ bool windowFading();
 void setWindowMode(int mode);
 // The message window picture of mode 2 (CHG_TW).
 void setWindowPicture(const std::string& name);
+// Makes the window picture again with the tint settings G46..G49 as they are now.
+void refreshWindowTint();
 // The face picture beside the message (FACE, SYNC, the "FACE" tag); "" hides it.
 void showFace(const std::string& name, int effect);
 // The face picture without its transition; true when a face is shown.

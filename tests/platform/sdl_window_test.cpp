@@ -286,10 +286,10 @@ class SdlWindow : public ::testing::Test {
   }
 
   // Starts Xvfb on a display number it finds free; false when it did not come up.
-  bool startXvfb() {
+  bool startXvfb(const std::string& screen = "1280x1024x24") {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    pid_t pid = start({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+    pid_t pid = start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
                       environmentWith({}), "xvfb.log", fds[1]);
     close(fds[1]);
     std::string number;
@@ -530,6 +530,98 @@ TEST_F(SdlWindow, WithoutADisplayTheRunEndsAndSaysWhy) {
   EXPECT_NE(readText(root / "zolt.log").find("cannot open the display"), std::string::npos) << readText(root / "zolt.log");
   EXPECT_TRUE(fs::exists(dump)) << "the exit steps did not run";
   EXPECT_TRUE(readFile((data / "save" / "save00.sav").string()) == saved) << "the system file was rewritten";
+}
+
+// The screen modes on a 1280 x 720 X screen: W maximises a 640 x 480 game (the back buffer widened
+// to 853 x 480, the picture centred with bars, the window over the whole screen) and W again
+// brings the window back at its size; a start with "CFG_SCR" 1 is full screen at 1280 x 720 with
+// the picture in the middle.
+TEST_F(SdlWindow, ScreenModesShowThePictureCentredWithBarsAndComeBack) {
+  writeStartArchive(game.string(), "@BG SF00\n=\n@END\n");
+  ASSERT_TRUE(startXvfb("1280x720x24")) << readText(root / "xvfb.log");
+  auto isRed = [](uint32_t p) { return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x30 && (p & 0xFF) < 0x30; };
+  auto isBlack = [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 0x30; };
+  // The game's red from x1 to x2 across the middle row of the screen, black bars outside it, and
+  // red at the top and the bottom of the middle column; waits for the switch to settle.
+  auto rootShows = [&](int x1, int x2, Screenshot& shot) {
+    for (auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(10000)); Clock::now() < deadline;) {
+      std::string xwd, error;
+      if (runCapture({"xwd", "-root", "-silent"}, env(), 10000, &xwd) == 0 && parseXwd(xwd, shot, error) &&
+          shot.width == 1280 && shot.height == 720) {
+        bool ok = isRed(shot.at(640, 2)) && isRed(shot.at(640, 717));
+        for (int x = 0; x < 1280 && ok; x += 4)
+          ok = (x >= x1 + 2 && x < x2 - 2) ? isRed(shot.at(x, 360))
+               : (x < x1 - 2 || x >= x2 + 2) ? isBlack(shot.at(x, 360))
+                                              : true;
+        if (ok) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+
+  pid_t engine = start({zolt(), "--settings-dir", settings.string(), game.string()}, env(), "zolt.log");
+  ASSERT_GT(engine, 0);
+  unsigned long window = findWindow(20000);
+  ASSERT_NE(window, 0u) << "no window appeared\n" << readText(root / "zolt.log");
+  std::string id = std::to_string(window), out;
+  Screenshot shot;
+  ASSERT_TRUE(drawnScreenshot(window, shot));
+  EXPECT_EQ(shot.width, kWidth);
+
+  EXPECT_EQ(runCapture({"xdotool", "windowfocus", id}, env(), 5000, &out), 0);
+  EXPECT_EQ(runCapture({"xdotool", "key", "w"}, env(), 5000, &out), 0);
+  // Maximised: 853 x 480 scaled by 1280 / 853 over the screen, the picture from x 160 to 1120,
+  // no strip and no bars above or below.
+  EXPECT_TRUE(rootShows(160, 1120, shot)) << "no maximised picture\n" << readText(root / "zolt.log");
+
+  EXPECT_EQ(runCapture({"xdotool", "key", "w"}, env(), 5000, &out), 0);
+  bool back = false;
+  for (auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(10000)); !back && Clock::now() < deadline;) {
+    back = drawnScreenshot(window, shot) && shot.width == kWidth && shot.height == kHeight + kMenuStripHeight &&
+           isRed(shot.at(kWidth / 2, kMenuStripHeight + kHeight / 2));
+    if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(back) << "the window at its size with its menu strip again: " << shot.width << " x " << shot.height;
+  ASSERT_EQ(x11SendWindowClose(display, window), 0);
+  EXPECT_EQ(finish(engine, 20000), 0) << readText(root / "zolt.log");
+
+  // The stored mode is the window's; set full screen and start again.
+  fs::path ini;
+  for (const auto& e : fs::recursive_directory_iterator(settings))
+    if (readText(e.path()).find("CFG_SCR=") != std::string::npos) ini = e.path();
+  ASSERT_FALSE(ini.empty()) << "CFG_SCR was not stored";
+  EXPECT_NE(readText(ini).find("CFG_SCR=0"), std::string::npos);
+  std::string text = std::regex_replace(readText(ini), std::regex("CFG_SCR=[0-9]+"), "CFG_SCR=1");
+  std::ofstream(ini) << text;
+  engine = start({zolt(), "--settings-dir", settings.string(), game.string()}, env(), "zolt2.log");
+  ASSERT_GT(engine, 0);
+  window = findWindow(20000);
+  ASSERT_NE(window, 0u) << readText(root / "zolt2.log");
+  // Full screen at 1280 x 720 (the picture at (320, 120) in the back buffer). An X server without a
+  // window manager does not resize a full-screen window, so only its middle is looked at here.
+  bool red = false;
+  for (auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(10000)); !red && Clock::now() < deadline;) {
+    std::string xwd, error;
+    red = runCapture({"xwd", "-root", "-silent"}, env(), 10000, &xwd) == 0 && parseXwd(xwd, shot, error) &&
+          isRed(shot.at(640, 360));
+    if (!red) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(red) << "no full-screen picture\n" << readText(root / "zolt2.log");
+  // W from full screen maximises, and W again is the window.
+  EXPECT_EQ(runCapture({"xdotool", "windowfocus", std::to_string(window)}, env(), 5000, &out), 0);
+  EXPECT_EQ(runCapture({"xdotool", "key", "w"}, env(), 5000, &out), 0);
+  EXPECT_TRUE(rootShows(160, 1120, shot)) << "no maximised picture after full screen\n" << readText(root / "zolt2.log");
+  EXPECT_EQ(runCapture({"xdotool", "key", "w"}, env(), 5000, &out), 0);
+  back = false;
+  for (auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(10000)); !back && Clock::now() < deadline;) {
+    back = drawnScreenshot(window, shot) && shot.width == kWidth && shot.height == kHeight + kMenuStripHeight &&
+           isRed(shot.at(kWidth / 2, kMenuStripHeight + kHeight / 2));
+    if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(back) << "the window again: " << shot.width << " x " << shot.height;
+  ASSERT_EQ(x11SendWindowClose(display, window), 0);
+  EXPECT_EQ(finish(engine, 20000), 0) << readText(root / "zolt2.log");
 }
 
 TEST(XwdParser, RefusesShortAndForeignData) {

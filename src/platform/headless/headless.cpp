@@ -70,6 +70,15 @@ struct HeadlessSound {
   std::vector<int16_t> capture;
 } sound;
 
+// The pretended display; not reset by platConfigure, so a test can set it before a run.
+struct HeadlessDisplay {
+  int width = 1920, height = 1080, workArea = 1040;
+  std::vector<PlatDisplayMode> modes = {{640, 480, 32},  {800, 600, 32},   {1024, 768, 32}, {1280, 720, 32},
+                                        {1280, 768, 32}, {1366, 768, 32},  {1280, 1024, 32}, {1600, 900, 32},
+                                        {1920, 1080, 32}};
+  bool failSwitch = false;
+} display;
+
 int buttonBits(const std::string& name) {
   if (name == "left") return 1;
   if (name == "right") return 2;
@@ -434,17 +443,31 @@ void headlessSleep(int ms) {
   headlessMixUntil(hl.nowMicros);
 }
 
-// No window: its settings are kept in gPlat and shown nowhere; the desktop has the common size.
+// No window: its settings are kept in gPlat and shown nowhere; the display is the one the test set.
 void headlessApplyWindowSettings() {}
 double headlessWindowScale() { return gPlat.windowScale; }
 int headlessRefreshRate() { return 60; }
 
 void headlessDesktopSize(int* width, int* height) {
-  *width = 1920;
-  *height = 1080;
+  *width = display.width;
+  *height = display.height;
 }
 
-int headlessWorkAreaHeight() { return 1040; }
+int headlessWorkAreaHeight() { return display.workArea; }
+
+// The switch itself takes the nearest mode; a mode asked for exactly must be listed.
+int headlessFullScreenMode(int width, int height, bool exact) {
+  if (display.failSwitch) return 1;
+  if (!exact) return 0;
+  for (const PlatDisplayMode& m : display.modes)
+    if (m.width == width && m.height == height) return 0;
+  return 1;
+}
+
+void headlessDisplayModes(std::vector<PlatDisplayMode>& out, int max) {
+  for (const PlatDisplayMode& m : display.modes)
+    if ((int)out.size() < max) out.push_back(m);
+}
 int headlessMenuHeight() { return 0; }
 void headlessMovePointer(int, int) {}
 void headlessShowPointer(bool) {}
@@ -507,4 +530,17 @@ const Backend kHeadlessBackend = {
     .soundCatchUp = headlessSoundCatchUp,
     .inputScriptFinished = headlessInputScriptFinished,
     .waitForEvent = nullptr,
+    .fullScreenMode = headlessFullScreenMode,
+    .displayModes = headlessDisplayModes,
 };
+
+void platSetHeadlessDisplay(int desktopWidth, int desktopHeight, int workAreaHeight,
+                            const std::vector<PlatDisplayMode>& modes, bool failSwitch) {
+  display.width = desktopWidth;
+  display.height = desktopHeight;
+  display.workArea = workAreaHeight;
+  display.modes = modes;
+  display.failSwitch = failSwitch;
+}
+
+void platResetHeadlessDisplay() { display = HeadlessDisplay(); }

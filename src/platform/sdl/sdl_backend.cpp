@@ -417,12 +417,14 @@ void sdlApplyWindowSettings() {
     gSdl.resizable = gPlat.resizable;
   }
   if (gPlat.windowed != gSdl.windowed) {
-    SDL_SetWindowFullscreen(gSdl.window, gPlat.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Going full screen is sdlFullScreenMode's (the display mode goes with it); here only back.
+    if (gPlat.windowed) SDL_SetWindowFullscreen(gSdl.window, 0);
     gSdl.windowed = gPlat.windowed;
     gSdl.scaleRequests = -1;  // back in a window: take the engine's size again
     gSdl.redraw = true;
   }
   if (gSdl.textureWidth != gameWidth() || gSdl.textureHeight != gameHeight()) sdlRecreateTextures();
+  sdlApplyWindowPosition();
   if (gPlat.windowed) {
     int w = 0, h = 0;
     targetSize(&w, &h);
@@ -531,4 +533,6 @@ const Backend kSdlBackend = {
     .soundCatchUp = sdlSoundCatchUp,
     .inputScriptFinished = sdlInputScriptFinished,
     .waitForEvent = sdlWaitForEvent,
+    .fullScreenMode = sdlFullScreenMode,
+    .displayModes = sdlDisplayModes,
 };

@@ -43,6 +43,7 @@ struct SdlState {
   int scaleRequests = -1;
   uint64_t sizePendingUntil = 0;    // until then a resize we asked for may not have landed yet
   int stripHeight = 0;              // menu strip height the window size includes
+  int positionRequests = 0;         // window position requests applied
 
   // Input
   bool keyboardFocus = false, mouseFocus = false;
@@ -88,6 +89,11 @@ void sdlMovePointer(int x, int y);
 void sdlShowPointer(bool show);
 void sdlSetTextInput(bool on);
 int sdlMenuHeight();
+// Display modes and exclusive full screen (sdl_display.cpp).
+int sdlFullScreenMode(int width, int height, bool exact);
+void sdlDisplayModes(std::vector<PlatDisplayMode>& out, int max);
+// Moves the window when the engine asked for a new position.
+void sdlApplyWindowPosition();
 // The audio device that pulls the mixer's output (audio_device.cpp); 0 success, -1 no sound.
 int sdlAudioOpen();
 void sdlAudioClose();
