@@ -25,4 +25,4 @@
 @MUSIC -20
 @WIN_CLOSE 500
 @SLEEP 1000
-@JMP _start
+@JMP stitle

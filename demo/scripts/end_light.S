@@ -32,4 +32,4 @@
 @CLRS 2
 @WIN_CLOSE 500
 @SLEEP 1000
-@JMP _start
+@JMP stitle

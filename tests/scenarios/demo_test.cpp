@@ -123,7 +123,7 @@ TEST(Demo, EachEndingIsReachedAndTheTitleComesBack) {
     std::string dump = readFile(state);
     EXPECT_EQ(bankValue(dump, "E", e.flag), 1) << dump;
     EXPECT_EQ(bankValue(dump, "E", e.otherFlag), 0);
-    EXPECT_EQ(field(dump, "script"), "\"_START\"") << "the ending returns to the title";
+    EXPECT_EQ(field(dump, "script"), "\"STITLE\"") << "the ending returns to the title";
     EXPECT_EQ(field(dump, "gameMode"), "2") << "the title's menu waits";
     for (const std::string& name : e.shots) {
       int picture = platPictureLoadFile(dir.file(name + ".png"));
