@@ -9,7 +9,9 @@
 #include "base/engine_state.h"
 #include "base/setting_vars.h"
 #include "base/variables.h"
+#include "graphics/composition.h"
 #include "graphics/image_cache.h"
+#include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
 #include "sound/voices.h"
@@ -343,10 +345,14 @@ int knobBarWidth(const ConfigRect& r, int value, int step) {
   return std::max(w, 1);
 }
 
+// The opening crossfade: 300 ms, as the save and load screen's.
+constexpr int kConfigTransition = 130;
+
 void openConfig(bool quiet) {
   ConfigScreen& s = cs();
-  (void)quiet;  // no transition is drawn on opening yet (see docs/config-screen.md)
   if (gEngine.systemScreen == 4) return;  // open already: a second copy would lose the first's G0..G99
+  // Not over a full-screen still or movie: the screen would open behind it.
+  if (fullScreenStillShown() || fullScreenMovieHeld()) return;
   if (gEngine.systemScreen == 1) {
     showWindowNow();
     gEngine.systemScreen = 0;
@@ -354,6 +360,8 @@ void openConfig(bool quiet) {
   s.openingLoop = gSound.loopName;
   s.testLoopPlayed = false;
   s.menuRequest = 3;
+  // The screen comes in by the crossfade the save screen uses; quiet opens it at once.
+  if (!quiet) beginTransition(kConfigTransition);
   playSystemSe(5);
   loadPictures();
   for (int i = 0; i < 4; ++i)

@@ -81,7 +81,8 @@ struct ConfigGame : DefinitionGame {
                       const std::string& layout = "") {
     append("game.ini", kLayout + layout);
     replace("scripts/_system.S", "#RULE_ETC2\n" + system);
-    start(prelude + "@CONFIG\nテスト\n@END\n");
+    // Short effects: the screen opens without its crossfade, so the frames show it at once.
+    start("!G62=1\n" + prelude + "@CONFIG\nテスト\n@END\n");
     picture("sys_cfg1", 640, 480, kBase);
     picture("sys_cfg2", 640, 480, kOn);
     picture("sys_cfg3", 8, 16, kKnob);
@@ -445,4 +446,18 @@ TEST(ConfigScreen, ElementTypesAndParts) {
   EXPECT_EQ(e[23].type, kElementPlain) << "no part size, no parts";
   resetSystemDefinitions();
   gConfig = GameConfig();
+}
+
+// The screen comes in by a crossfade, as the save screen does; with short effects it is there at
+// once.
+TEST(ConfigScreen, TheScreenOpensWithACrossfade) {
+  ConfigGame g("", true, "!G62=0\n");
+  g.play(40, "", {{4, "fading.png"}, {39, "open.png"}});
+  // Each shot is read on a fresh platform, so one at a time.
+  int fading = loadShot(g, "fading.png");
+  ASSERT_GE(fading, 0);
+  EXPECT_NE(pixel(fading, 600, 300), kBase) << "still fading in";
+  int open = loadShot(g, "open.png");
+  ASSERT_GE(open, 0);
+  EXPECT_EQ(pixel(open, 600, 300), kBase);
 }
