@@ -1,4 +1,6 @@
 ; Part one: the harbour at dusk and at night. Nana, the keeper's granddaughter.
+; The game has started: the menus offer save, load and the settings, and "ゲーム終了" is enabled.
+@SAVECTRL 0
 @TITLEMODE 0
 @TITLE 第一話　港の灯
 @MUSIC -30

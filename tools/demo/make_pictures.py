@@ -527,6 +527,16 @@ GLYPHS = {
     "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
     "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
     "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "G": ["01110", "10001", "10000", "10111", "10001", "10001", "01111"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "I": ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+    "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
     " ": ["00000"] * 7,
 }
 
@@ -655,10 +665,88 @@ def save_screens():
     sv_latest()
 
 
+# ---- configuration screen -----------------------------------------------------------------
+# The layout here and the part table of demo/game.ini describe the same rectangles: change both.
+# sys_cfg1 is the screen at rest, sys_cfg2 every control lit (the filled slider bars, the chosen
+# radio), sys_cfg4 the control under the pointer. The sliders are bars filled from sys_cfg2
+# (VOLUME_KNOB in _system.S), so there is no knob picture.
+
+CFG_SLIDER_X, CFG_SLIDER_W, CFG_SLIDER_H = 400, 512, 24
+# label, element, top of the bar
+CFG_SLIDERS = [("MASTER", 23, 108), ("MUSIC", 24, 160), ("VOICE", 25, 212), ("EFFECT", 26, 264),
+               ("TEXT SPEED", 81, 332), ("AUTO SPEED", 71, 384), ("WINDOW", 29, 436)]
+# label, top, [(choice label, element, x)]; each choice is 200 x 40
+CFG_RADIOS = [("SKIP", 500, [("READ ONLY", 11, 400), ("ALL TEXT", 13, 620)]),
+              ("VOICE ON CLICK", 556, [("STOP", 7, 400), ("CONTINUE", 8, 620)])]
+CFG_RADIO_W, CFG_RADIO_H = 200, 40
+# label, element, x1, y1, x2, y2
+CFG_BUTTONS = [("DEFAULT", 66, 48, 652, 248, 700), ("TITLE", 67, 264, 652, 464, 700),
+               ("EXIT GAME", 68, 480, 652, 720, 700), ("CLOSE", 64, 1032, 652, 1232, 700)]
+
+
+def cfg_parts():
+    """Every element's rectangle, x1, y1, x2, y2 (the part table's x, y, x + width, y + height)."""
+    parts = {}
+    for _, e, y in CFG_SLIDERS:
+        parts[e] = (CFG_SLIDER_X, y, CFG_SLIDER_X + CFG_SLIDER_W, y + CFG_SLIDER_H)
+    for _, y, choices in CFG_RADIOS:
+        for _, e, x in choices:
+            parts[e] = (x, y, x + CFG_RADIO_W, y + CFG_RADIO_H)
+    for _, e, x0, y0, x1, y1 in CFG_BUTTONS:
+        parts[e] = (x0, y0, x1, y1)
+    return parts
+
+
+def cfg_track(c, rect, style):
+    """A slider's bar: an inset track at rest, filled with the lamp's gold when lit."""
+    x0, y0, x1, y1 = rect
+    if style == "two":
+        c.rect(x0, y0, x1, y1, (120, 100, 60), 255)
+        for x in range(x0 + 2, x1 - 2):
+            t = (x - x0) / (x1 - x0)
+            col = lerp((200, 150, 70), (255, 230, 150), t)
+            c.rect(x, y0 + 2, x + 1, y1 - 2, col, 255)
+        return
+    edge = (255, 244, 200) if style == "on" else (150, 175, 220)
+    c.rect(x0, y0, x1, y1, edge, 255)
+    c.rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, (6, 12, 36), 255)
+    # a tick every eighth of the way
+    for k in range(1, 8):
+        x = x0 + k * (x1 - x0) // 8
+        c.rect(x, y1 - 8, x + 1, y1 - 2, edge, 110)
+
+
+def cfg_screen(style):
+    c = Canvas(W, H)
+    c.vgradient(0, H, [(0, (6, 10, 34)), (0.6, (14, 22, 58)), (1, (24, 30, 72))])
+    stars(c, 120, H, 43)
+    c.rect(40, 74, W - 40, 76, (160, 190, 230), 120)
+    c.rect(40, 642, W - 40, 644, (160, 190, 230), 120)
+    c.rect(40, 474, W - 40, 475, (160, 190, 230), 60)
+    draw_text(c, "CONFIG", 56, 22, 6, (255, 236, 180))
+    label = (200, 215, 240)
+    for name, e, y in CFG_SLIDERS:
+        draw_text(c, name, 96, y + 2, 3, label)
+        cfg_track(c, cfg_parts()[e], style)
+    for name, y, choices in CFG_RADIOS:
+        draw_text(c, name, 96, y + 10, 3, label)
+        for text, e, x in choices:
+            sv_control(c, cfg_parts()[e], style, label=text)
+    for text, e, x0, y0, x1, y1 in CFG_BUTTONS:
+        sv_control(c, (x0, y0, x1, y1), style, label=text)
+    return c
+
+
+def config_screen():
+    cfg_screen("base").save("sys_cfg1")
+    cfg_screen("two").save("sys_cfg2")
+    cfg_screen("on").save("sys_cfg4")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     todo = [bg_title, bg_dusk, bg_harbor, bg_lighthouse, bg_room, room_parts, rule, characters, faces,
-            window_parts, save_screens]
+            window_parts, save_screens, config_screen]
     only = set(sys.argv[1:])
     for f in todo:
         if not only or f.__name__ in only:
