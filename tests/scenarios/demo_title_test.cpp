@@ -28,6 +28,7 @@ TEST(DemoTitle, BackToTitleAsksAndYesStartsTheTitleAgain) {
                          env, &out, 120000),
               0)
         << out;
+    EXPECT_EQ(out, "") << "no script message";
     const std::string dump = readFile(state);
     EXPECT_EQ(field(dump, "script"), c.script) << dump;
   }

@@ -743,10 +743,18 @@ def config_screen():
     cfg_screen("on").save("sys_cfg4")
 
 
+def panel():
+    """The confirmation panel's body, in the window's look; its buttons are the engine's own."""
+    c = Canvas(400, 160)
+    rounded(c, 0, 0, 400, 160, 14, (160, 190, 230), 235)
+    rounded(c, 2, 2, 398, 158, 12, (14, 24, 56), 240)
+    c.save("sys_panel")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     todo = [bg_title, bg_dusk, bg_harbor, bg_lighthouse, bg_room, room_parts, rule, characters, faces,
-            window_parts, save_screens, config_screen]
+            window_parts, save_screens, config_screen, panel]
     only = set(sys.argv[1:])
     for f in todo:
         if not only or f.__name__ in only:
