@@ -174,7 +174,10 @@ void restoreScene(const SavedGame& g) {
     }
   }
   if (!g.overlay.empty()) showOverlay(g.overlay, 0);
-  // The sprite layer: S50..S149 are the layer's own and keep what the save held.
+  // The sprite layer: S50..S149 are the layer's own and keep what the save held. While it is
+  // rebuilt a sprite's "@" attaches its manpu but an empty name detaches none: the manpu layer
+  // comes back from its own rows below.
+  gRestoringSave = true;
   int32_t kept[100];
   std::memcpy(kept, gVars.S + 50, sizeof kept);
   int count = sysVar(807);
@@ -193,6 +196,7 @@ void restoreScene(const SavedGame& g) {
     showSprites(0);
   }
   std::memcpy(gVars.S + 50, kept, sizeof kept);
+  gRestoringSave = false;
   // Objects keep their layer, place and opacity in S200.. .
   int32_t objects[256];
   std::memcpy(objects, gVars.S + kSysObjects, sizeof objects);
@@ -201,11 +205,7 @@ void restoreScene(const SavedGame& g) {
       setObject(k, g.objects[k], sysVar(kSysObjects + kSysObjectStride * k + 1),
                 sysVar(kSysObjects + kSysObjectStride * k + 2));
   std::memcpy(gVars.S + kSysObjects, objects, sizeof objects);
-  for (int k = 0; k < 5; ++k) {
-    if (g.manpu[k].empty()) continue;
-    if (!g.manpuBase[k].empty() && g.manpuBase[k] != g.manpu[k]) startManpu(g.manpuBase[k], k, true);
-    startManpu(g.manpu[k], k, true);
-  }
+  restoreManpus(g.manpu, g.manpuBase);
   if (!g.windowPicture.empty()) setWindowPicture(g.windowPicture);
   if (sysVar(803) >= 0) setWindowMode(sysVar(803));
   setSysVar(803, -1);

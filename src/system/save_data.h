@@ -94,10 +94,9 @@ struct PendingLoad {
   ScriptPosition position;
 };
 extern PendingLoad gPendingLoad;
-// Hooks for layers not built yet: the
-// names of the background animation and of the manpu slots (rows 19, 21, 22 of the header).
+// The names of the background animation and of the manpu slots (rows 19, 21, 22 of the header).
 std::string savedBackgroundAnimationName();
-std::string savedManpuName(int slot, bool withoutCont);
+std::string savedManpuName(int slot, bool framesOf);
 // Value of the 32-bit number at an offset of the L record of a read save (0 outside it).
 int32_t savedRecordValue(const SavedGame& g, int offset);
 

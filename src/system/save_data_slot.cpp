@@ -10,6 +10,7 @@
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "graphics/layers.h"
+#include "graphics/objects.h"
 #include "graphics/sprites.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
@@ -82,10 +83,16 @@ bool namesSafe(const SavedGame& g) {
 
 }  // namespace
 
-// The background animation and manpu layers keep no names yet; their rows are written empty
-// and a load starts what a file names.
+// The background animation keeps no name yet; its row is written empty and a load starts what a
+// file names.
 std::string savedBackgroundAnimationName() { return std::string(); }
-std::string savedManpuName(int, bool) { return std::string(); }
+
+// Row 21 holds the manpu each slot started last, row 22 the one whose frames it holds.
+std::string savedManpuName(int slot, bool framesOf) {
+  std::string lastStarted, frames;
+  manpuSaveNames(slot, &lastStarted, &frames);
+  return framesOf ? frames : lastStarted;
+}
 
 // A size below 1 or above 4096 writes no thumbnail: the file would be empty or gigabytes.
 int slotThumbWidth() { return gConfig.values[127] > 0 && gConfig.values[127] <= 4096 ? gConfig.values[127] : 0; }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/setting_vars.h"
+#include "graphics/objects.h"
 #include "platform/automation.h"
 #include "system/save_slots_fixture.h"
 
@@ -424,4 +425,26 @@ TEST_F(SaveSlots, AnObjectScriptRefusesSlotsButNotTheSystemFile) {
   EXPECT_EQ(saveGame(1), 1);
   setSysVar(kSysPlayMode, 1);
   EXPECT_EQ(saveGame(201), 1);  // slots past 200 do not exist
+}
+
+// A slot save keeps the manpu each slot runs (rows 21 and 22: the one started last and the one
+// whose frames it shows), and a load starts them again.
+TEST_F(SaveSlots, TheManpuOfASaveComeBackWithTheLoad) {
+  setManpuDefinitions({":FRAMES", "X200,Y150,P1,~", ":ONFRAMES", "TYPE:CONT", "X520,Y150,P2,~", ":PLAIN", "X10,P1,~"});
+  startManpu("PLAIN", 0, false);
+  startManpu("FRAMES", 2, false);
+  startManpu("ONFRAMES", 2, false);
+  ASSERT_EQ(saveGame(4), 0);
+  const std::vector<std::string> rows = headerStrings(slotBytes(4));
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "ONFRAMES"), rows.end());
+  clearObjects();
+  ASSERT_EQ(gManpus[0].state, 0);
+  ASSERT_EQ(loadGame(4), 0);
+  EXPECT_EQ(gManpus[0].lastStarted, "PLAIN");
+  EXPECT_NE(gManpus[0].state, 0);
+  EXPECT_EQ(gManpus[2].lastStarted, "ONFRAMES");
+  EXPECT_EQ(gManpus[2].name, "FRAMES") << "the CONT manpu runs on the frames of the one before it";
+  EXPECT_EQ(gManpus[1].state, 0);
+  clearObjects();
+  setManpuDefinitions({});
 }
