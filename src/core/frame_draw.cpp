@@ -7,6 +7,8 @@
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "game/battle.h"
+#include "game/staff_roll.h"
 #include "graphics/composition.h"
 #include "graphics/layers.h"
 #include "graphics/objects.h"
@@ -116,6 +118,7 @@ void advanceFrame() {
   gParts = framePartsNow();
   if (gParts.window) advanceWindow();
   if (gParts.clickIcon) advanceClickIcon();
+  if (gEngine.gameMode == 4) advanceBattle();
 }
 
 int drawFrame() {
@@ -129,6 +132,8 @@ int drawFrame() {
   if (scene) drawScene();
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
+  else if (mode == 4) drawBattle();
+  else if (mode == 7) drawRoll();
   if (gEngine.systemScreen == 5) saveScreenDraw();
   // Modes 4, 5 and 7 to 10 draw their own screens.
   // A transition a tag in the page starts takes this frame as its old screen: the one that
@@ -145,6 +150,7 @@ void settleFrame(int drawResult) {
   applyPageEffects();
   if (gParts.choices) settleChoices();
   if (gParts.clickMap) settleClickMap();
+  if (gEngine.gameMode == 4) settleBattle();
   gParts = FrameParts();
   settleTransition(drawResult);
   gEngine.framesBehind = 0;

@@ -5,6 +5,7 @@
 #include "base/variables.h"
 #include "core/frame_draw.h"
 #include "core/input.h"
+#include "core/window_menu.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer_screen.h"
 #include "game/battle.h"
@@ -134,6 +135,8 @@ void runFrame() {
     }
   }
   composeFrame();
+  // The game screens leave their window-menu refresh for core to make.
+  applyGameMenuRequest();
   // After the frame: its step moved the page's reveal on.
   platSetWaitingForPlayer(waitingForPlayer());
 }
@@ -176,7 +179,7 @@ void resetToScriptMode() {
     case 3: endChoice(); break;
     case 4: endBattle(); break;
     case 5: closeViewer(); break;
-    case 7: endRoll(); break;
+    case 7: abortRoll(); break;
     case 9: closeSelectionTree(); break;
     default: break;
   }

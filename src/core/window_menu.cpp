@@ -3,6 +3,7 @@
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "game/menu_request.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "system/config_screen.h"
@@ -76,4 +77,13 @@ void refreshWindowMenu(int kind) {
   enable(MenuText::BackToTitle, titleMode() != 1 && (s == 5 || others));
   setQuickSaveLock(!save);
   clearHoveredWindowButton();
+}
+
+void applyGameMenuRequest() {
+  int kind = takeWindowMenuRefresh();
+  if (kind < 0) return;
+  refreshWindowMenu(kind);
+  if (kind != 4 || windowMenuDisabled()) return;
+  if (menuItem(MenuText::BackToTitle) < 0) platMenuAddItem(-1, menuText(MenuText::BackToTitle));
+  enable(MenuText::BackToTitle, true);
 }

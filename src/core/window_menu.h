@@ -13,3 +13,6 @@ int menuItem(MenuText which);
 void buildWindowMenu(bool withItems);
 // Enables and disables every item for the current state; kind 0 ordinary, 1 to 3 narrower.
 void refreshWindowMenu(int kind);
+// Carries out the refresh a game screen asked for (game/menu_request.h); kind 4 also adds and
+// enables "タイトルへ戻る" unless the menu is disabled.
+void applyGameMenuRequest();

@@ -7,3 +7,6 @@ void endBattle() {}
 void startBattle(const std::string&) {}
 void specialHook(int) {}
 void dictionaryHook(int) {}
+void advanceBattle() {}
+void drawBattle() {}
+void settleBattle() {}

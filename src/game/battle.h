@@ -18,3 +18,7 @@ void startBattle(const std::string& name);
 void specialHook(int n);
 // The game-unique dictionary hook (DICT); this game's does nothing.
 void dictionaryHook(int n);
+// The battle's frame: advanceBattle before drawing, drawBattle draws, settleBattle after.
+void advanceBattle();
+void drawBattle();
+void settleBattle();
