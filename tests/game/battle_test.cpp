@@ -3,6 +3,7 @@
 
 #include "base/options.h"
 #include "base/script_errors.h"
+#include "core/frame_draw.h"
 #include "core/frame_driver.h"
 #include "game/game_fixture.h"
 #include "support/golden.h"
@@ -378,6 +379,116 @@ TEST_F(Battle, WonAndLostBattlesReturnToScriptMode) {
     EXPECT_EQ(sysVar(kSysSaveControl), 0);
     EXPECT_FALSE(gBattle.active);
   }
+}
+
+}  // namespace
+
+namespace {
+
+bool samePixel(Bgra a, Bgra b) { return a.b == b.b && a.g == b.g && a.r == b.r; }
+
+struct BattleFrames : Battle {
+  // The battle screen as the composer draws it, the rules not moved on.
+  int frame() {
+    drawFrame();
+    return platBackBuffer();
+  }
+};
+
+TEST_F(BattleFrames, GaugesBarsAndButtonsFollowTheirFormulas) {
+  start();
+  int bb = frame();
+  EXPECT_EQ(compareGolden("battle_start", bb), "");
+  // At the start: no charge, full bars, the countdown full.
+  EXPECT_TRUE(samePixel(pixelAt(bb, 38 + 356, 30), hpLeft(356, 6)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 405, 620), background(405, 620)));
+
+  gBattle.charge = 60;
+  gBattle.chargeLevel = 3;
+  gBattle.playerHp = 70;
+  gBattle.enemyHp = 90;  // at most ATK_POW[5]: the bar blinks
+  gBattle.countdown = 495;
+  gBattle.comboShown = 1;
+  gBattle.multiplier = 15;
+  gBattle.hovered = 2;
+  gEngine.frameCounter = 8;
+  bb = frame();
+  EXPECT_EQ(compareGolden("battle_charged_combo", bb), "");
+  int g = 60 * 411 / 100;
+  for (int j : {0, 1, g / 2, g - 1}) {
+    SCOPED_TRACE(j);
+    EXPECT_TRUE(samePixel(pixelAt(bb, 405, 626 - g + j), gaugePixel(5, 411 - g + j)));
+  }
+  EXPECT_TRUE(samePixel(pixelAt(bb, 405, 626 - g - 1), background(405, 626 - g - 1)));
+  int wl = 70 * 357 / 100, wr = 90 * 357 / 150;
+  EXPECT_TRUE(samePixel(pixelAt(bb, 38 + wl - 1, 30), hpLeft(wl - 1, 6)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 38 + wl, 30), background(38 + wl, 30)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 629 + wr - 1, 30), hpRight(wr - 1, 6)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 629 + wr, 30), background(629 + wr, 30)));
+  int c = 495 * 411 / 990;
+  EXPECT_TRUE(samePixel(pixelAt(bb, 600, 626 - c), solid(0x00, 0x40, 0xFF)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 600, 626 - c - 1), background(600, 626 - c - 1)));
+  // Buttons: 1 and 3 available, 2 under the pointer, 4 and 5 not, the guard in state 0.
+  EXPECT_TRUE(samePixel(pixelAt(bb, 470, 600), solid(140, 70, 0)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 470, 500), solid(200, 100, 0)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 470, 400), solid(140, 70, 0)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 470, 300), solid(60, 30, 0)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 400, 100), solid(0, 30, 60)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 400, 700), solid(30, 60, 0)));
+  // The combo 1.5 at (120, 660): the sign, tens 1, the point, tenths 5.
+  EXPECT_TRUE(samePixel(pixelAt(bb, 150 + 5, 660 + 44), digitPixel(30 + 5, 44)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 190 + 5, 660 + 21), digitPixel(150 + 5, 21)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 190 + 5, 660 + 20), digitPixel(150 + 5, 20)));
+  EXPECT_TRUE(samePixel(pixelAt(bb, 180 + 5, 660 + 40), digitPixel(305, 40)));
+  // The opponent's bar is hidden in the other half of its blink.
+  gEngine.frameCounter = 0;
+  bb = frame();
+  EXPECT_TRUE(samePixel(pixelAt(bb, 629 + 5, 30), background(629 + 5, 30)));
+}
+
+TEST_F(BattleFrames, CountdownBlinksWhenTheAttackStarts) {
+  start();
+  gBattle.phase = 1;
+  gBattle.subPhase = 0;
+  gBattle.countdown = 0;
+  gEngine.frameCounter = 2;
+  int bb = frame();
+  EXPECT_EQ(compareGolden("battle_countdown_blink", bb), "");
+  EXPECT_TRUE(samePixel(pixelAt(bb, 600, 626 - 411), solid(0x00, 0x40, 0xFF)));
+  gEngine.frameCounter = 1;
+  bb = frame();
+  EXPECT_TRUE(samePixel(pixelAt(bb, 600, 625), background(600, 625)));
+}
+
+TEST_F(BattleFrames, FlashFadesOverTheOpponent) {
+  start();
+  std::vector<Bgra> before;
+  const int points[][2] = {{640, 120}, {800, 300}, {900, 410}};
+  int bb = frame();
+  for (auto& p : points) before.push_back(pixelAt(bb, p[0], p[1]));
+  gBattle.flashR = 3;
+  bb = frame();
+  EXPECT_EQ(compareGolden("battle_flash", bb), "");
+  for (int k = 0; k < 3; ++k) {
+    Bgra got = pixelAt(bb, points[k][0], points[k][1]);
+    EXPECT_EQ(got.b, platBlendChannel(255, before[k].b, 96));
+    EXPECT_EQ(got.r, platBlendChannel(255, before[k].r, 96));
+  }
+  settleBattle();
+  EXPECT_EQ(gBattle.flashR, 2);
+}
+
+TEST_F(BattleFrames, RunningObjectScriptIsDrawnAndHoldsTheRules) {
+  start();
+  gBattle.chargeLevel = 1;
+  press(1);
+  ASSERT_NE(gEngine.objectScriptState, 0);
+  stepManpus();
+  advanceBattle();
+  EXPECT_EQ(gBattle.pending, 1);  // held: the attack waits for the object script
+  int bb = frame();
+  EXPECT_EQ(compareGolden("battle_object_script", bb), "");
+  EXPECT_TRUE(samePixel(pixelAt(bb, 300, 300), solid(0, 230, 255)));
 }
 
 }  // namespace
