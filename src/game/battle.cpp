@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "base/engine_state.h"
+#include "base/field_rules.h"
+#include "base/set_definitions.h"
+#include "base/text_case.h"
 #include "base/script_errors.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
@@ -68,11 +71,34 @@ int plateTexture(const std::string& text) {
   return t;
 }
 
-// Draws a side's picture on the work canvas at its placement.
+void drawPicture(int canvas, const std::string& name, int x, int y) {
+  int picture = name.empty() ? -1 : loadPicture(name);
+  if (picture >= 0) blendColourKeepAlpha(canvas, picture, x, y);
+}
+
+// Draws a side's picture on the work canvas at its placement. A "#" sprite set draws its body at
+// its offset (one number moves it down) and each part at its own offset from the body.
 void drawSide(int canvas, const std::string& name, int x, int y) {
   if (name.empty()) return;
-  int picture = loadPicture(name);
-  if (picture >= 0) blendColourKeepAlpha(canvas, picture, x, y);
+  if (name[0] != '#') {
+    drawPicture(canvas, name, x, y);
+    return;
+  }
+  const std::vector<std::string>& list = gSets.spriteSets;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!sameTextIgnoringCase(list[i], name)) continue;
+    int bx = x, by = y;
+    for (size_t j = i + 1, k = 0; j < list.size() && k < 7; ++j, ++k) {
+      const std::string& line = list[j];
+      if (!line.empty() && line[0] == '#') break;
+      int dx = fieldNumber(line, 1), dy = fieldNumber(line, 2);
+      if (k == 0 && fieldCount(line) == 2) dy = dx, dx = 0;
+      if (k == 0) bx += dx, by += dy;
+      drawPicture(canvas, trimBlanks(fieldText(line, 0)), k == 0 ? bx : bx + dx, k == 0 ? by : by + dy);
+    }
+    return;
+  }
+  reportScriptError("GRA:" + name + platUtf8ToCp932(" がない"));
 }
 
 // One side copied through its mask into the characters picture (without a mask, as it is).

@@ -3,6 +3,7 @@
 
 #include "base/options.h"
 #include "base/script_errors.h"
+#include "base/set_definitions.h"
 #include "core/frame_draw.h"
 #include "core/frame_driver.h"
 #include "game/game_fixture.h"
@@ -489,6 +490,25 @@ TEST_F(BattleFrames, RunningObjectScriptIsDrawnAndHoldsTheRules) {
   int bb = frame();
   EXPECT_EQ(compareGolden("battle_object_script", bb), "");
   EXPECT_TRUE(samePixel(pixelAt(bb, 300, 300), solid(0, 230, 255)));
+}
+
+}  // namespace
+
+namespace {
+
+// Two ">> 8" blends (the canvas, then the mask) take a few levels off.
+bool near(Bgra a, Bgra b) { return std::abs(a.b - b.b) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.r - b.r) <= 4; }
+
+TEST_F(BattleFrames, SpriteSetCharacterIsComposedFromItsComponentsThroughTheMask) {
+  gSets.spriteSets = {"#KSET", "KAR,0,10", "STAR,20,30", "#END"};
+  start({}, {"CHR_L,#KSET,0"});
+  int bb = frame();
+  // Body at (60, 80) + (0, 10); the part 20, 30 further; the player's mask keeps the left half.
+  EXPECT_TRUE(near(pixelAt(bb, 60 + 5, 90 + 5), solid(40, 160 + 5 / 10, 40)));
+  Bgra part = pixelAt(bb, 60 + 20 + 10, 90 + 30 + 10);
+  EXPECT_TRUE(near(part, solid(0, 230, 255))) << part.b << " " << part.g << " " << part.r;
+  EXPECT_TRUE(near(pixelAt(bb, 60 + 5, 85), background(65, 85)));  // above the body's offset
+  resetSetDefinitions();
 }
 
 }  // namespace
