@@ -32,6 +32,7 @@ void recoverLostTextures() {
   if (screenMode() != 0) setScreenMode(0);
   else rebuildScene(true);
   remakeTextTextures();
+  if (gEngine.gameMode == 4) rebuildBattleTextures();
 }
 
 // The scene layers are drawn (not a panic screen, a click map's own picture or a mode that
