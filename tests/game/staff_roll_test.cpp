@@ -2,6 +2,8 @@
 #include "game/staff_roll.h"
 
 #include "core/frame_driver.h"
+#include "core/window_menu.h"
+#include "game/menu_request.h"
 #include "game/game_fixture.h"
 #include "support/golden.h"
 
@@ -207,6 +209,41 @@ TEST_F(StaffRoll, FramesMidScrollCrossfadeTheBackgrounds) {
     GameFixture::TearDown();
     opened = false;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StaffRoll, WindowMenuOffersBackToTitleDuringTheRoll) {
+  openAt(800, 600);
+  platMenuReset();
+  const std::string text = platUtf8ToCp932("タイトルへ戻る");
+  startRoll(400, 50, 30);
+  applyGameMenuRequest();
+  int item = platMenuFindItem(text);
+  ASSERT_GE(item, 0);
+  EXPECT_TRUE(platMenuItemEnabled(item));
+  abortRoll();
+  applyGameMenuRequest();  // kind 3: the narrow menu of script play
+  EXPECT_FALSE(platMenuItemEnabled(platMenuFindItem(text)));
+  EXPECT_EQ(takeWindowMenuRefresh(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StaffRoll, ResetToScriptModeLeavesTheRollAtOnce) {
+  openAt(800, 600);
+  startRoll(400, 50, 30);
+  setRollBackground("RA");
+  addRollLine("A");
+  resetToScriptMode();
+  EXPECT_EQ(gEngine.gameMode, 1);
+  EXPECT_FALSE(gRoll.ending);
+  EXPECT_EQ(gRoll.slots[1].texture, -1);
+  EXPECT_EQ(gRoll.bgTexture[0] + gRoll.bgTexture[1], -2);
 }
 
 }  // namespace
