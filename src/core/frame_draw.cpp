@@ -8,6 +8,8 @@
 #include "base/system_vars.h"
 #include "base/variables.h"
 #include "extras/viewer_screen.h"
+#include "game/battle.h"
+#include "game/staff_roll.h"
 #include "graphics/composition.h"
 #include "graphics/layers.h"
 #include "graphics/objects.h"
@@ -35,6 +37,7 @@ void recoverLostTextures() {
   if (screenMode() != 0) setScreenMode(0);
   else rebuildScene(true);
   remakeTextTextures();
+  if (gEngine.gameMode == 4) rebuildBattleTextures();
 }
 
 // The scene layers are drawn (not a panic screen, a click map's own picture or a mode that
@@ -121,6 +124,7 @@ void advanceFrame() {
   gParts = framePartsNow();
   if (gParts.window) advanceWindow();
   if (gParts.clickIcon) advanceClickIcon();
+  if (gEngine.gameMode == 4) advanceBattle();
   // The menus and the panel sit on top of every screen.
   menuStep();
   panelStep();
@@ -138,6 +142,8 @@ int drawFrame() {
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
   else if (mode == 5) drawViewer();
+  else if (mode == 4) drawBattle();
+  else if (mode == 7) drawRoll();
   if (gEngine.systemScreen == 2) listDraw();
   if (gEngine.systemScreen == 5) saveScreenDraw();
   if (gEngine.systemScreen == 4) configDraw();
@@ -159,6 +165,7 @@ void settleFrame(int drawResult) {
   applyPageEffects();
   if (gParts.choices) settleChoices();
   if (gParts.clickMap) settleClickMap();
+  if (gEngine.gameMode == 4) settleBattle();
   gParts = FrameParts();
   settleTransition(drawResult);
   gEngine.framesBehind = 0;

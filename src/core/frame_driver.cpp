@@ -137,6 +137,8 @@ void runFrame() {
   }
   settleScreenRequests();
   composeFrame();
+  // The game screens leave their window-menu refresh for core to make.
+  applyGameMenuRequest();
   // After the frame: its step moved the page's reveal on.
   platSetWaitingForPlayer(waitingForPlayer());
 }
@@ -182,7 +184,7 @@ void resetToScriptMode() {
     case 3: endChoice(); break;
     case 4: endBattle(); break;
     case 5: leaveViewer(); break;
-    case 7: endRoll(); break;
+    case 7: abortRoll(); break;
     case 9: closeSelectionTree(); break;
     default: break;
   }

@@ -4,6 +4,7 @@
 #include "base/system_vars.h"
 #include "base/variables.h"
 #include "core/main_loop.h"
+#include "game/menu_request.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "system/config_screen.h"
@@ -86,4 +87,13 @@ void settleScreenRequests() {
   }
   int kind = takeConfigMenuRequest();
   if (kind >= 0) refreshWindowMenu(kind);
+}
+
+void applyGameMenuRequest() {
+  int kind = takeWindowMenuRefresh();
+  if (kind < 0) return;
+  refreshWindowMenu(kind);
+  if (kind != 4 || windowMenuDisabled()) return;
+  if (menuItem(MenuText::BackToTitle) < 0) platMenuAddItem(-1, menuText(MenuText::BackToTitle));
+  enable(MenuText::BackToTitle, true);
 }

@@ -16,3 +16,6 @@ void refreshWindowMenu(int kind);
 // What the screen mode and the configuration screen owe the window menu and the timing after a
 // switch, an opening or a closing: the menu built or refreshed, the refresh rate measured again.
 void settleScreenRequests();
+// Carries out the refresh a game screen asked for (game/menu_request.h); kind 4 also adds and
+// enables "タイトルへ戻る" unless the menu is disabled.
+void applyGameMenuRequest();

@@ -1,22 +1,50 @@
-// The staff roll.
-// Not built yet: these operations do nothing until their subsystem lands.
+// The staff roll (game mode 7): the script's message lines scroll up the screen over one or two
+// crossfading backgrounds, and the script runs one command whenever enough has scrolled.
 #pragma once
 
 #include <string>
+#include <vector>
 
-// The staff roll runs the script beneath it.
+struct RollLine {
+  int texture = -1;  // -1: an empty slot (or a blank line)
+  int x = 0, y = 0, opacity = 0;
+  bool used = false;
+};
+
+struct RollState {
+  int centreX = 0, lineHeight = 0, threshold = 0;
+  std::vector<RollLine> slots;
+  int ring = 0;  // the slot the last line went to
+  int accumulator = 0;
+  bool fast = false, paused = false, ending = false;
+  int fadeCounter = 0;
+  int bgTexture[2] = {-1, -1};
+  int bgOpacity[2] = {0, 0};
+  int newer = 0;
+  bool runsScript = false;
+};
+
+extern RollState gRoll;
+
+// The frame driver runs one script step in game mode 7 while this is set.
 bool rollRunsScript();
-// Per-frame work of the staff roll.
+// Per-frame work of the staff roll (frame driver, game mode 7).
 void rollFrame();
-// Press on the staff roll.
+// Draws the roll (composer, game mode 7); changes nothing.
+void drawRoll();
+// Press on the staff roll: speeds it up when flag E999 is set.
 bool rollClicked(int bits);
-// Ends the staff roll; it sets the game mode itself.
+// Ends the roll with its fade; script mode returns when the fade is over.
 void endRoll();
-// Starts the staff roll (ROLLMODE).
+// Ends the roll at once (resetToScriptMode).
+void abortRoll();
+// Starts the staff roll (ROLLMODE); a line height of 0 or less is refused with a report.
 void startRoll(int centreX, int speed, int lineHeight);
-// A message line of the roll.
+// A message line of the roll; the empty text leaves a blank line.
 void addRollLine(const std::string& text);
-// The roll's picture (BG in game mode 7).
+// The roll's newer background (BG in game mode 7).
 void setRollBackground(const std::string& name);
-// The roll waits for a time (SLEEP in game mode 7).
+// The lines stop where they are (SLEEP in game mode 7); the backgrounds go on fading.
 void pauseRoll(int ms);
+// Drops every texture of the roll and its state (tests, engine reset).
+void resetRoll();

@@ -27,6 +27,8 @@
 #include "text/scene_rebuild.h"
 #include "script/saved_position.h"
 #include "script/interpreter.h"
+#include "script/script_loading.h"
+#include "base/script_slots.h"
 #include "text/text_window.h"
 
 namespace {
@@ -107,7 +109,9 @@ StepEnd cmdMap(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt)
     refreshWindowMenu(0);
     gEngine.systemScreen = 0;
   }
-  startBattle(name);
+  // No battle definitions: the command does nothing.
+  if (loadScript("mapctrl", 1) != 0) return kYield;
+  startBattle(name, gSlots[1].strings);
   return kYield;
 }
 
