@@ -7,6 +7,8 @@
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "core/window_menu.h"
+#include "graphics/animations.h"
 #include "graphics/composition.h"
 #include "graphics/layers.h"
 #include "graphics/objects.h"
@@ -110,7 +112,13 @@ FrameParts framePartsNow() {
 
 }  // namespace
 
+// A full-screen movie ended this frame: cleaned up once the frame is drawn.
+static bool gMovieEnded = false;
+
 void advanceFrame() {
+  AnimationEvent event = animationStep();
+  if (event == AnimationEvent::SequenceEnded) refreshWindowMenu(0);
+  if (event == AnimationEvent::MovieEnded) gMovieEnded = true;
   if (sceneDrawn()) shakeStep();
   transitionStep();
   gParts = framePartsNow();
@@ -126,6 +134,12 @@ int drawFrame() {
   if (probeTextureLost()) recoverLostTextures();
   platSetBlendAlpha(255);
   platSetDrawBrightness(255, 255, 255);
+  // A full-screen sequence or movie stands in for the scene; the bars are still drawn.
+  if (drawFullScreenMedia()) {
+    platSetBlendAlpha(255);
+    drawBars();
+    return 0;
+  }
   if (scene) drawScene();
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
@@ -147,6 +161,10 @@ void settleFrame(int drawResult) {
   if (gParts.clickMap) settleClickMap();
   gParts = FrameParts();
   settleTransition(drawResult);
+  if (gMovieEnded) {
+    gMovieEnded = false;
+    cleanUpEndedMovie();
+  }
   gEngine.framesBehind = 0;
 }
 
@@ -170,6 +188,7 @@ int stillStepsAhead() {
       if (gChoice.options[i].fade) return 0;
   }
   if (messageTyping() || windowFading() || gTransition.type != 0 || gShake.kind != 0) return 0;
+  if (gBackground.mode == 4 || gBackground.mode == 5) return 0;  // a movie or sequence plays behind
   if (gScript.syncFired < gScript.syncCount || voicePlaying()) return 0;
   if (gSound.rampLevel >= 0 || gSound.musicFadeLeft > 0) return 0;
   for (int step : gSound.loopStep)

@@ -317,6 +317,8 @@ void drawBackgroundLayer(int dx, int dy, int bx, int by) {
     int x2 = (int)(w / 2 + (b.pictureWidth - cx) * z / 1000);
     int y2 = (int)(h / 2 + (b.pictureHeight - cy) * z / 1000);
     platDrawStretched(ox + dx + x1, oy + dy + y1, ox + dx + x2, oy + dy + y2, b.zoomTexture, false);
+  } else if (b.mode == 4 || b.mode == 5) {
+    drawBackgroundAnimation();
   }
   if (sysVar(kSysOverlayLevel) == 1) drawOverlay(dx, dy);
 }
