@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "archive/archive_format.h"
+#include "archive/archives.h"
 #include "base/engine_state.h"
 #include "base/options.h"
 #include "graphics/animations.h"
@@ -239,5 +241,38 @@ TEST_F(Animations, BackgroundMovieHoldsUntilOnlyWithoutItsLoopFlag) {
     EXPECT_LE(distance(pixel(30, 30), want), 6);
     stopBackgroundAnimation();
     EXPECT_EQ(gBackground.mode, 0);
+  }
+}
+
+// "zl_anim.zlt" as a ZIP serves the "zl_anim" folder; any other file is the engine's movie
+// archive, whose entry is copied out once.
+TEST_F(Animations, MovieArchiveAsZipOrAsTheEnginesOwn) {
+  OgvSpec spec;
+  spec.frames = {0x3050D0, 0x3050D0};
+  std::string movie = encodeOgv(spec);
+  writeStartArchive(dir.path);
+  for (bool zip : {true, false}) {
+    SCOPED_TRACE(zip ? "zip" : "engine archive");
+    std::string bytes, error;
+    if (zip) {
+      ASSERT_EQ(platZipWrite(dir.file("zl_anim.zlt"), {{"OP.ogv", movie}}, error), 0) << error;
+    } else {
+      ArchiveInput in;
+      in.name = "OP";
+      in.data = movie;
+      ASSERT_EQ(writeArchive(ARCHIVE_MOVIE, {in}, bytes, error), 0) << error;
+      writeFile(dir.file("zl_anim.zlt"), bytes);
+    }
+    ASSERT_EQ(openArchives(), 0);
+    EXPECT_EQ(gArchives.movies.opened, !zip) << "the reader skips the ZIP";
+    std::string path = findMovieFile("OP");
+    EXPECT_EQ(path.rfind("zl_anim\\", 0) == 0, zip) << path;
+    ASSERT_EQ(startFullScreenMovie("OP", 10000), 0);
+    animationStep();
+    platClearBackBuffer();
+    ASSERT_TRUE(drawFullScreenMedia());
+    EXPECT_LE(distance(pixel(40, 30), 0x3050D0), 6);
+    stopFullScreenMovie();
+    closeArchives();
   }
 }
