@@ -105,6 +105,20 @@ std::string encodeOgv(const OgvSpec& spec) {
     std::memset(yp.data(), y, yp.size());
     std::memset(up.data(), cb, up.size());
     std::memset(vp.data(), cr, vp.size());
+    if (spec.pattern) {
+      uint32_t noise = 12345u + (uint32_t)i;
+      for (int yy = 0; yy < fh; ++yy)
+        for (int xx = 0; xx < fw; ++xx) {
+          noise = noise * 1103515245u + 12345u;
+          yp[(size_t)yy * fw + xx] = (uint8_t)(16 + ((xx + 2 * yy + 4 * (int)i) & 127) + (noise >> 30));
+        }
+      int cw = fw >> cxs, ch = fh >> cys;
+      for (int yy = 0; yy < ch; ++yy)
+        for (int xx = 0; xx < cw; ++xx) {
+          up[(size_t)yy * cw + xx] = (uint8_t)(64 + ((xx + (int)i) & 127));
+          vp[(size_t)yy * cw + xx] = (uint8_t)(64 + ((yy + (int)i) & 127));
+        }
+    }
     th_ycbcr_buffer buf;
     buf[0] = {fw, fh, fw, yp.data()};
     buf[1] = {fw >> cxs, fh >> cys, fw >> cxs, up.data()};

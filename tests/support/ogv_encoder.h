@@ -12,6 +12,7 @@ struct OgvSpec {
   int pixelFormat = 0;                  // 0 4:2:0, 2 4:2:2, 3 4:4:4 (the Theora numbers)
   int colourSpace = 1;                  // 1 Rec. 470 M, 2 Rec. 470 BG
   std::vector<uint32_t> frames;         // one 0xRRGGBB colour per frame
+  bool pattern = false;                 // a moving pattern with noise instead (for timing)
   double toneHz = 0;                    // 0: no sound stream
   double toneSeconds = 0;               // length of the tone
   int toneAmplitude = 8000;             // peak of the 16-bit tone
