@@ -211,3 +211,31 @@ TEST_F(Movies, BadFilesFailTheirLoadWithAReason) {
   EXPECT_EQ(platMovieTexture(-1), -1);
   platMovieFree(-1);
 }
+
+// A frame that draws the movie counts as changed when the movie shows a new picture, and as the
+// same when it stands still.
+TEST_F(Movies, ANewPictureMakesTheFrameChange) {
+  OgvSpec spec;
+  spec.frames = colourFrames(10);
+  writeFile(dir.file("m.ogv"), encodeOgv(spec));
+  int m = platMovieLoad("m.ogv");
+  ASSERT_GE(m, 0);
+  auto frame = [&] {
+    platBeginFrameSummary();
+    platClearBackBuffer();
+    platDrawTexture(0, 0, platMovieTexture(m), false);
+    int changed = platEndFrameSummary();
+    platPresent();
+    return changed;
+  };
+  frame();
+  EXPECT_EQ(frame(), 0) << "not playing: the same picture";
+  platMoviePlay(m);
+  int changes = 0;
+  for (int i = 0; i < 30; ++i) changes += frame();  // 0 to 464 ms: frames 1 to 4 come
+  EXPECT_EQ(changes, 4);
+  platMovieStop(m);
+  frame();
+  EXPECT_EQ(frame(), 0);
+  platMovieFree(m);
+}
