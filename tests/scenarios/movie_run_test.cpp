@@ -122,3 +122,28 @@ TEST_F(MovieRun, AClickSkipsItUnlessS28IsOne) {
     else EXPECT_LT(rms(wav, 480, 560), 50.0);
   }
 }
+
+// UNTIL waits for a background movie played once (its one second), not for a looping one.
+TEST_F(MovieRun, UntilWaitsForABackgroundMovieWithoutItsLoopFlag) {
+  for (bool once : {true, false}) {
+    SCOPED_TRACE(once ? "!NAME: once" : "looping");
+    makeMinimalGame(game, std::string("@BG_ANIM ") + (once ? "!" : "") + "op.ogv,0\n@UNTIL BGZ\n!V1=1\n@SLEEP 3000\n@END\n");
+    for (int frames : {30, 90}) {
+      EngineOptions o = options(frames);
+      o.dumpState = dir.file("state.json");
+      o.shots = {{frames - 1, dir.file("bg.png")}};
+      ASSERT_EQ(runEngine(o), 0);
+      long v1 = bankValue(readFile(dir.file("state.json")), "V", 1);
+      // 30 frames are 480 ms, inside the movie; 90 are 1440 ms, after it.
+      EXPECT_EQ(v1, once && frames == 30 ? 0 : 1) << frames << " frames";
+      PlatformOptions p;
+      p.headless = true;
+      platConfigure(p);
+      platStart();
+      int shown = shownFrame(dir.file("bg.png"));
+      if (once && frames == 90) EXPECT_EQ(shown, 9) << "once: its last frame stays";
+      else EXPECT_GE(shown, 0) << "the movie is the background";
+      platShutdown();
+    }
+  }
+}
