@@ -7,6 +7,7 @@
 #include "base/config.h"
 #include "base/script_slots.h"
 #include "base/variables.h"
+#include "graphics/animations.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "graphics/layers.h"
@@ -84,7 +85,7 @@ bool namesSafe(const SavedGame& g) {
 
 // The background animation and manpu layers keep no names yet; their rows are written empty
 // and a load starts what a file names.
-std::string savedBackgroundAnimationName() { return std::string(); }
+std::string savedBackgroundAnimationName() { return backgroundAnimationName(); }
 std::string savedManpuName(int, bool) { return std::string(); }
 
 // A size below 1 or above 4096 writes no thumbnail: the file would be empty or gigabytes.

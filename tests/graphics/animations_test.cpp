@@ -15,6 +15,7 @@
 #include "graphics/layers.h"
 #include "platform/platform.h"
 #include "support/ogv_encoder.h"
+#include "system/save_data.h"
 #include "support/test_support.h"
 
 namespace {
@@ -129,8 +130,10 @@ TEST_F(Animations, SixtyFrameBackgroundStartsAgainAtTheMissingSixtyFirst) {
   }
   EXPECT_TRUE(restarted);
   EXPECT_FALSE(backgroundAnimationBusy()) << "numbered frames loop and never hold UNTIL";
+  EXPECT_EQ(savedBackgroundAnimationName(), "bg") << "a save keeps it";
   startBackgroundAnimation("", false);
   EXPECT_EQ(gBackground.mode, 0);
+  EXPECT_EQ(savedBackgroundAnimationName(), "");
 }
 
 TEST_F(Animations, FullScreenAtFifteenShowsFileNPlusOneAndEnds) {
