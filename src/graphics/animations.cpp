@@ -170,6 +170,8 @@ void stopBackgroundAnimation() {
 
 const std::string& backgroundAnimationName() { return gBackgroundName; }
 
+bool backgroundAnimationLoops() { return gBackgroundMovie.movie < 0 || gBackgroundMovie.loop; }
+
 std::string findMovieFile(const std::string& given) {
   std::vector<std::string> names;
   if (given.find('.') == std::string::npos) {

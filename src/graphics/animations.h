@@ -22,6 +22,8 @@ void startBackgroundAnimation(const std::string& name, bool loop);
 void stopBackgroundAnimation();
 // The background animation's name ("" none), kept in saves.
 const std::string& backgroundAnimationName();
+// Whether it starts again at its end (numbered frames always do).
+bool backgroundAnimationLoops();
 
 // The engine path, or the extracted temporary file, of a movie by name; "" when none is found.
 // A name without "." is tried with ".MPG", then with ".ogv".

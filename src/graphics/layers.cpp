@@ -440,6 +440,9 @@ void rebuildLayers(bool reshow) {
   if (gEngine.gameMode == 1 || gEngine.gameMode == 0) {
     gBackground.picture = -1;
     std::string bg = gBackground.name, ovr = gOverlay.name;
+    // The background animation is taken before showBackground ends it, and starts again after.
+    std::string animation = backgroundAnimationName();
+    bool loops = backgroundAnimationLoops();
     if (!bg.empty()) showBackground(bg, -1);
     // Free placement comes back from the characters' names, standard slots from theirs.
     if (gSpriteLayer.count == -1) {
@@ -457,6 +460,7 @@ void rebuildLayers(bool reshow) {
     } else {
       showSprites(-1);
     }
+    if (!animation.empty()) startBackgroundAnimation(animation, loops);
     if (!ovr.empty()) showOverlay(ovr, -1);
   }
 }

@@ -131,6 +131,11 @@ TEST_F(Animations, SixtyFrameBackgroundStartsAgainAtTheMissingSixtyFirst) {
   EXPECT_TRUE(restarted);
   EXPECT_FALSE(backgroundAnimationBusy()) << "numbered frames loop and never hold UNTIL";
   EXPECT_EQ(savedBackgroundAnimationName(), "bg") << "a save keeps it";
+  gEngine.gameMode = 1;
+  gBackground.name = "ROOM";  // shown again first, which ends the animation
+  rebuildLayers(true);
+  EXPECT_EQ(gBackground.mode, 5) << "a rebuilt scene plays it again";
+  EXPECT_EQ(backgroundAnimationName(), "bg");
   startBackgroundAnimation("", false);
   EXPECT_EQ(gBackground.mode, 0);
   EXPECT_EQ(savedBackgroundAnimationName(), "");
