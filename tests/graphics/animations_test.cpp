@@ -283,4 +283,23 @@ TEST_F(Animations, MovieArchiveAsZipOrAsTheEnginesOwn) {
     stopFullScreenMovie();
     closeArchives();
   }
+  // An addition's movie (entry kind 7) comes before all of them.
+  OgvSpec green = spec;
+  green.frames = {0x20B040, 0x20B040};
+  ArchiveInput in;
+  in.name = "OP";
+  in.entryKind = 7;
+  in.data = encodeOgv(green);
+  std::string bytes, error;
+  ASSERT_EQ(writeArchive(ARCHIVE_ADDITION, {in}, bytes, error), 0) << error;
+  writeFile(dir.file("zl_apnd3.zlt"), bytes);
+  writeFile(dir.file("op.ogv"), movie);
+  ASSERT_EQ(openArchives(), 0);
+  ASSERT_EQ(startFullScreenMovie("OP", 10000), 0);
+  animationStep();
+  platClearBackBuffer();
+  ASSERT_TRUE(drawFullScreenMedia());
+  EXPECT_LE(distance(pixel(40, 30), 0x20B040), 6) << "the addition's";
+  stopFullScreenMovie();
+  closeArchives();
 }
