@@ -281,6 +281,7 @@ TEST_F(Animations, MovieArchiveAsZipOrAsTheEnginesOwn) {
     ASSERT_TRUE(drawFullScreenMedia());
     EXPECT_LE(distance(pixel(40, 30), 0x3050D0), 6);
     stopFullScreenMovie();
+    if (!zip) EXPECT_FALSE(platDiskFileReadable(path)) << "the copied-out file is deleted with the movie";
     closeArchives();
   }
   // An addition's movie (entry kind 7) comes before all of them.
