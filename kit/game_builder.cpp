@@ -339,6 +339,16 @@ int fail(Builder& b, const std::string& rel, int line, const std::string& messag
   return 1;
 }
 
+// Whether a file begins with an Ogg page (read without loading the whole movie).
+bool startsWithOggPage(const std::string& path) {
+  char head[4] = {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  size_t n = std::fread(head, 1, 4, f);
+  std::fclose(f);
+  return n == 4 && std::memcmp(head, "OggS", 4) == 0;
+}
+
 void warn(Builder& b, const std::string& rel, int line, const std::string& message) {
   *b.messages += placeOf(b, rel, line) + "warning: " + message + "\n";
 }
@@ -734,6 +744,9 @@ int stageOutputs(Builder& b) {
     for (BuildEntry& e : o.entries) {
       if (e.encoding == STORE) {
         e.dataPath = sourcePath(b, e.source);
+        // The engine plays Ogg Theora movies only, whatever their name.
+        if (o.file == "zl_anim.zlt" && !startsWithOggPage(e.dataPath))
+          warn(b, b.sources[e.source].rel, 0, "not an Ogg Theora movie; the engine will not play it");
       } else {
         e.dataPath = b.cache + "/" + e.key + cacheExtension(e.encoding);
         int64_t size, mtime;

@@ -31,6 +31,11 @@ static void readOne(ArchiveFile& archive, const std::string& fileName, int kind)
   archive.table.kind = kind;
   std::string disk = platDiskPath(fileName);
   if (!canOpen(disk)) return;
+  // "zl_anim.zlt" as a ZIP is the platform's "zl_anim" folder, not the engine's movie archive.
+  if (kind == ARCHIVE_MOVIE) {
+    std::string head;
+    if (platReadFilePart(fileName, 0, 4, head) == 0 && head == std::string("PK\3\4", 4)) return;
+  }
   archive.opened = true;
   std::string error;
   if (readArchiveTableFile(disk, kind, archive.table, error) != 0) {

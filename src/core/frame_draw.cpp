@@ -10,6 +10,8 @@
 #include "extras/viewer_screen.h"
 #include "game/battle.h"
 #include "game/staff_roll.h"
+#include "core/window_menu.h"
+#include "graphics/animations.h"
 #include "graphics/composition.h"
 #include "graphics/layers.h"
 #include "graphics/objects.h"
@@ -118,7 +120,13 @@ FrameParts framePartsNow() {
 
 }  // namespace
 
+// A full-screen movie ended this frame: cleaned up once the frame is drawn.
+static bool gMovieEnded = false;
+
 void advanceFrame() {
+  AnimationEvent event = animationStep();
+  if (event == AnimationEvent::SequenceEnded) refreshWindowMenu(0);
+  if (event == AnimationEvent::MovieEnded) gMovieEnded = true;
   if (sceneDrawn()) shakeStep();
   transitionStep();
   gParts = framePartsNow();
@@ -138,6 +146,12 @@ int drawFrame() {
   if (probeTextureLost()) recoverLostTextures();
   platSetBlendAlpha(255);
   platSetDrawBrightness(255, 255, 255);
+  // A full-screen sequence or movie stands in for the scene; the bars are still drawn.
+  if (drawFullScreenMedia()) {
+    platSetBlendAlpha(255);
+    drawBars();
+    return 0;
+  }
   if (scene) drawScene();
   else if (gEngine.systemScreen == 7) drawPanicPicture();
   else if (mode == 3) drawClickMap();
@@ -168,6 +182,10 @@ void settleFrame(int drawResult) {
   if (gEngine.gameMode == 4) settleBattle();
   gParts = FrameParts();
   settleTransition(drawResult);
+  if (gMovieEnded) {
+    gMovieEnded = false;
+    cleanUpEndedMovie();
+  }
   gEngine.framesBehind = 0;
 }
 
@@ -191,6 +209,7 @@ int stillStepsAhead() {
       if (gChoice.options[i].fade) return 0;
   }
   if (messageTyping() || windowFading() || gTransition.type != 0 || gShake.kind != 0) return 0;
+  if (gBackground.mode == 4 || gBackground.mode == 5) return 0;  // a movie or sequence plays behind
   if (gScript.syncFired < gScript.syncCount || voicePlaying()) return 0;
   if (gSound.rampLevel >= 0 || gSound.musicFadeLeft > 0) return 0;
   for (int step : gSound.loopStep)

@@ -1,6 +1,7 @@
 #include "graphics/composition.h"
 
 #include "base/engine_state.h"
+#include "graphics/animations.h"
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 
@@ -28,12 +29,7 @@ void drawBars() {
 }
 
 bool fullScreenStillShown() { return false; }
-bool fullScreenMovieHeld() { return false; }
 void freeFullScreenStill() {}
-bool skippableMoviePlaying() { return false; }
-void stopFullScreenMovie() {}
-void releaseFullScreenMedia() {}
-int startFullScreenMovie(const std::string&, int) { return 1; }
 
 int captureScreenPicture() {
   int w = gEngine.screenWidth, h = gEngine.screenHeight;
@@ -46,6 +42,7 @@ int captureScreenPicture() {
 
 void resetComposition() {
   resetTransitions();
+  resetAnimations();
   gScreen = ScreenGeometry();
   platPictureFree(gCapture);
   gCapture = -1;

@@ -317,6 +317,8 @@ void drawBackgroundLayer(int dx, int dy, int bx, int by) {
     int x2 = (int)(w / 2 + (b.pictureWidth - cx) * z / 1000);
     int y2 = (int)(h / 2 + (b.pictureHeight - cy) * z / 1000);
     platDrawStretched(ox + dx + x1, oy + dy + y1, ox + dx + x2, oy + dy + y2, b.zoomTexture, false);
+  } else if (b.mode == 4 || b.mode == 5) {
+    drawBackgroundAnimation();
   }
   if (sysVar(kSysOverlayLevel) == 1) drawOverlay(dx, dy);
 }
@@ -438,6 +440,9 @@ void rebuildLayers(bool reshow) {
   if (gEngine.gameMode == 1 || gEngine.gameMode == 0) {
     gBackground.picture = -1;
     std::string bg = gBackground.name, ovr = gOverlay.name;
+    // The background animation is taken before showBackground ends it, and starts again after.
+    std::string animation = backgroundAnimationName();
+    bool loops = backgroundAnimationLoops();
     if (!bg.empty()) showBackground(bg, -1);
     // Free placement comes back from the characters' names, standard slots from theirs.
     if (gSpriteLayer.count == -1) {
@@ -455,6 +460,7 @@ void rebuildLayers(bool reshow) {
     } else {
       showSprites(-1);
     }
+    if (!animation.empty()) startBackgroundAnimation(animation, loops);
     if (!ovr.empty()) showOverlay(ovr, -1);
   }
 }

@@ -347,6 +347,34 @@ void platSoundRelease(int sound) {
   freeHandle(sound);
 }
 
+double soundPositionSeconds(int sound) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  Sound* s = find(sound);
+  if (!s || s->stream || s->channels < 1) return 0.0;
+  // Frames taken from the decoder less those still waiting in the decoded buffer.
+  size_t waiting = (s->decoded.size() - std::min(s->decodedPos, s->decoded.size())) / (size_t)s->channels;
+  double taken = s->whole ? (double)(s->decodedPos / (size_t)s->channels)
+                          : (double)(s->vfOpen ? ov_pcm_tell(&s->vf) : 0) - (double)waiting;
+  return std::max(0.0, taken) / s->rate;
+}
+
+int soundPlayFrom(int sound, double seconds) {
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  Sound* s = find(sound);
+  if (!s || s->stream) return -1;
+  restart(*s);
+  int64_t frame = (int64_t)(std::max(0.0, seconds) * s->rate);
+  if (s->whole)
+    s->decodedPos = std::min(s->decoded.size(), (size_t)frame * (size_t)s->channels);
+  else if (s->vfOpen && frame > 0)
+    ov_pcm_seek(&s->vf, frame);
+  s->loop = false;
+  s->playing = true;
+  return 0;
+}
+
 int platSoundCount() {
   std::lock_guard<std::recursive_mutex> lock(mixLock);
   int n = 0;

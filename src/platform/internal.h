@@ -36,6 +36,11 @@ uint64_t textureSerial(int texture);
 // True when the texture is a rule texture.
 bool textureIsRule(int texture);
 void texturesFreeAll();
+// Frees every movie (before the sounds and textures go).
+void moviesFreeAll();
+// A texture whose pixels its owner rewrites (a movie's): its writable buffer, made its own, with a
+// new serial so that frames drawn with it count as changed. nullptr when there is no such texture.
+PixelBuffer* textureBufferForWrite(int texture);
 
 struct MenuItem {
   bool used = false;
@@ -115,6 +120,10 @@ constexpr int kMixRate = 48000;
 // Mixes the next frames of every playing sound into out (interleaved left, right); the sound
 // output of the backend calls it (the SDL device from its own thread).
 void mixAudio(int16_t* out, int frames);
+// Seconds of a sound's source played so far (its own clock, which a movie's picture follows).
+double soundPositionSeconds(int sound);
+// Plays a sound once from that many seconds into it; 0 success.
+int soundPlayFrom(int sound, double seconds);
 
 // ---- frame summaries (frame_summary.cpp) ----
 

@@ -31,6 +31,7 @@ int platStart() {
 }
 
 void platShutdown() {
+  moviesFreeAll();
   platSoundShutdown();
   // Also before start: the window backend may hold the video subsystem from display queries.
   gBackend->shutdown();

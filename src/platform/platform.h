@@ -436,6 +436,40 @@ int platStreamCursor(int stream);
 void platStreamSetCursor(int stream, int bytes);
 
 // ---------------------------------------------------------------------------------------------
+// Movie textures: Ogg Theora files, with their Vorbis sound when they carry one. Files are known
+// by their content, not their name; anything else (an MPEG stream among them) does not load.
+// The picture of a playing movie follows its sound (or the clock when it has none); frames that
+// come too late are decoded but never converted. Nothing here waits: each frame asks for the
+// movie's texture and gets the frame due at that moment. Headless, the virtual clock drives it
+// and the sound goes into the capture with the rest of the mix.
+// ---------------------------------------------------------------------------------------------
+
+// Loads a movie by engine path (the same lookup as platReadFile); -1 when missing or not Ogg
+// Theora, or when the picture is above 4096 x 4096 or placed at an odd offset in its frame.
+int platMovieLoad(const std::string& enginePath);
+// As platMovieLoad, from bytes.
+int platMovieLoadMemory(const std::string& bytes);
+// Why the last load failed ("" after a success): "missing", "mpeg", "not theora", "damaged",
+// "too large", "odd offset".
+std::string platMovieLastError();
+// Plays on from where it stands (from the start after a rewind); 0 success.
+int platMoviePlay(int movie);
+// Stops the picture and the sound where they are.
+void platMovieStop(int movie);
+// Back to the first frame; a playing movie plays on from there.
+void platMovieRewind(int movie);
+// True while started and not at its end.
+bool platMoviePlaying(int movie);
+// Volume in hundredths of a decibel, 10000 full and 0 silent.
+void platMovieSetVolume(int movie, int volume);
+// The texture showing the frame due now (the first frame before playing); -1 for no movie. The
+// texture's pixels change as the movie plays; it belongs to the movie (never free it).
+int platMovieTexture(int movie);
+// Picture size of the movie.
+int platMovieSize(int movie, int* width, int* height);
+void platMovieFree(int movie);
+
+// ---------------------------------------------------------------------------------------------
 // Platform archives: ZIP files (voices, effects, picture folders) read by entry name.
 // Entry names are CP932 as the engine spells them; a ZIP stores them as UTF-8 (flagged) and
 // names of unflagged entries are taken as CP932. Lookups ignore the case of single-byte Latin

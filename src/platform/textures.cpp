@@ -42,6 +42,14 @@ bool textureIsRule(int texture) {
   return t && t->rule;
 }
 
+PixelBuffer* textureBufferForWrite(int texture) {
+  Texture* t = find(texture);
+  if (!t) return nullptr;
+  detachBuffer(t->buf);
+  t->serial = ++lastSerial;
+  return &t->buf;
+}
+
 void texturesFreeAll() {
   summaryTextureFreed();
   textures.releaseAll();

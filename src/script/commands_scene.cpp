@@ -27,36 +27,22 @@
 
 namespace {
 
-// ANIM: a picture sequence from "zl_jpg" or a movie file, by the movie setting G52.
+// ANIM: a picture sequence from "zl_jpg" or a movie file, by the movie setting G52 (3, which the
+// config screen's fourth choice stores, plays the file like 2; values past it play nothing).
 void playAnimation(const std::string& source) {
   int fps = sysVar(kSysSequenceFrameRate) != 0 ? sysVar(kSysSequenceFrameRate) : 30;
   int mode = settingVar(kSetMovieMode);
   if (mode == 0) {
     std::string name = source.substr(0, source.rfind('.'));
-    static const char* const kProbes[] = {"1", "10", "100", "1000", "10000"};
-    int width = 0;
-    for (int k = 0; k < 5 && width == 0; ++k) {
-      int probe = readPicture("zl_jpg\\" + name + kProbes[k] + ".JPG");
-      if (probe >= 0) {
-        platPictureFree(probe);
-        width = k + 1;
-      }
-    }
-    if (width == 0) {
-      reportScriptError(kMsgAnimPrefix + name + kMsgAnimSuffix);
-      return;
-    }
-    startFullScreenAnimation(name, fps);
+    if (!startFullScreenAnimation(name, fps)) return;
     refreshWindowMenu(3);
     if (gEngine.windowActive) playSe(name);
     gEngine.movieState = 1;
-  } else if (mode == 2) {
-    std::string name = source.find('.') == std::string::npos ? source + ".ogv" : source;
+  } else if (mode == 2 || mode == 3) {
     int product = settingVar(kSetMasterVolume) * settingVar(kSetEffectVolume);
     int volume = product == 0 ? 0 : 6280 + 120 * (product / 2048);
     // The script waits for the movie only when one really plays.
-    if (startFullScreenMovie(name, volume) == 0 || startFullScreenMovie("zl_anim\\" + name, volume) == 0)
-      gEngine.movieState = 1;
+    if (startFullScreenMovie(upperCaseText(source), volume) == 0) gEngine.movieState = 1;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "base/config.h"
 #include "base/script_slots.h"
 #include "base/variables.h"
+#include "graphics/animations.h"
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "graphics/layers.h"
@@ -83,9 +84,8 @@ bool namesSafe(const SavedGame& g) {
 
 }  // namespace
 
-// The background animation keeps no name yet; its row is written empty and a load starts what a
-// file names.
-std::string savedBackgroundAnimationName() { return std::string(); }
+// Row 19 names the background animation that runs.
+std::string savedBackgroundAnimationName() { return backgroundAnimationName(); }
 
 // Row 21 holds the manpu each slot started last, row 22 the one whose frames it holds.
 std::string savedManpuName(int slot, bool framesOf) {

@@ -16,6 +16,7 @@
 #include "kit_test_util.h"
 #include "platform/platform.h"
 #include "sound/wady.h"
+#include "support/ogv_encoder.h"
 #include "wav_file.h"
 
 namespace {
@@ -348,4 +349,20 @@ TEST_F(GameBuild, TwoFilesGivingOneEntryNameAreAnErrorNamingBoth) {
     EXPECT_NE(m.find(std::string(c[1])), std::string::npos) << m;
     std::filesystem::remove(src + "/" + c[0]);
   }
+}
+
+// The engine plays Ogg Theora movies only: a movie of another kind is stored but warned about.
+TEST_F(GameBuild, AMovieThatIsNotOggTheoraIsWarnedAbout) {
+  std::string m;
+  ASSERT_EQ(build(&m), 0) << m;
+  const std::string warning = src + "/movies/op.mpg: warning: not an Ogg Theora movie; the engine will not play it";
+  EXPECT_NE(m.find(warning), std::string::npos) << m;
+  std::filesystem::remove(src + "/movies/op.mpg");
+  OgvSpec spec;
+  spec.frames = {0x808080};
+  writeFile(src + "/movies/op.ogv", encodeOgv(spec));
+  ASSERT_EQ(build(&m), 0) << m;
+  EXPECT_EQ(m.find("not an Ogg Theora movie"), std::string::npos) << m;
+  ArchiveTable movies = tableOf(out + "/zl_anim.zlt", ARCHIVE_MOVIE);
+  EXPECT_EQ(namesOf(movies), (std::vector<std::string>{"OP"}));
 }
