@@ -325,6 +325,8 @@ int saveGame(int n) {
     reportScriptError(text);
     std::fprintf(stderr, "zolt: cannot write %s: the save is not made (the old one is kept)\n",
                  platCp932ToUtf8(platDiskPath(saveFilePath(n))).c_str());
+    // The player is told in the game too: a save that silently did not happen is a lost game.
+    openPanel(systemMessage(kMsgSaveFailed), 10);
     return 1;
   }
   const std::string label(image.data() + 2, strnlen(image.data() + 2, kSlotLabelBytes - 2));

@@ -24,7 +24,8 @@ SystemDefinitions gSystemDefinitions;
 const char* const kSystemMessageKeys[kSystemMessageCount] = {
     "CONFIRM_EXIT",     "CONFIRM_KAISO",    "CONFIRM_TITLE", "CONFIRM_LOAD",        "CONFIRM_DELETE",
     "CONFIRM_OVERSAVE", "CONFIRM_OVERCOPY", "CONFIRM_CANTSAVE", "CONFIRM_QS",       "CONFIRM_CHANGE_NAME",
-    "CONFIRM_SAVED",    "CONFIRM_QL",       "CONFIRM_BADSAVE"};
+    "CONFIRM_SAVED",    "CONFIRM_QL",       "CONFIRM_BADSAVE",
+    "CONFIRM_SAVEFAILED"};
 
 const char* const kSideMenuButtonKeys[kSideMenuButtons] = {
     "SDB_CLOSE", "SDB_END",  "SDB_TITLE", "SDB_VW_EXIT", "SDB_CG_EXIT", "SDB_SAVE", "SDB_LOAD", "SDB_QSV", "SDB_QLD",
@@ -36,7 +37,7 @@ const char* const kDefaultMessagesUtf8[kSystemMessageCount] = {
     "ゲームを終了しますか？", "回想を終了しますか？",   "タイトルへ戻りますか？", "ロードしますか？",
     "削除しますか？",         "上書きしますか？",       "上書きコピーしますか？", "通常セーブ不可ページです",
     "Ｑセーブしました",       "名前を変更しますか？",   "セーブしました",         "Ｑロードしますか？",
-    "このセーブデータは読み込めません"};
+    "このセーブデータは読み込めません", "セーブできませんでした"};
 
 // The volume kinds in the order of their slot keys.
 const char* const kSlotKeys[7] = {"VOL_MASTER", "VOL_BGM", "VOL_CV", "VOL_SE", "VOL_LPSE", "VOL_SYS", "VOL_BGCV"};

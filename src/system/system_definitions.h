@@ -24,6 +24,7 @@ enum SystemMessage {
   kMsgConfirmSaved,
   kMsgConfirmQuickLoad,
   kMsgConfirmBadSave,  // a slot file that cannot be loaded (the engine's own key)
+  kMsgSaveFailed,      // a slot file that could not be written (the engine's own key)
   kSystemMessageCount
 };
 extern const char* const kSystemMessageKeys[kSystemMessageCount];  // "CONFIRM_EXIT" ...

@@ -352,8 +352,11 @@ TEST_F(SaveSlots, AWriteThatFailsBeforeTheRenameKeepsTheOldFile) {
   ASSERT_EQ(saveMarked(4, 1), 0);
   const std::string before = slotBytes(4);
   const int latest = latestSetting();
+  forgetPanelRequest();
   failNextSaveWrite();
   EXPECT_EQ(saveMarked(4, 2), 1);  // reported as a failure
+  EXPECT_EQ(lastPanelKind(), 10) << "the player is told";
+  EXPECT_EQ(lastPanelMessage(), sj("セーブできませんでした"));
   EXPECT_EQ(slotBytes(4), before);
   EXPECT_EQ(markerOf(4), 1);
   failNextSaveWrite();
