@@ -11,6 +11,10 @@
 #include "graphics/objects.h"
 #include "platform/platform.h"
 
+// fontconfig keeps its parsed configuration for the life of the process (the name plates load a
+// font in the first run that draws one).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 void seed(const char* name, int w, int h) {
