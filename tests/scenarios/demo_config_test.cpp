@@ -11,6 +11,7 @@
 
 #include "kit/kit_test_util.h"
 #include "platform/platform.h"
+#include "support/region_compare.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,47 +23,8 @@ namespace fs = std::filesystem;
 constexpr int kBarX = 400, kBarWidth = 512, kMusicY = 160, kTextSpeedY = 332;
 const char kClose[] = "1132 676";
 
-struct Box {
-  int x1, y1, x2, y2;
-};
-
 // The filled width of a bar for a value, as the screen draws it.
 int filled(int value) { return 4 * (value * kBarWidth / 256 / 4); }
-
-// Pixels of the box where a and b differ by more than 2 in a colour channel, -1 for a box
-// outside either picture.
-long differing(int a, int b, Box box) {
-  int aw = 0, ah = 0, bw = 0, bh = 0;
-  if (platPictureSize(a, &aw, &ah) != 0 || platPictureSize(b, &bw, &bh) != 0) return -1;
-  if (box.x1 < 0 || box.y1 < 0 || box.x2 > aw || box.y2 > ah || box.x2 > bw || box.y2 > bh) return -1;
-  const uint8_t* p = platPicturePixels(a);
-  const uint8_t* q = platPicturePixels(b);
-  long bad = 0;
-  for (int y = box.y1; y < box.y2; ++y)
-    for (int x = box.x1; x < box.x2; ++x) {
-      const uint8_t* s = p + ((size_t)y * aw + x) * 4;
-      const uint8_t* t = q + ((size_t)y * bw + x) * 4;
-      for (int c = 0; c < 3; ++c)
-        if (std::abs(s[c] - t[c]) > 2) {
-          ++bad;
-          break;
-        }
-    }
-  return bad;
-}
-
-struct Pictures {
-  std::vector<int> held;
-  ~Pictures() {
-    for (int p : held) platPictureFree(p);
-  }
-  int load(const std::string& path) {
-    int p = platPictureLoadFile(path);
-    if (p >= 0) held.push_back(p);
-    return p;
-  }
-  int demo(const std::string& name) { return load(std::string(ZOLT_SOURCE_DIR) + "/demo/pictures/" + name + ".png"); }
-};
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
