@@ -12,27 +12,10 @@
 #include "picture_encoder.h"
 #include "platform/platform.h"
 #include "script_compiler.h"
+#include "support/archive_entries.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::string solid(int w, int h, uint32_t argb) {
-  std::vector<uint8_t> px((size_t)w * h * 4);
-  for (size_t i = 0; i < px.size(); i += 4) {
-    px[i] = (uint8_t)argb, px[i + 1] = (uint8_t)(argb >> 8), px[i + 2] = (uint8_t)(argb >> 16);
-    px[i + 3] = (uint8_t)(argb >> 24);
-  }
-  std::vector<uint8_t> out;
-  encodePicture(px.data(), w, h, &out);
-  return std::string(out.begin(), out.end());
-}
-
-ArchiveInput entry(const std::string& name, const std::string& data) {
-  ArchiveInput a;
-  a.name = name;
-  a.data = data;
-  return a;
-}
 
 std::string compiled(const std::string& source) {
   ScriptCompileOutput out;

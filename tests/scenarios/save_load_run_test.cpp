@@ -13,6 +13,7 @@
 #include "core/main_loop.h"
 #include "picture_encoder.h"
 #include "platform/platform.h"
+#include "support/archive_entries.h"
 #include "support/test_support.h"
 
 namespace {
@@ -31,13 +32,6 @@ std::string patternPicture(int w, int h, uint32_t argb, int margin) {
   std::vector<uint8_t> out;
   encodePicture(px.data(), w, h, &out);
   return std::string(out.begin(), out.end());
-}
-
-ArchiveInput entry(const std::string& name, const std::string& data) {
-  ArchiveInput a;
-  a.name = name;
-  a.data = data;
-  return a;
 }
 
 // A game of 41 pages with a scene of every kind, a quick-save page and 80 x 60 thumbnails.
