@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "core/frame_draw.h"
+#include "core/frame_driver.h"
+#include "core/input.h"
 #include "core/state_dump.h"
 #include "extras/selection_tree_fixture.h"
 #include "platform/automation.h"
@@ -184,6 +186,10 @@ TEST_F(SelectionTreeTest, OpeningSavesTheReturnPointAndContinueComesBack) {
     EXPECT_EQ(gSlots[0].name, "TITLE");
     EXPECT_EQ(gSlots[0].savedPosition, gTreeReturn.position);
   }
+  // Script mode closes the tree.
+  resetToScriptMode();
+  EXPECT_FALSE(gTree.open);
+  EXPECT_EQ(gEngine.gameMode, 1);
 }
 
 TEST_F(SelectionTreeTest, LevelsPagesAndPresses) {
@@ -226,9 +232,16 @@ TEST_F(SelectionTreeTest, LevelsPagesAndPresses) {
     hoverAt(h.x, h.y);
     EXPECT_EQ(gTree.hovered, h.item) << h.x << "," << h.y;
   }
+  // Through core's input: a move hovers, presses and releases are the tree's alone.
+  gEngine.mouseX = 580;
+  gEngine.mouseY = 440;
+  onMove();
+  EXPECT_EQ(gTree.hovered, 100);
+  EXPECT_TRUE(onRelease(1));
   // Up to level 0 and out: the tree closes into script mode, which goes on after SELTREE.
-  pressAt(5, 5, 2);
-  pressAt(5, 5, 2);
+  EXPECT_TRUE(onPress(1));
+  EXPECT_EQ(gTree.level, 0);
+  EXPECT_TRUE(onPress(2));
   EXPECT_FALSE(gTree.open);
   EXPECT_EQ(gEngine.gameMode, 1);
   runWhileScript();
