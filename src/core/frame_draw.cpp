@@ -7,6 +7,7 @@
 #include "base/engine_state.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "extras/selection_tree.h"
 #include "extras/viewer_screen.h"
 #include "game/battle.h"
 #include "game/staff_roll.h"
@@ -40,6 +41,7 @@ void recoverLostTextures() {
   else rebuildScene(true);
   remakeTextTextures();
   if (gEngine.gameMode == 4) rebuildBattleTextures();
+  if (gEngine.gameMode == 9) remakeSelectionTreeTextures();
 }
 
 // The scene layers are drawn (not a panic screen, a click map's own picture or a mode that
@@ -158,6 +160,7 @@ int drawFrame() {
   else if (mode == 5) drawViewer();
   else if (mode == 4) drawBattle();
   else if (mode == 7) drawRoll();
+  else if (mode == 9) drawSelectionTree();
   if (gEngine.systemScreen == 2) listDraw();
   if (gEngine.systemScreen == 5) saveScreenDraw();
   if (gEngine.systemScreen == 4) configDraw();

@@ -6,6 +6,7 @@
 #include "core/frame_draw.h"
 #include "core/input.h"
 #include "core/window_menu.h"
+#include "core/selection_tree_flow.h"
 #include "core/viewer_flow.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer_screen.h"
@@ -185,7 +186,7 @@ void resetToScriptMode() {
     case 4: endBattle(); break;
     case 5: leaveViewer(); break;
     case 7: abortRoll(); break;
-    case 9: closeSelectionTree(); break;
+    case 9: leaveSelectionTree(); break;
     default: break;
   }
   if (gEngine.gameMode >= 2 && gEngine.gameMode <= 6) gEngine.gameMode = 1;

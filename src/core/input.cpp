@@ -10,6 +10,7 @@
 #include "core/frame_draw.h"
 #include "core/frame_driver.h"
 #include "core/window_menu.h"
+#include "core/selection_tree_flow.h"
 #include "extras/selection_tree.h"
 #include "core/viewer_flow.h"
 #include "extras/viewer_screen.h"
@@ -453,7 +454,7 @@ bool onPress(int bits) {
     case 4: shortenCharacterDelay(); battlePressed(bits); return true;
     case 5: pressViewer(bits); return true;
     case 7: rollClicked(bits); return true;
-    case 9: selectionTreePress(bits); return true;
+    case 9: pressSelectionTree(bits); return true;
     default: break;
   }
 

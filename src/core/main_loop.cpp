@@ -16,9 +16,11 @@
 #include "core/frame_draw.h"
 #include "core/frame_driver.h"
 #include "core/run_logs.h"
+#include "core/selection_tree_flow.h"
 #include "core/startup.h"
 #include "core/state_dump.h"
 #include "core/window_menu.h"
+#include "extras/selection_tree.h"
 #include "extras/viewer.h"
 #include "extras/viewer_screen.h"
 #include "graphics/composition.h"
@@ -174,6 +176,8 @@ static void resetForNextRun() {
   resetSetDefinitions();
   resetViewerScreen();
   resetViewerLists();
+  resetSelectionTree();
+  resetTreeFlow();
   resetDataFolder();
   closeArchives();
   clearAllSlots();

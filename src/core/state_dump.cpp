@@ -6,6 +6,7 @@
 
 #include "base/engine_state.h"
 #include "base/variables.h"
+#include "extras/selection_tree.h"
 #include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
@@ -60,6 +61,10 @@ std::string stateDumpJson() {
   field("autoMode", std::to_string(e.autoMode));
   field("presses", std::to_string(e.pressCount));
   field("keyDowns", std::to_string(e.keyDownCount));
+  const SelectionTree& t = gTree;
+  field("selectionTree", "{\"open\": " + std::to_string(t.open ? 1 : 0) + ", \"level\": " + std::to_string(t.level) +
+                             ", \"chapter\": " + std::to_string(t.chapter) + ", \"group\": " + std::to_string(t.group) +
+                             ", \"page\": " + std::to_string(t.page) + "}");
   field("V", bank(gVars.V, 10000));
   field("B", bank(gVars.B, 30000));
   field("F", flagBank(gVars.F, 10000));

@@ -5,6 +5,7 @@
 #include "base/system_vars.h"
 #include "base/variables.h"
 #include "core/frame_driver.h"
+#include "core/selection_tree_flow.h"
 #include "core/window_menu.h"
 #include "extras/viewer_screen.h"
 #include "graphics/layers.h"
@@ -92,6 +93,8 @@ void startRecollection(const std::string& target) {
 }
 
 void endRecollection() {
+  // A scene started from the selection tree ends back in the tree.
+  if (treeRecollection()) return endTreeRecollection();
   static bool ending = false;
   if (ending) return;  // resetToScriptMode ends a recollection too
   ending = true;

@@ -9,6 +9,7 @@
 #include "base/variables.h"
 #include "core/frame_driver.h"
 #include "core/startup.h"
+#include "core/selection_tree_flow.h"
 #include "core/viewer_flow.h"
 #include "core/window_menu.h"
 #include "extras/selection_tree.h"
@@ -247,7 +248,7 @@ StepEnd cmdSaveThmb(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t reco
 StepEnd cmdSelTree(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt) {
   std::string name = rd.str();
   if (rd.bad) return kBadOperands;
-  openSelectionTree(name);
+  enterSelectionTree(name);
   return kYield;
 }
 
