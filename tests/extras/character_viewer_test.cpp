@@ -232,3 +232,63 @@ TEST_F(CharacterViewerTest, AFixedRowUsesItsEntryAndIsNotShown) {
   press(123);
   EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_B1");
 }
+
+TEST_F(CharacterViewerTest, InactivePositionsStandBackWhileThePanelShowsAndFadeInWithIt) {
+  setFlagE(60, true);
+  ASSERT_TRUE(open(5));
+  press(128);  // left: AYA
+  press(121);
+  press(130);  // right: KEN, the active one
+  press(121);
+  press(121);
+  ASSERT_EQ(gSpriteLayer.records[0].name, "#AYA_A1");
+  ASSERT_EQ(gSpriteLayer.records[1].name, "#AYA_A1");
+  ASSERT_EQ(gSpriteLayer.records[2].name, "#KEN_A1");
+  // A body pixel of each position (beside the face, clear of the panel and the rows), the
+  // sprite blended over the room at the strength its position is drawn with.
+  const uint32_t body[3] = {0xC04040, 0xC04040, 0x808000}, room = 0x304050;
+  auto expectStrengths = [&](const int (&strength)[3], const char* when) {
+    int back = platBackBuffer();
+    for (int i = 0; i < 3; ++i) {
+      const SpriteRecord& r = gSpriteLayer.records[i];
+      int x = r.left + 10, y = r.top + 10;
+      ASSERT_TRUE(y >= 250 && y < 440) << "the sample stays clear of the panel and the rows";
+      uint32_t got = pixelOf(back, x, y);
+      for (int sh : {0, 8, 16}) {
+        int want = platBlendChannel(body[i] >> sh & 255, room >> sh & 255, strength[i]);
+        EXPECT_NEAR((int)(got >> sh & 255), want, 1) << when << ": position " << i << " channel " << sh;
+      }
+    }
+  };
+  frame();
+  expectStrengths({128, 128, 255}, "panel shown");
+  // HIDE: the panel fades by 20 of 100 a frame and the inactive positions come forward with it.
+  clickAt(580, 450);
+  ASSERT_TRUE(gViewer.hidden);
+  for (int alpha : {80, 60, 40, 20, 0, 0}) {
+    frame();
+    ASSERT_EQ(gViewer.chars.panelAlpha, alpha);
+    int s = 255 - 127 * alpha / 100;
+    expectStrengths({s, s, 255}, ("panel at " + std::to_string(alpha)).c_str());
+  }
+  // A click brings the panel back, and the inactive positions stand back again as it fades in.
+  clickAt(10, 10);
+  ASSERT_FALSE(gViewer.hidden);
+  frame();
+  expectStrengths({255 - 127 * 20 / 100, 255 - 127 * 20 / 100, 255}, "panel at 20");
+  for (int k = 0; k < 4; ++k) frame();
+  expectStrengths({128, 128, 255}, "panel back");
+  // Another active position: it comes forward at once, the one left stands back.
+  press(128);
+  frame();
+  expectStrengths({255, 128, 128}, "left active");
+  // One position: nothing stands back.
+  closeViewer();
+  for (std::string& s : view)
+    if (s.rfind("AXIS_BTN", 0) == 0) s = "SCROLL:0";
+  writeGame();
+  ASSERT_TRUE(open(5));
+  frame();
+  ASSERT_EQ(gSpriteLayer.records[0].name, "#AYA_A1");
+  EXPECT_EQ(sysVar(kSysSpriteOpacity), 255 * 256);
+}
