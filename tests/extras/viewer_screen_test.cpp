@@ -1,7 +1,10 @@
 // The viewer screen: pages, the hit test, the presses, the gallery display, the music controls
 // and golden frames of each page.
+#include "core/input.h"
 #include "extras/viewer_fixture.h"
 #include "support/golden.h"
+#include "system/side_menu.h"
+#include "system/system_definitions.h"
 
 namespace {
 
@@ -11,6 +14,11 @@ struct ViewerScreenTest : ViewerFixture {
     gSets.spriteSets = {"#CG_SET", "CG_SET_BASE", "CG_SET_PART,200,150", "#END"};
     gSets.spriteNames = {"#CG_SET"};
     writeGame();
+  }
+  void TearDown() override {
+    resetMenus();
+    gSystemDefinitions = SystemDefinitions();
+    ViewerFixture::TearDown();
   }
 };
 
@@ -366,4 +374,60 @@ TEST_F(ViewerScreenTest, ADisplayOnlySlotIsPartlySeenAndChoosingItDoesNothing) {
   EXPECT_EQ(clickAt(70, 77).kind, ViewerRequest::None);
   EXPECT_FALSE(gViewer.display.on);
   EXPECT_TRUE(gViewer.open);
+}
+
+TEST_F(ViewerScreenTest, TheSideMenuLeavesTheGalleryDisplayBackToThePage) {
+  // The side menu: opened by the area (0, 100)-(20, 300), button k a 100 x 10 row at (500, 100 + 10k).
+  SystemDefinitions& d = gSystemDefinitions;
+  d.sideMenu = true;
+  d.sideMenuArea = {0, 100, 20, 300};
+  d.sideMenuX = 500, d.sideMenuY = 100;
+  for (int k = 0; k < kSideMenuButtons; ++k) d.sideMenuButtons[k] = {0, 10 * k, 100, 10 * k + 10};
+  auto openSide = [] {
+    settlePanelAndMenus();  // the input step's: what the menus read of the viewer
+    gEngine.mouseX = 5, gEngine.mouseY = 150;
+    onMove();
+    ASSERT_EQ(gEngine.sideMenuState, kSideMenu);
+    for (int i = 0; i < 8; ++i) menuStep();
+  };
+  auto pressButton = [](int k) {
+    gEngine.mouseX = 550, gEngine.mouseY = 100 + 10 * k + 5;
+    onMove();
+    ASSERT_EQ(gMenu.hover, k + 1);
+    EXPECT_TRUE(onPress(1));
+    EXPECT_TRUE(onRelease(1));
+    settlePanelAndMenus();
+  };
+  reportPictureSeen("CG_A1");
+  ASSERT_TRUE(open(1));
+  // The menus take no press while the opening transition runs; it is clicked through here.
+  cutTransitionShort();
+  gEngine.movieState = 0;
+  // On the page the item is not offered.
+  openSide();
+  EXPECT_FALSE(gMenu.available[kSdbGalleryExit]);
+  EXPECT_TRUE(gMenu.available[kSdbEnd]);
+  menuClose();
+  int x, y;
+  slotCentre(1, &x, &y);
+  clickAt(x, y);
+  ASSERT_TRUE(gViewer.display.on);
+  ASSERT_GE(gViewer.display.texture, 0);
+  openSide();
+  EXPECT_TRUE(gMenu.available[kSdbGalleryExit]);
+  EXPECT_FALSE(gMenu.available[kSdbEnd]);
+  EXPECT_FALSE(gMenu.available[kSdbTitle]);
+  pressButton(kSdbGalleryExit);
+  EXPECT_EQ(gEngine.sideMenuState, 0);
+  EXPECT_FALSE(gViewer.display.on);
+  EXPECT_EQ(gViewer.display.texture, -1);
+  // Back on the same page of the same viewer, which goes on as before.
+  EXPECT_TRUE(gViewer.open);
+  EXPECT_EQ(gEngine.gameMode, 5);
+  EXPECT_EQ(gViewer.number, 1);
+  EXPECT_EQ(gViewer.set, 0);
+  hoverAt(x, y);
+  EXPECT_EQ(gViewer.hovered, 1);
+  clickAt(x, y);
+  EXPECT_TRUE(gViewer.display.on) << "the slot can be chosen again";
 }
