@@ -18,6 +18,7 @@
 #include "core/run_logs.h"
 #include "core/startup.h"
 #include "core/state_dump.h"
+#include "core/viewer_flow.h"
 #include "core/window_menu.h"
 #include "extras/viewer.h"
 #include "extras/viewer_screen.h"
@@ -173,6 +174,7 @@ static void resetForNextRun() {
   resetComposition();
   resetSetDefinitions();
   resetViewerScreen();
+  gViewerReturn = ViewerReturnPoint();
   resetViewerLists();
   resetDataFolder();
   closeArchives();

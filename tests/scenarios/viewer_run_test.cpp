@@ -1,0 +1,94 @@
+// A scene replayed from the scene viewer by the whole engine, headless, driven by clicks: the
+// state dump shows the viewer open again on the same set with the script back at its return point.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/archive_format.h"
+#include "base/options.h"
+#include "core/main_loop.h"
+#include "script_compiler.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct ViewerRun : ::testing::Test {
+  TempDir dir;
+  std::string game;
+  void SetUp() override {
+    isolateProcess(dir);
+    game = dir.file("game");
+    writeFile(game + "/_CONFIG.ZLT", makeConfig(0));
+    // Viewer 1 replays scenes: set 1 slot 1 is SCENE_A, set 2 slot 1 is SCENE_B, which records
+    // S1 while it plays and ends by END at call depth 1.
+    std::string view =
+        "#RULE_VIEWER\n:VIEW_0\n{\n}\n:VIEW_1\n{\nTYPE:1\nSET:2\nTHM_SIZE:100,75\n1:20,40\n"
+        "NEXT:560,440,600,470\n}\n{\n1:100,SCENE_A,FIRST,\n}\n{\n1:101,SCENE_B,SECOND,\n}\n";
+    std::vector<std::pair<std::string, std::string>> scripts = {
+        {"_START", "!E100=1\n!E101=1\n@VIEWER 1\n!V1=V1+1\n@END\n"},
+        {"SCENE_A", "!V4=1\n@END\n"},
+        {"SCENE_B", "!V2=S1\n!V3=V3+1\n@END\n"},
+        {"_VIEW", view}};
+    std::vector<ArchiveInput> in;
+    for (const auto& s : scripts) {
+      ScriptCompileOutput out;
+      ASSERT_EQ(compileScriptSource(s.second, out), 0) << s.first;
+      ArchiveInput a;
+      a.name = s.first;
+      a.data = out.bytes;
+      in.push_back(a);
+    }
+    std::string bytes, error;
+    ASSERT_EQ(writeArchive(ARCHIVE_SCRIPT, in, bytes, error), 0) << error;
+    writeFile(game + "/zl_scr.zlt", bytes);
+  }
+  // Runs the game for `frames` frames with the events; the state dump.
+  std::string run(const std::string& name, int frames, const std::string& events) {
+    writeFile(dir.file(name + ".events"), events);
+    EngineOptions o;
+    o.headless = true;
+    o.frames = frames;
+    o.gameDir = game;
+    o.inputScript = dir.file(name + ".events");
+    o.dumpState = dir.file(name + ".json");
+    EXPECT_EQ(runEngine(o), 0);
+    return readFile(dir.file(name + ".json"));
+  }
+};
+
+}  // namespace
+
+TEST_F(ViewerRun, EndAtCallDepthOneReturnsToTheSameViewerAndSetAtTheReturnPoint) {
+  // The viewer as VIEWER opened it: its return point is the place after VIEWER in _START.
+  std::string opened = run("opened", 60, "");
+  ASSERT_EQ(field(opened, "gameMode"), "5") << opened;
+  EXPECT_EQ(field(opened, "viewerOpen"), "1");
+  EXPECT_EQ(field(opened, "viewerNumber"), "1");
+  EXPECT_EQ(field(opened, "viewerSet"), "0");
+  EXPECT_EQ(field(opened, "viewerReturnScript"), "\"_START\"");
+  const std::string returnAt = field(opened, "viewerReturnPosition");
+  EXPECT_EQ(field(opened, "position"), returnAt);
+  EXPECT_NE(returnAt, "0");
+
+  // NEXT to the second set, its scene, and the end of the scene.
+  std::string back = run("replayed", 300, "60 click 580 455\n120 click 70 77\n");
+  EXPECT_EQ(bankValue(back, "V", 2), 2) << "S1 was 2 while the scene played\n" << back;
+  EXPECT_EQ(bankValue(back, "V", 3), 1) << "SCENE_B played once";
+  EXPECT_EQ(bankValue(back, "V", 4), 0) << "not the first set's scene";
+  EXPECT_EQ(field(back, "gameMode"), "5");
+  EXPECT_EQ(field(back, "viewerOpen"), "1");
+  EXPECT_EQ(field(back, "viewerNumber"), "1");
+  EXPECT_EQ(field(back, "viewerSet"), "1") << "the set it showed";
+  EXPECT_EQ(field(back, "viewerRecollection"), "0");
+  EXPECT_EQ(bankValue(back, "S", 1), 0);
+  EXPECT_EQ(field(back, "script"), "\"_START\"");
+  EXPECT_EQ(field(back, "position"), returnAt);
+  EXPECT_EQ(field(back, "viewerReturnPosition"), returnAt);
+  EXPECT_EQ(bankValue(back, "V", 1), 0) << "the script has not gone on past VIEWER";
+
+  // The right button then closes the viewer and the script goes on after VIEWER.
+  std::string closed = run("closed", 360, "60 click 580 455\n120 click 70 77\n300 rclick 300 300\n");
+  EXPECT_EQ(field(closed, "viewerOpen"), "0");
+  EXPECT_EQ(bankValue(closed, "V", 1), 1);
+}
