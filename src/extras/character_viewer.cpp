@@ -423,7 +423,12 @@ void drawCharacterViewer() {
   int hovered = gViewer.hovered;
   drawBackgroundLayer(0, 0, 0, 0);
   platSetBlendAlpha(255);
-  drawSprites(0, d.scroll ? -c.scrollOffset : 0);
+  // The tall sprite is placed standing on the screen's bottom edge; scrolled, its row at the
+  // offset is drawn at the top of the screen (offset 0 its top, the limit its bottom).
+  int dy = 0;
+  const SpriteRecord& tall = gSpriteLayer.records[0];
+  if (d.scroll && !c.three && tall.height > gEngine.screenHeight) dy = -tall.top - c.scrollOffset;
+  drawSprites(0, dy);
   int a = c.panelAlpha * 255 / 100;
   if (c.darkTexture >= 0 && a > 0) {
     platSetBlendAlpha(a);

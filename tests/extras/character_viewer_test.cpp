@@ -292,3 +292,40 @@ TEST_F(CharacterViewerTest, InactivePositionsStandBackWhileThePanelShowsAndFadeI
   ASSERT_EQ(gSpriteLayer.records[0].name, "#AYA_A1");
   EXPECT_EQ(sysVar(kSysSpriteOpacity), 255 * 256);
 }
+
+TEST_F(CharacterViewerTest, ScrollStatesMoveTheTallSpriteAndStopAtItsEnds) {
+  // One position, a plain picture 1000 rows tall (green = row / 4): it scrolls over 520 rows.
+  for (std::string& s : view) {
+    if (s.rfind("AXIS_BTN", 0) == 0) s = "SCROLL:1";
+    if (s == "CHARA:AYA,#AYA,KEN,#KEN") s = "CHARA:TALL,TALL,KEN,#KEN";
+  }
+  writeGame();
+  picture("TALL_A1", 200, 1000, [](int, int y) { return 0xFF000000u | (uint32_t)(y / 4) << 8; });
+  ASSERT_TRUE(open(5));
+  ASSERT_EQ(gSpriteLayer.records[0].name, "TALL_A1");
+  struct Case { int code, pointerY, frames, offset; } cases[] = {
+      {135, 240, 1, 20},  {135, 240, 2, 60},   {135, 240, 30, 520},  // the bottom band: 20 a frame, to the end
+      {133, 240, 3, 508}, {132, 240, 1, 488},  {132, 240, 30, 0},    // state 2: 4 a frame; the top band: 20
+      {134, 240, 2, 8},   {136, 240, 1, 260},  {136, 480, 1, 520},   // state 3: 4 a frame; state 5: the pointer
+      {136, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    press(c.code);
+    gEngine.mouseX = 100;
+    gEngine.mouseY = c.pointerY;
+    for (int k = 0; k < c.frames; ++k) frame();
+    EXPECT_EQ(gViewer.chars.scrollOffset, c.offset) << c.code << " after " << c.frames;
+  }
+  // At offset 0 the top of the picture shows.
+  ASSERT_EQ(gViewer.chars.scrollOffset, 0);
+  EXPECT_EQ(pixelOf(platBackBuffer(), gSpriteLayer.records[0].left + 100, 300) & 0xFFFFFF, (uint32_t)(300 / 4) << 8);
+  // The sprite is drawn at the offset: screen row y shows the picture's row y + offset.
+  press(135);
+  for (int k = 0; k < 10; ++k) frame();
+  ASSERT_EQ(gViewer.chars.scrollOffset, 200);
+  const SpriteRecord& r = gSpriteLayer.records[0];
+  for (int y : {300, 420}) {
+    int row = y + 200;
+    EXPECT_EQ(pixelOf(platBackBuffer(), r.left + 100, y) & 0xFFFFFF, (uint32_t)(row / 4) << 8) << y;
+  }
+}
