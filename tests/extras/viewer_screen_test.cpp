@@ -431,3 +431,73 @@ TEST_F(ViewerScreenTest, TheSideMenuLeavesTheGalleryDisplayBackToThePage) {
   clickAt(x, y);
   EXPECT_TRUE(gViewer.display.on) << "the slot can be chosen again";
 }
+
+TEST_F(ViewerScreenTest, TheHoveredSlotComesFromTheFramePictureWhenThePageHasOne) {
+  std::vector<std::string> l = view;
+  for (std::string& s : l)
+    if (s == "GRA:PAGE_BASE,PAGE_HI") {
+      s = "GRA:PAGE_BASE,PAGE_HI,PAGE_FRAME";
+      break;
+    }
+  solid("PAGE_FRAME", 640, 480, 0xFF00C0C0);
+  reportPictureSeen("CG_A1");
+  ASSERT_TRUE(openViewer(1, l, ""));
+  ASSERT_GE(gViewer.frame, 0);
+  hoverAt(70, 77);
+  frame();
+  // Beside the thumbnail, inside the slot: the frame picture, not the highlight.
+  EXPECT_EQ(pixelOf(platBackBuffer(), 115, 110), pixelOf(gViewer.frame, 115, 110));
+  EXPECT_EQ(pixelOf(gViewer.frame, 115, 110) & 0xFFFFFF, 0x00C0C0u);
+  // The thumbnail is drawn into the frame picture too.
+  EXPECT_EQ(pixelOf(platBackBuffer(), 30, 50), opaque(0xFF300080u));
+  // Outside the slot the base.
+  EXPECT_EQ(pixelOf(platBackBuffer(), 10, 300), 0xFF203040u);
+}
+
+TEST_F(ViewerScreenTest, CountersFromTheDigitPictureAndAtTheirFontSize) {
+  // The scene viewer: "%d:%d" cell by cell from SABUN_DIGITS (11 cells of 8 pixels, cell c a grey
+  // of 40 + 20c), at the slot's x (SABUN_TYPE 1), y + 60; slot 1 is unlocked, slot 2 is not.
+  setFlagE(100, true);
+  ASSERT_TRUE(open(2));
+  struct Case { int x, cell; } cases[] = {{20, 1}, {28, 10}, {36, 1}, {140, 0}, {148, 10}, {156, 1}};
+  for (const Case& c : cases) {
+    uint32_t g = 40 + 20 * (uint32_t)c.cell;
+    EXPECT_EQ(pixelOf(gViewer.base, c.x + 4, 106), opaque(0xFF000000u | g << 16 | g << 8 | g)) << c.x;
+    EXPECT_EQ(pixelOf(gViewer.highlight, c.x + 4, 106), pixelOf(gViewer.base, c.x + 4, 106)) << c.x;
+  }
+  EXPECT_EQ(pixelOf(gViewer.base, 44 + 4, 106), pixelOf(gViewer.base, 44 + 4, 130)) << "three cells only";
+  closeViewer();
+  // The gallery's text counter "1/3" placed to end at x + 96 at 8 pixels a character: in the
+  // system font it does; drawn by drawFontText at SABUN_FONTSIZE its wider characters reach on.
+  // The ink: the counter's grey (alpha byte 0) where the glyphs cover the cell.
+  auto inkFrom = [&](const std::vector<std::string>& lines, int* right) {
+    EXPECT_TRUE(openViewer(1, lines, ""));
+    int ink = 0;
+    *right = -1;
+    for (int yy = 100; yy < 140; ++yy)
+      for (int xx = 300; xx < 420; ++xx)
+        if (pixelOf(gViewer.base, xx, yy) == 0x00C0C0C0u) {
+          ++ink;
+          *right = std::max(*right, xx);
+        }
+    closeViewer();
+    return ink;
+  };
+  std::vector<std::string> l = view;
+  for (std::string& s : l)
+    if (s == "LOOP:1") s = "LOOP:0";
+  reportPictureSeen("CG_C1");
+  int systemRight = 0, sizedRight = 0;
+  int system = inkFrom(l, &systemRight);
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i] == "SABUN_TYPE:2") {
+      l.insert(l.begin() + (long)i, "SABUN_FONTSIZE:28");
+      break;
+    }
+  int sized = inkFrom(l, &sizedRight);
+  EXPECT_GT(system, 0);
+  EXPECT_GT(sized, 0);
+  EXPECT_LT(systemRight, 260 + 96);
+  EXPECT_GE(systemRight, 260 + 96 - 8);
+  EXPECT_GE(sizedRight, 260 + 96 + 8);
+}
