@@ -501,3 +501,47 @@ TEST_F(ViewerScreenTest, CountersFromTheDigitPictureAndAtTheirFontSize) {
   EXPECT_GE(systemRight, 260 + 96 - 8);
   EXPECT_GE(sizedRight, 260 + 96 + 8);
 }
+
+TEST_F(ViewerScreenTest, FitAndFillPicturesFollowThePointerAboutTheCentre) {
+  // Red = x / 4, blue = y / 4 of the picture.
+  auto xy = [](int x, int y) { return 0xFF000000u | (uint32_t)(x / 4) << 16 | (uint32_t)(y / 4); };
+  picture("CG_FIT", 800, 600, xy);
+  picture("CG_FILL", 800, 1000, xy);
+  for (std::string& s : view)
+    if (s == "1:THM_A,CG_A1,CG_A2" + viewerfix::kFit) s = "1:THM_A,CG_FIT" + viewerfix::kFit + ",CG_FILL" + viewerfix::kFill;
+  writeGame();
+  reportPictureSeen("CG_FIT");
+  reportPictureSeen("CG_FILL");
+  ASSERT_TRUE(open(1));
+  int x, y;
+  slotCentre(1, &x, &y);
+  clickAt(x, y);
+  ASSERT_TRUE(gViewer.display.on);
+  for (int k = 0; k < 16; ++k) frame();
+  ASSERT_EQ(gViewer.display.grow, 16);
+  auto red = [](uint32_t p) { return (int)(p >> 16 & 255); };
+  auto blue = [](uint32_t p) { return (int)(p & 255); };
+  // Fit, at 1000 per mille: the pointer's place on the screen picks the part shown, the centre
+  // showing the picture's centre.
+  struct Case { int mx, my, sx, sy; } fit[] = {{0, 0, 0, 0}, {640, 480, 160, 120}, {320, 240, 80, 60}, {160, 480, 40, 120}};
+  for (const Case& c : fit) {
+    gEngine.mouseX = c.mx, gEngine.mouseY = c.my;
+    frame();
+    uint32_t p = pixelOf(platBackBuffer(), 320, 240);
+    EXPECT_EQ(red(p), (320 + c.sx) / 4) << c.mx << "," << c.my;
+    EXPECT_EQ(blue(p), (240 + c.sy) / 4) << c.mx << "," << c.my;
+  }
+  // Fill: scaled to the screen width (800 x 1000 to 640 x 800); the pointer's height picks the rows.
+  clickAt(x, y);
+  ASSERT_EQ(gViewer.display.field, 1);
+  for (int my : {0, 240, 480}) {
+    gEngine.mouseX = 100, gEngine.mouseY = my;
+    frame();
+    int top = -320 * my / 480;
+    for (int sy : {0, 300, 479}) {
+      uint32_t p = pixelOf(platBackBuffer(), 320, sy);
+      EXPECT_NEAR(red(p), 400 / 4, 1) << my << " " << sy;
+      EXPECT_NEAR(blue(p), (sy - top) * 1000 / 800 / 4, 1) << my << " " << sy;
+    }
+  }
+}
