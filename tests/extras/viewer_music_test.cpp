@@ -159,3 +159,31 @@ TEST_F(ViewerMusic, PauseResumesAndStopEndsTheMusic) {
   EXPECT_NEAR(frequencyAt(s, resumedAt, resumedAt + 200), 440, 20);
   EXPECT_LT(levelAt(s, stoppedAt, stoppedAt + 200), 50);
 }
+
+TEST_F(ViewerMusic, AChangeOfTheHoveredItemPlaysSystemSoundFourAndExitSix) {
+  // Only here: the other tests measure the music alone.
+  copyFixture("tone_mono_48k.ogg", "zl_se/SSE04.ogg");
+  copyFixture("voice_1k.ogg", "zl_se/SSE06.ogg");
+  ASSERT_TRUE(openViewer(1, lines, ""));
+  struct Case { int x, y; bool sound; } cases[] = {
+      {50, 55, true},    // slot 1
+      {60, 60, false},   // still slot 1
+      {50, 95, true},    // slot 2
+      {300, 300, false}, // nothing under the pointer
+      {620, 450, true},  // EXIT
+  };
+  for (const Case& c : cases) {
+    int before = gSound.systemSeNext;
+    gEngine.mouseX = c.x;
+    gEngine.mouseY = c.y;
+    viewerFrame();
+    EXPECT_EQ(gSound.systemSeNext, c.sound ? (before + 1) % 4 : before) << c.x << "," << c.y;
+  }
+  int before = gSound.systemSeNext;
+  int slotBefore = gSound.systemSe[before];
+  viewerPress(1);  // EXIT: system sound 6
+  EXPECT_FALSE(gViewer.open);
+  EXPECT_EQ(gSound.systemSeNext, (before + 1) % 4);
+  EXPECT_GE(gSound.systemSe[before], 0);
+  EXPECT_NE(gSound.systemSe[before], slotBefore);
+}
