@@ -329,3 +329,27 @@ TEST_F(CharacterViewerTest, ScrollStatesMoveTheTallSpriteAndStopAtItsEnds) {
     EXPECT_EQ(pixelOf(platBackBuffer(), r.left + 100, y) & 0xFFFFFF, (uint32_t)(row / 4) << 8) << y;
   }
 }
+
+TEST_F(CharacterViewerTest, BackgroundsWrapAndANewCharacterFallsBackToItsFirstBodyAndFace) {
+  setFlagE(60, true);
+  ASSERT_TRUE(open(5));
+  cutTransitionShort();  // the opening's
+  gEngine.movieState = 0;
+  struct Case { int code; const char* background; } backgrounds[] = {
+      {127, "BG_STREET"}, {127, "BG_ROOM"}, {126, "BG_STREET"}, {126, "BG_ROOM"}};
+  for (const Case& c : backgrounds) {
+    press(c.code);
+    EXPECT_EQ(gBackground.name, c.background) << c.code;
+    EXPECT_EQ(gEngine.movieState, 0) << "shown with no transition";
+  }
+  press(125);  // ANGRY
+  press(123);  // on to DRESS: #AYA_C2
+  ASSERT_EQ(gSpriteLayer.records[1].name, "#AYA_C2");
+  press(121);  // KEN has no DRESS and no ANGRY: back to his first body and face
+  EXPECT_EQ(centre().character, 2);
+  EXPECT_EQ(centre().body, 0);
+  EXPECT_EQ(centre().face, 0);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#KEN_A1");
+  press(120);  // back to AYA, at her first body and face
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_A1");
+}
