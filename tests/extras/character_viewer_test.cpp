@@ -187,6 +187,13 @@ TEST_F(CharacterViewerTest, ScrollModeHitsTheTopAndBottomBands) {
   EXPECT_EQ(viewerHitTest(100, 50), 132);
   EXPECT_EQ(viewerHitTest(100, 400), 135);
   EXPECT_EQ(viewerHitTest(100, 300), 136);
+  // The panel hidden: its buttons are not hit, the bands are.
+  EXPECT_EQ(viewerHitTest(580, 450), 51 + kBtnHide);
+  clickAt(580, 450);
+  for (int k = 0; k < 5; ++k) frame();
+  ASSERT_EQ(gViewer.chars.panelAlpha, 0);
+  EXPECT_EQ(viewerHitTest(580, 450), 135);
+  EXPECT_EQ(viewerHitTest(425, 105), 136) << "nor the selector rows: the middle band";
 }
 
 TEST_F(CharacterViewerTest, ClosingShowsThePreviousBackgroundAgain) {

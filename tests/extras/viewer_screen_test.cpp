@@ -545,3 +545,26 @@ TEST_F(ViewerScreenTest, FitAndFillPicturesFollowThePointerAboutTheCentre) {
     }
   }
 }
+
+TEST_F(ViewerScreenTest, TheCompletionFromTheDigitPicture) {
+  // DIGITS: ten cells of 12 pixels, cell c a grey of 40 + 20c, drawn at PER_POS (20, 440); the
+  // scene viewer has 1 of its 2 scenes unlocked.
+  setFlagE(101, true);
+  auto grey = [](int cell) { uint32_t g = 40 + 20 * (uint32_t)cell; return 0xFF000000u | g << 16 | g << 8 | g; };
+  struct Case { const char* mpos; std::vector<std::pair<int, int>> cells; int blankX; } cases[] = {
+      {"PER_MPOS:80,440", {{20, 1}, {80, 2}}, 32},             // the seen count and the total
+      {"PER_MPOS:-1,0", {{20, 0}, {32, 5}, {44, 0}}, 80},      // the percentage alone, three digits
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> l = view;
+    for (std::string& s : l)
+      if (s == "PER_MPOS:80,440") s = c.mpos;
+    ASSERT_TRUE(openViewer(2, l, ""));
+    hoverAt(300, 300);
+    frame();
+    for (const auto& cell : c.cells)
+      EXPECT_EQ(pixelOf(platBackBuffer(), cell.first + 6, 450), grey(cell.second)) << c.mpos << " at " << cell.first;
+    EXPECT_EQ(pixelOf(platBackBuffer(), c.blankX + 6, 450), 0xFF203040u) << c.mpos;
+    closeViewer();
+  }
+}
