@@ -26,8 +26,9 @@ struct ViewerRun : ::testing::Test {
     // S1 while it plays and ends by END at call depth 1.
     writeScripts("!E100=1\n!E101=1\n@VIEWER 1\n!V1=V1+1\n@END\n");
   }
-  // The script archive with this _START. Viewer 2 is a music room of one track.
-  void writeScripts(const std::string& start) {
+  // The script archive with this _START (and _VIEW unless told). Viewer 2 is a music room of one
+  // track.
+  void writeScripts(const std::string& start, bool withView = true) {
     std::string view =
         "#RULE_VIEWER\n:VIEW_0\n{\n}\n:VIEW_1\n{\nTYPE:1\nSET:2\nTHM_SIZE:100,75\n1:20,40\n"
         "NEXT:560,440,600,470\n}\n{\n1:100,SCENE_A,FIRST,\n}\n{\n1:101,SCENE_B,SECOND,\n}\n"
@@ -37,6 +38,7 @@ struct ViewerRun : ::testing::Test {
         {"SCENE_A", "!V4=1\n@END\n"},
         {"SCENE_B", "!V2=S1\n!V3=V3+1\n@END\n"},
         {"_VIEW", view}};
+    if (!withView) scripts.pop_back();
     std::vector<ArchiveInput> in;
     for (const auto& s : scripts) {
       ScriptCompileOutput out;
@@ -141,5 +143,21 @@ TEST_F(ViewerRun, ExitStopsTheMusicAtOnceTheRightButtonFadesItOnTheAudioOut) {
     } else {
       EXPECT_GE(partWay, 2) << "the right button: fadeMusic (500)";
     }
+  }
+}
+
+TEST_F(ViewerRun, WithoutTheDefinitionFileOrTheViewerVIEWERDoesNothing) {
+  struct Case { bool withView; const char* start; } cases[] = {
+      {false, "@VIEWER 1\n!V1=1\n@SLEEP 5000\n@END\n"},  // no "_view" in the script archive
+      {true, "@VIEWER 7\n!V1=1\n@SLEEP 5000\n@END\n"},   // no ":VIEW_7" in it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    writeScripts(c.start, c.withView);
+    std::string state = run(c.withView ? "header" : "file", 30, "");
+    EXPECT_EQ(field(state, "gameMode"), "1");
+    EXPECT_EQ(field(state, "viewerOpen"), "0");
+    EXPECT_EQ(bankValue(state, "V", 1), 1) << "the script goes on";
+    EXPECT_EQ(field(state, "viewerReturnScript"), "\"\"") << "no return point kept";
   }
 }
