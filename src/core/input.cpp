@@ -231,9 +231,7 @@ static void runMenuRequest(MenuRequest r) {
       }
       if (sysVar(kSysPlayMode) == 2) confirmOrLeave(8);
       break;
-    case kMenuGalleryExit:
-      // The viewer offers no way out of its gallery display yet: leaveGalleryDisplay() goes here.
-      break;
+    case kMenuGalleryExit: leaveGalleryDisplay(); break;
     case kMenuComposeThen:
       composeFrame();  // the thumbnail is taken from the screen as it is without the menu
       if (r.value == 5) runQuickAction(5);
@@ -245,6 +243,7 @@ static void runMenuRequest(MenuRequest r) {
 
 void settlePanelAndMenus() {
   gMenuContext.titleMode = titleMode();
+  gMenuContext.galleryShown = galleryDisplayShown();
   for (int refresh : {takePanelMenuRefresh(), takeMenuWindowRefresh()})
     if (refresh >= 0) refreshWindowMenu(refresh);
   // A blocking effect is waiting: the script is not switched under it.

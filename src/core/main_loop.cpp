@@ -19,6 +19,7 @@
 #include "core/selection_tree_flow.h"
 #include "core/startup.h"
 #include "core/state_dump.h"
+#include "core/viewer_flow.h"
 #include "core/window_menu.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer.h"
@@ -175,6 +176,7 @@ static void resetForNextRun() {
   resetComposition();
   resetSetDefinitions();
   resetViewerScreen();
+  gViewerReturn = ViewerReturnPoint();
   resetViewerLists();
   resetSelectionTree();
   resetTreeFlow();

@@ -7,6 +7,8 @@
 #include "base/engine_state.h"
 #include "base/variables.h"
 #include "extras/selection_tree.h"
+#include "core/viewer_flow.h"
+#include "extras/viewer_screen.h"
 #include "platform/automation.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
@@ -65,6 +67,17 @@ std::string stateDumpJson() {
   field("selectionTree", "{\"open\": " + std::to_string(t.open ? 1 : 0) + ", \"level\": " + std::to_string(t.level) +
                              ", \"chapter\": " + std::to_string(t.chapter) + ", \"group\": " + std::to_string(t.group) +
                              ", \"page\": " + std::to_string(t.page) + "}");
+  // The viewer: the one open (or last open), its set, and where the script goes on after it.
+  const ViewerScreen& v = gViewer;
+  field("viewerOpen", std::to_string(v.open ? 1 : 0));
+  field("viewerNumber", std::to_string(v.open ? v.number : v.lastNumber));
+  field("viewerSet", std::to_string(v.set));
+  field("viewerDisplay", std::to_string(v.open && v.display.on ? 1 : 0));
+  field("viewerRecollection", std::to_string(v.recollection ? 1 : 0));
+  field("viewerReturnScript", jsonString(platCp932ToUtf8(gViewerReturn.script)));
+  field("viewerReturnPosition", std::to_string(gViewerReturn.position));
+  field("viewerReturnBlockDepth", std::to_string(gViewerReturn.blockDepth));
+  field("viewerReturnViewer", std::to_string(gViewerReturn.viewer));
   field("V", bank(gVars.V, 10000));
   field("B", bank(gVars.B, 30000));
   field("F", flagBank(gVars.F, 10000));

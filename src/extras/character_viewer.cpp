@@ -5,6 +5,7 @@
 #include "base/config.h"
 #include "base/engine_state.h"
 #include "base/set_definitions.h"
+#include "base/system_vars.h"
 #include "base/text_case.h"
 #include "base/variables.h"
 #include "extras/viewer_screen.h"
@@ -184,6 +185,20 @@ void drawHovered(int i, bool hovered, int x, int y, int alpha) {
   drawPicture(hovered && cv().textures[i + 1] >= 0 ? i + 1 : i, x, y, alpha);
 }
 
+// With three positions the characters not being dressed stand back while the panel shows: their
+// sprite slots are drawn at kInactiveStrength (of 255) with the panel full, and at full strength
+// once it has faded out, following the panel's fade of 20 a frame.
+constexpr int kInactiveStrength = 128;
+
+void fadeInactivePositions() {
+  const CharacterViewer& c = cv();
+  if (!c.three) return;
+  for (int i = 0; i < 3; ++i) {
+    int strength = i == c.active ? 255 : 255 - (255 - kInactiveStrength) * c.panelAlpha / 100;
+    setSysVar(kSysSpriteOpacity + i, strength * 256);
+  }
+}
+
 // The name plate and the two lines, drawn once each time the message changes.
 void makeMessageBand() {
   CharacterViewer& c = cv();
@@ -213,6 +228,7 @@ bool composeCharacters() {
     if (ok) {
       for (int i = 0; i < 3; ++i) setSpriteSlot(i, names[i]);
       showSprites(0);
+      fadeInactivePositions();  // showing sets each slot's opacity back to full
     }
   } else {
     std::string n = spriteName(c.positions[0]);
@@ -378,12 +394,14 @@ void characterViewerPress(int code) {
     default: break;
   }
   drawLabels();
+  fadeInactivePositions();
 }
 
 void characterViewerFrame() {
   CharacterViewer& c = cv();
   if (gViewer.hidden) c.panelAlpha = c.panelAlpha > 20 ? c.panelAlpha - 20 : 0;
   else c.panelAlpha = c.panelAlpha < 80 ? c.panelAlpha + 20 : 100;
+  fadeInactivePositions();
   if (c.textWindow) readMessageFile(false);
   if (!def().scroll) return;
   int limit = scrollLimit();
@@ -405,7 +423,12 @@ void drawCharacterViewer() {
   int hovered = gViewer.hovered;
   drawBackgroundLayer(0, 0, 0, 0);
   platSetBlendAlpha(255);
-  drawSprites(0, d.scroll ? -c.scrollOffset : 0);
+  // The tall sprite is placed standing on the screen's bottom edge; scrolled, its row at the
+  // offset is drawn at the top of the screen (offset 0 its top, the limit its bottom).
+  int dy = 0;
+  const SpriteRecord& tall = gSpriteLayer.records[0];
+  if (d.scroll && !c.three && tall.height > gEngine.screenHeight) dy = -tall.top - c.scrollOffset;
+  drawSprites(0, dy);
   int a = c.panelAlpha * 255 / 100;
   if (c.darkTexture >= 0 && a > 0) {
     platSetBlendAlpha(a);

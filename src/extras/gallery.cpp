@@ -182,3 +182,11 @@ void drawGalleryDisplay() {
   }
   platDrawSub(ox, oy, g.viewX, g.viewY, W < g.width ? W : g.width, H < g.height ? H : g.height, g.texture, false);
 }
+
+bool galleryDisplayShown() { return gViewer.open && gViewer.display.on; }
+
+bool leaveGalleryDisplay() {
+  if (!galleryDisplayShown()) return false;
+  endGalleryDisplay();
+  return true;
+}

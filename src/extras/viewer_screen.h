@@ -98,6 +98,10 @@ bool viewerRecollection();
 // The item code under (x, y): 0 none, 1..50 slot, 51 + button, 70 + viewer tab, 80 + set tab - 1,
 // 120..136 character viewer controls.
 int viewerHitTest(int x, int y);
+// Whether the gallery display is on (the side menu offers its way out then).
+bool galleryDisplayShown();
+// Leaves the gallery display back to the page, as the right button does; false when it was off.
+bool leaveGalleryDisplay();
 // Frees everything (between in-process runs).
 void resetViewerScreen();
 

@@ -187,6 +187,13 @@ TEST_F(CharacterViewerTest, ScrollModeHitsTheTopAndBottomBands) {
   EXPECT_EQ(viewerHitTest(100, 50), 132);
   EXPECT_EQ(viewerHitTest(100, 400), 135);
   EXPECT_EQ(viewerHitTest(100, 300), 136);
+  // The panel hidden: its buttons are not hit, the bands are.
+  EXPECT_EQ(viewerHitTest(580, 450), 51 + kBtnHide);
+  clickAt(580, 450);
+  for (int k = 0; k < 5; ++k) frame();
+  ASSERT_EQ(gViewer.chars.panelAlpha, 0);
+  EXPECT_EQ(viewerHitTest(580, 450), 135);
+  EXPECT_EQ(viewerHitTest(425, 105), 136) << "nor the selector rows: the middle band";
 }
 
 TEST_F(CharacterViewerTest, ClosingShowsThePreviousBackgroundAgain) {
@@ -231,4 +238,125 @@ TEST_F(CharacterViewerTest, AFixedRowUsesItsEntryAndIsNotShown) {
   EXPECT_EQ(viewerHitTest(425, 185), 124) << "the face row shows";
   press(123);
   EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_B1");
+}
+
+TEST_F(CharacterViewerTest, InactivePositionsStandBackWhileThePanelShowsAndFadeInWithIt) {
+  setFlagE(60, true);
+  ASSERT_TRUE(open(5));
+  press(128);  // left: AYA
+  press(121);
+  press(130);  // right: KEN, the active one
+  press(121);
+  press(121);
+  ASSERT_EQ(gSpriteLayer.records[0].name, "#AYA_A1");
+  ASSERT_EQ(gSpriteLayer.records[1].name, "#AYA_A1");
+  ASSERT_EQ(gSpriteLayer.records[2].name, "#KEN_A1");
+  // A body pixel of each position (beside the face, clear of the panel and the rows), the
+  // sprite blended over the room at the strength its position is drawn with.
+  const uint32_t body[3] = {0xC04040, 0xC04040, 0x808000}, room = 0x304050;
+  auto expectStrengths = [&](const int (&strength)[3], const char* when) {
+    int back = platBackBuffer();
+    for (int i = 0; i < 3; ++i) {
+      const SpriteRecord& r = gSpriteLayer.records[i];
+      int x = r.left + 10, y = r.top + 10;
+      ASSERT_TRUE(y >= 250 && y < 440) << "the sample stays clear of the panel and the rows";
+      uint32_t got = pixelOf(back, x, y);
+      for (int sh : {0, 8, 16}) {
+        int want = platBlendChannel(body[i] >> sh & 255, room >> sh & 255, strength[i]);
+        EXPECT_NEAR((int)(got >> sh & 255), want, 1) << when << ": position " << i << " channel " << sh;
+      }
+    }
+  };
+  frame();
+  expectStrengths({128, 128, 255}, "panel shown");
+  // HIDE: the panel fades by 20 of 100 a frame and the inactive positions come forward with it.
+  clickAt(580, 450);
+  ASSERT_TRUE(gViewer.hidden);
+  for (int alpha : {80, 60, 40, 20, 0, 0}) {
+    frame();
+    ASSERT_EQ(gViewer.chars.panelAlpha, alpha);
+    int s = 255 - 127 * alpha / 100;
+    expectStrengths({s, s, 255}, ("panel at " + std::to_string(alpha)).c_str());
+  }
+  // A click brings the panel back, and the inactive positions stand back again as it fades in.
+  clickAt(10, 10);
+  ASSERT_FALSE(gViewer.hidden);
+  frame();
+  expectStrengths({255 - 127 * 20 / 100, 255 - 127 * 20 / 100, 255}, "panel at 20");
+  for (int k = 0; k < 4; ++k) frame();
+  expectStrengths({128, 128, 255}, "panel back");
+  // Another active position: it comes forward at once, the one left stands back.
+  press(128);
+  frame();
+  expectStrengths({255, 128, 128}, "left active");
+  // One position: nothing stands back.
+  closeViewer();
+  for (std::string& s : view)
+    if (s.rfind("AXIS_BTN", 0) == 0) s = "SCROLL:0";
+  writeGame();
+  ASSERT_TRUE(open(5));
+  frame();
+  ASSERT_EQ(gSpriteLayer.records[0].name, "#AYA_A1");
+  EXPECT_EQ(sysVar(kSysSpriteOpacity), 255 * 256);
+}
+
+TEST_F(CharacterViewerTest, ScrollStatesMoveTheTallSpriteAndStopAtItsEnds) {
+  // One position, a plain picture 1000 rows tall (green = row / 4): it scrolls over 520 rows.
+  for (std::string& s : view) {
+    if (s.rfind("AXIS_BTN", 0) == 0) s = "SCROLL:1";
+    if (s == "CHARA:AYA,#AYA,KEN,#KEN") s = "CHARA:TALL,TALL,KEN,#KEN";
+  }
+  writeGame();
+  picture("TALL_A1", 200, 1000, [](int, int y) { return 0xFF000000u | (uint32_t)(y / 4) << 8; });
+  ASSERT_TRUE(open(5));
+  ASSERT_EQ(gSpriteLayer.records[0].name, "TALL_A1");
+  struct Case { int code, pointerY, frames, offset; } cases[] = {
+      {135, 240, 1, 20},  {135, 240, 2, 60},   {135, 240, 30, 520},  // the bottom band: 20 a frame, to the end
+      {133, 240, 3, 508}, {132, 240, 1, 488},  {132, 240, 30, 0},    // state 2: 4 a frame; the top band: 20
+      {134, 240, 2, 8},   {136, 240, 1, 260},  {136, 480, 1, 520},   // state 3: 4 a frame; state 5: the pointer
+      {136, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    press(c.code);
+    gEngine.mouseX = 100;
+    gEngine.mouseY = c.pointerY;
+    for (int k = 0; k < c.frames; ++k) frame();
+    EXPECT_EQ(gViewer.chars.scrollOffset, c.offset) << c.code << " after " << c.frames;
+  }
+  // At offset 0 the top of the picture shows.
+  ASSERT_EQ(gViewer.chars.scrollOffset, 0);
+  EXPECT_EQ(pixelOf(platBackBuffer(), gSpriteLayer.records[0].left + 100, 300) & 0xFFFFFF, (uint32_t)(300 / 4) << 8);
+  // The sprite is drawn at the offset: screen row y shows the picture's row y + offset.
+  press(135);
+  for (int k = 0; k < 10; ++k) frame();
+  ASSERT_EQ(gViewer.chars.scrollOffset, 200);
+  const SpriteRecord& r = gSpriteLayer.records[0];
+  for (int y : {300, 420}) {
+    int row = y + 200;
+    EXPECT_EQ(pixelOf(platBackBuffer(), r.left + 100, y) & 0xFFFFFF, (uint32_t)(row / 4) << 8) << y;
+  }
+}
+
+TEST_F(CharacterViewerTest, BackgroundsWrapAndANewCharacterFallsBackToItsFirstBodyAndFace) {
+  setFlagE(60, true);
+  ASSERT_TRUE(open(5));
+  cutTransitionShort();  // the opening's
+  gEngine.movieState = 0;
+  struct Case { int code; const char* background; } backgrounds[] = {
+      {127, "BG_STREET"}, {127, "BG_ROOM"}, {126, "BG_STREET"}, {126, "BG_ROOM"}};
+  for (const Case& c : backgrounds) {
+    press(c.code);
+    EXPECT_EQ(gBackground.name, c.background) << c.code;
+    EXPECT_EQ(gEngine.movieState, 0) << "shown with no transition";
+  }
+  press(125);  // ANGRY
+  press(123);  // on to DRESS: #AYA_C2
+  ASSERT_EQ(gSpriteLayer.records[1].name, "#AYA_C2");
+  press(121);  // KEN has no DRESS and no ANGRY: back to his first body and face
+  EXPECT_EQ(centre().character, 2);
+  EXPECT_EQ(centre().body, 0);
+  EXPECT_EQ(centre().face, 0);
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#KEN_A1");
+  press(120);  // back to AYA, at her first body and face
+  EXPECT_EQ(gSpriteLayer.records[1].name, "#AYA_A1");
 }

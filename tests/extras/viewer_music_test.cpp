@@ -89,3 +89,101 @@ TEST_F(ViewerMusic, ExitStopsAtOnceTheRightButtonFades) {
   EXPECT_LT(fading, 0.75 * before);
   EXPECT_LT(levelAt(s, rightAt + 32, rightAt + 100), 50);
 }
+
+namespace {
+
+// The frequency of [fromMs, toMs) of a 48 kHz capture, from its rising zero crossings.
+double frequencyAt(const std::vector<int16_t>& s, int fromMs, int toMs) {
+  size_t a = (size_t)fromMs * 48, b = std::min(s.size(), (size_t)toMs * 48);
+  int rising = 0;
+  for (size_t i = a + 1; i < b; ++i) rising += s[i - 1] < 0 && s[i] >= 0;
+  return b > a ? rising * 48000.0 / (double)(b - a) : 0;
+}
+
+}  // namespace
+
+TEST_F(ViewerMusic, AViewerPlaysItsMusicUnlessTheSharedSettingsHaveTracks) {
+  // Track k is a sine of 440 k Hz.
+  std::vector<std::string> scene = {":VIEW_1", "{", "TYPE:1", "MUSIC:2", "THM_SIZE:100,30", "1:20,40", "}", "{", "}"};
+  ASSERT_TRUE(openViewer(1, scene, ""));
+  frames(30);
+  int at = nowMs();
+  frames(30);
+  closeViewer();
+  playMusic(0);  // closing by itself leaves the music to the caller
+  frames(40);
+  std::vector<std::string> withTracks = scene;
+  withTracks.insert(withTracks.begin(), {":VIEW_0", "{", "TRACKS:0,0,TR1,TR2", "}"});
+  ASSERT_TRUE(openViewer(1, withTracks, ""));
+  frames(30);
+  int quietAt = nowMs();
+  frames(30);
+  EXPECT_EQ(musicState(), 0);
+  std::vector<int16_t> s = finish();
+  EXPECT_GT(levelAt(s, at, at + 400), 1000);
+  EXPECT_NEAR(frequencyAt(s, at, at + 400), 880, 20) << "MUSIC 2";
+  EXPECT_LT(levelAt(s, quietAt, quietAt + 400), 50) << "TRACKS: no music of its own";
+}
+
+TEST_F(ViewerMusic, PauseResumesAndStopEndsTheMusic) {
+  lines.insert(lines.end() - 1, {"PAUSE:440,440,480,470", "STOP:480,440,520,470"});
+  ASSERT_TRUE(openViewer(1, lines, ""));
+  clickAt(50, 55);  // track 1
+  frames(20);
+  EXPECT_EQ(musicState(), 1);
+  clickAt(460, 450);  // PAUSE
+  frames(20);
+  EXPECT_EQ(musicState(), 2);
+  int pausedAt = nowMs();
+  frames(20);
+  clickAt(420, 450);  // PLAY while paused resumes
+  frames(20);
+  EXPECT_EQ(musicState(), 1);
+  int resumedAt = nowMs();
+  frames(20);
+  clickAt(460, 450);  // PAUSE, and PAUSE again resumes too
+  frames(5);
+  EXPECT_EQ(musicState(), 2);
+  clickAt(460, 450);
+  frames(5);
+  EXPECT_EQ(musicState(), 1);
+  clickAt(500, 450);  // STOP
+  frames(20);
+  EXPECT_EQ(musicState(), 0);
+  EXPECT_EQ(gViewer.currentTrack, 1) << "STOP keeps the current track";
+  int stoppedAt = nowMs();
+  frames(20);
+  std::vector<int16_t> s = finish();
+  EXPECT_LT(levelAt(s, pausedAt, pausedAt + 200), 50);
+  EXPECT_GT(levelAt(s, resumedAt, resumedAt + 200), 1000);
+  EXPECT_NEAR(frequencyAt(s, resumedAt, resumedAt + 200), 440, 20);
+  EXPECT_LT(levelAt(s, stoppedAt, stoppedAt + 200), 50);
+}
+
+TEST_F(ViewerMusic, AChangeOfTheHoveredItemPlaysSystemSoundFourAndExitSix) {
+  // Only here: the other tests measure the music alone.
+  copyFixture("tone_mono_48k.ogg", "zl_se/SSE04.ogg");
+  copyFixture("voice_1k.ogg", "zl_se/SSE06.ogg");
+  ASSERT_TRUE(openViewer(1, lines, ""));
+  struct Case { int x, y; bool sound; } cases[] = {
+      {50, 55, true},    // slot 1
+      {60, 60, false},   // still slot 1
+      {50, 95, true},    // slot 2
+      {300, 300, false}, // nothing under the pointer
+      {620, 450, true},  // EXIT
+  };
+  for (const Case& c : cases) {
+    int before = gSound.systemSeNext;
+    gEngine.mouseX = c.x;
+    gEngine.mouseY = c.y;
+    viewerFrame();
+    EXPECT_EQ(gSound.systemSeNext, c.sound ? (before + 1) % 4 : before) << c.x << "," << c.y;
+  }
+  int before = gSound.systemSeNext;
+  int slotBefore = gSound.systemSe[before];
+  viewerPress(1);  // EXIT: system sound 6
+  EXPECT_FALSE(gViewer.open);
+  EXPECT_EQ(gSound.systemSeNext, (before + 1) % 4);
+  EXPECT_GE(gSound.systemSe[before], 0);
+  EXPECT_NE(gSound.systemSe[before], slotBefore);
+}

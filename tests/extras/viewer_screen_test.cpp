@@ -1,7 +1,10 @@
 // The viewer screen: pages, the hit test, the presses, the gallery display, the music controls
 // and golden frames of each page.
+#include "core/input.h"
 #include "extras/viewer_fixture.h"
 #include "support/golden.h"
+#include "system/side_menu.h"
+#include "system/system_definitions.h"
 
 namespace {
 
@@ -11,6 +14,11 @@ struct ViewerScreenTest : ViewerFixture {
     gSets.spriteSets = {"#CG_SET", "CG_SET_BASE", "CG_SET_PART,200,150", "#END"};
     gSets.spriteNames = {"#CG_SET"};
     writeGame();
+  }
+  void TearDown() override {
+    resetMenus();
+    gSystemDefinitions = SystemDefinitions();
+    ViewerFixture::TearDown();
   }
 };
 
@@ -366,4 +374,197 @@ TEST_F(ViewerScreenTest, ADisplayOnlySlotIsPartlySeenAndChoosingItDoesNothing) {
   EXPECT_EQ(clickAt(70, 77).kind, ViewerRequest::None);
   EXPECT_FALSE(gViewer.display.on);
   EXPECT_TRUE(gViewer.open);
+}
+
+TEST_F(ViewerScreenTest, TheSideMenuLeavesTheGalleryDisplayBackToThePage) {
+  // The side menu: opened by the area (0, 100)-(20, 300), button k a 100 x 10 row at (500, 100 + 10k).
+  SystemDefinitions& d = gSystemDefinitions;
+  d.sideMenu = true;
+  d.sideMenuArea = {0, 100, 20, 300};
+  d.sideMenuX = 500, d.sideMenuY = 100;
+  for (int k = 0; k < kSideMenuButtons; ++k) d.sideMenuButtons[k] = {0, 10 * k, 100, 10 * k + 10};
+  auto openSide = [] {
+    settlePanelAndMenus();  // the input step's: what the menus read of the viewer
+    gEngine.mouseX = 5, gEngine.mouseY = 150;
+    onMove();
+    ASSERT_EQ(gEngine.sideMenuState, kSideMenu);
+    for (int i = 0; i < 8; ++i) menuStep();
+  };
+  auto pressButton = [](int k) {
+    gEngine.mouseX = 550, gEngine.mouseY = 100 + 10 * k + 5;
+    onMove();
+    ASSERT_EQ(gMenu.hover, k + 1);
+    EXPECT_TRUE(onPress(1));
+    EXPECT_TRUE(onRelease(1));
+    settlePanelAndMenus();
+  };
+  reportPictureSeen("CG_A1");
+  ASSERT_TRUE(open(1));
+  // The menus take no press while the opening transition runs; it is clicked through here.
+  cutTransitionShort();
+  gEngine.movieState = 0;
+  // On the page the item is not offered.
+  openSide();
+  EXPECT_FALSE(gMenu.available[kSdbGalleryExit]);
+  EXPECT_TRUE(gMenu.available[kSdbEnd]);
+  menuClose();
+  int x, y;
+  slotCentre(1, &x, &y);
+  clickAt(x, y);
+  ASSERT_TRUE(gViewer.display.on);
+  ASSERT_GE(gViewer.display.texture, 0);
+  openSide();
+  EXPECT_TRUE(gMenu.available[kSdbGalleryExit]);
+  EXPECT_FALSE(gMenu.available[kSdbEnd]);
+  EXPECT_FALSE(gMenu.available[kSdbTitle]);
+  pressButton(kSdbGalleryExit);
+  EXPECT_EQ(gEngine.sideMenuState, 0);
+  EXPECT_FALSE(gViewer.display.on);
+  EXPECT_EQ(gViewer.display.texture, -1);
+  // Back on the same page of the same viewer, which goes on as before.
+  EXPECT_TRUE(gViewer.open);
+  EXPECT_EQ(gEngine.gameMode, 5);
+  EXPECT_EQ(gViewer.number, 1);
+  EXPECT_EQ(gViewer.set, 0);
+  hoverAt(x, y);
+  EXPECT_EQ(gViewer.hovered, 1);
+  clickAt(x, y);
+  EXPECT_TRUE(gViewer.display.on) << "the slot can be chosen again";
+}
+
+TEST_F(ViewerScreenTest, TheHoveredSlotComesFromTheFramePictureWhenThePageHasOne) {
+  std::vector<std::string> l = view;
+  for (std::string& s : l)
+    if (s == "GRA:PAGE_BASE,PAGE_HI") {
+      s = "GRA:PAGE_BASE,PAGE_HI,PAGE_FRAME";
+      break;
+    }
+  solid("PAGE_FRAME", 640, 480, 0xFF00C0C0);
+  reportPictureSeen("CG_A1");
+  ASSERT_TRUE(openViewer(1, l, ""));
+  ASSERT_GE(gViewer.frame, 0);
+  hoverAt(70, 77);
+  frame();
+  // Beside the thumbnail, inside the slot: the frame picture, not the highlight.
+  EXPECT_EQ(pixelOf(platBackBuffer(), 115, 110), pixelOf(gViewer.frame, 115, 110));
+  EXPECT_EQ(pixelOf(gViewer.frame, 115, 110) & 0xFFFFFF, 0x00C0C0u);
+  // The thumbnail is drawn into the frame picture too.
+  EXPECT_EQ(pixelOf(platBackBuffer(), 30, 50), opaque(0xFF300080u));
+  // Outside the slot the base.
+  EXPECT_EQ(pixelOf(platBackBuffer(), 10, 300), 0xFF203040u);
+}
+
+TEST_F(ViewerScreenTest, CountersFromTheDigitPictureAndAtTheirFontSize) {
+  // The scene viewer: "%d:%d" cell by cell from SABUN_DIGITS (11 cells of 8 pixels, cell c a grey
+  // of 40 + 20c), at the slot's x (SABUN_TYPE 1), y + 60; slot 1 is unlocked, slot 2 is not.
+  setFlagE(100, true);
+  ASSERT_TRUE(open(2));
+  struct Case { int x, cell; } cases[] = {{20, 1}, {28, 10}, {36, 1}, {140, 0}, {148, 10}, {156, 1}};
+  for (const Case& c : cases) {
+    uint32_t g = 40 + 20 * (uint32_t)c.cell;
+    EXPECT_EQ(pixelOf(gViewer.base, c.x + 4, 106), opaque(0xFF000000u | g << 16 | g << 8 | g)) << c.x;
+    EXPECT_EQ(pixelOf(gViewer.highlight, c.x + 4, 106), pixelOf(gViewer.base, c.x + 4, 106)) << c.x;
+  }
+  EXPECT_EQ(pixelOf(gViewer.base, 44 + 4, 106), pixelOf(gViewer.base, 44 + 4, 130)) << "three cells only";
+  closeViewer();
+  // The gallery's text counter "1/3" placed to end at x + 96 at 8 pixels a character: in the
+  // system font it does; drawn by drawFontText at SABUN_FONTSIZE its wider characters reach on.
+  // The ink: the counter's grey (alpha byte 0) where the glyphs cover the cell.
+  auto inkFrom = [&](const std::vector<std::string>& lines, int* right) {
+    EXPECT_TRUE(openViewer(1, lines, ""));
+    int ink = 0;
+    *right = -1;
+    for (int yy = 100; yy < 140; ++yy)
+      for (int xx = 300; xx < 420; ++xx)
+        if (pixelOf(gViewer.base, xx, yy) == 0x00C0C0C0u) {
+          ++ink;
+          *right = std::max(*right, xx);
+        }
+    closeViewer();
+    return ink;
+  };
+  std::vector<std::string> l = view;
+  for (std::string& s : l)
+    if (s == "LOOP:1") s = "LOOP:0";
+  reportPictureSeen("CG_C1");
+  int systemRight = 0, sizedRight = 0;
+  int system = inkFrom(l, &systemRight);
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i] == "SABUN_TYPE:2") {
+      l.insert(l.begin() + (long)i, "SABUN_FONTSIZE:28");
+      break;
+    }
+  int sized = inkFrom(l, &sizedRight);
+  EXPECT_GT(system, 0);
+  EXPECT_GT(sized, 0);
+  EXPECT_LT(systemRight, 260 + 96);
+  EXPECT_GE(systemRight, 260 + 96 - 8);
+  EXPECT_GE(sizedRight, 260 + 96 + 8);
+}
+
+TEST_F(ViewerScreenTest, FitAndFillPicturesFollowThePointerAboutTheCentre) {
+  // Red = x / 4, blue = y / 4 of the picture.
+  auto xy = [](int x, int y) { return 0xFF000000u | (uint32_t)(x / 4) << 16 | (uint32_t)(y / 4); };
+  picture("CG_FIT", 800, 600, xy);
+  picture("CG_FILL", 800, 1000, xy);
+  for (std::string& s : view)
+    if (s == "1:THM_A,CG_A1,CG_A2" + viewerfix::kFit) s = "1:THM_A,CG_FIT" + viewerfix::kFit + ",CG_FILL" + viewerfix::kFill;
+  writeGame();
+  reportPictureSeen("CG_FIT");
+  reportPictureSeen("CG_FILL");
+  ASSERT_TRUE(open(1));
+  int x, y;
+  slotCentre(1, &x, &y);
+  clickAt(x, y);
+  ASSERT_TRUE(gViewer.display.on);
+  for (int k = 0; k < 16; ++k) frame();
+  ASSERT_EQ(gViewer.display.grow, 16);
+  auto red = [](uint32_t p) { return (int)(p >> 16 & 255); };
+  auto blue = [](uint32_t p) { return (int)(p & 255); };
+  // Fit, at 1000 per mille: the pointer's place on the screen picks the part shown, the centre
+  // showing the picture's centre.
+  struct Case { int mx, my, sx, sy; } fit[] = {{0, 0, 0, 0}, {640, 480, 160, 120}, {320, 240, 80, 60}, {160, 480, 40, 120}};
+  for (const Case& c : fit) {
+    gEngine.mouseX = c.mx, gEngine.mouseY = c.my;
+    frame();
+    uint32_t p = pixelOf(platBackBuffer(), 320, 240);
+    EXPECT_EQ(red(p), (320 + c.sx) / 4) << c.mx << "," << c.my;
+    EXPECT_EQ(blue(p), (240 + c.sy) / 4) << c.mx << "," << c.my;
+  }
+  // Fill: scaled to the screen width (800 x 1000 to 640 x 800); the pointer's height picks the rows.
+  clickAt(x, y);
+  ASSERT_EQ(gViewer.display.field, 1);
+  for (int my : {0, 240, 480}) {
+    gEngine.mouseX = 100, gEngine.mouseY = my;
+    frame();
+    int top = -320 * my / 480;
+    for (int sy : {0, 300, 479}) {
+      uint32_t p = pixelOf(platBackBuffer(), 320, sy);
+      EXPECT_NEAR(red(p), 400 / 4, 1) << my << " " << sy;
+      EXPECT_NEAR(blue(p), (sy - top) * 1000 / 800 / 4, 1) << my << " " << sy;
+    }
+  }
+}
+
+TEST_F(ViewerScreenTest, TheCompletionFromTheDigitPicture) {
+  // DIGITS: ten cells of 12 pixels, cell c a grey of 40 + 20c, drawn at PER_POS (20, 440); the
+  // scene viewer has 1 of its 2 scenes unlocked.
+  setFlagE(101, true);
+  auto grey = [](int cell) { uint32_t g = 40 + 20 * (uint32_t)cell; return 0xFF000000u | g << 16 | g << 8 | g; };
+  struct Case { const char* mpos; std::vector<std::pair<int, int>> cells; int blankX; } cases[] = {
+      {"PER_MPOS:80,440", {{20, 1}, {80, 2}}, 32},             // the seen count and the total
+      {"PER_MPOS:-1,0", {{20, 0}, {32, 5}, {44, 0}}, 80},      // the percentage alone, three digits
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> l = view;
+    for (std::string& s : l)
+      if (s == "PER_MPOS:80,440") s = c.mpos;
+    ASSERT_TRUE(openViewer(2, l, ""));
+    hoverAt(300, 300);
+    frame();
+    for (const auto& cell : c.cells)
+      EXPECT_EQ(pixelOf(platBackBuffer(), cell.first + 6, 450), grey(cell.second)) << c.mpos << " at " << cell.first;
+    EXPECT_EQ(pixelOf(platBackBuffer(), c.blankX + 6, 450), 0xFF203040u) << c.mpos;
+    closeViewer();
+  }
 }
