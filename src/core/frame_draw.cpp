@@ -159,6 +159,7 @@ int drawFrame() {
   else if (mode == 4) drawBattle();
   else if (mode == 7) drawRoll();
   if (gEngine.systemScreen == 2) listDraw();
+  if (gEngine.systemScreen == 3) replayDraw();
   if (gEngine.systemScreen == 5) saveScreenDraw();
   if (gEngine.systemScreen == 4) configDraw();
   // The menus, then the panel, over the screens.
