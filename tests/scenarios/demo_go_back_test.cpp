@@ -139,13 +139,22 @@ TEST(DemoGoBack, TheOtherOptionAfterGoingBackGivesTheStateAndFramesOfARunThatToo
   // First: the home option at once.
   const std::string first = toChoice() + "wait shot " + dir.file("first/choice.png") + "\n" + kHome + pages(5) +
                             "wait shot " + dir.file("first/home.png") + "\n0 close\n";
+  // Over the open choice: scene replay shows the page before the choice's page ("顔を上げると",
+  // three waits), and going back there ends the choice; that page, the choice's page and the
+  // choice again.
+  const std::string overChoice = toChoice() + "6000 key PageUp\n6010 key B\n" + pages(4) + kHome + pages(5) +
+                                 "wait shot " + dir.file("over/home.png") + "\n0 close\n";
   auto firstRun = std::async(std::launch::async, [&] { return play(dir, game, "first", first, 12000, {}); });
+  auto overRun = std::async(std::launch::async, [&] { return play(dir, game, "over", overChoice, 12000, {}); });
   GameRun r = play(dir, game, "back", back, 12000, {{5630, "replay"}});
-  GameRun f = firstRun.get();
+  GameRun f = firstRun.get(), o = overRun.get();
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_EQ(f.status, 0) << f.output;
+  ASSERT_EQ(o.status, 0) << o.output;
   EXPECT_EQ(r.output, "") << "no script message";
   EXPECT_EQ(f.output, "");
+  EXPECT_EQ(o.output, "");
+  EXPECT_EQ(gameState(o.state), gameState(f.state)) << "going back from over the choice";
 
   // The other ending was reached, at its third page, with the variables, flags and script
   // position of the run that chose it first.
@@ -157,7 +166,8 @@ TEST(DemoGoBack, TheOtherOptionAfterGoingBackGivesTheStateAndFramesOfARunThatToo
   const int replay = pictures.load(r.file("replay.png"));
   const int choiceBack = pictures.load(r.file("choice.png")), choiceFirst = pictures.load(f.file("choice.png"));
   const int homeBack = pictures.load(r.file("home.png")), homeFirst = pictures.load(f.file("home.png"));
-  for (int p : {replay, choiceBack, choiceFirst, homeBack, homeFirst}) ASSERT_GE(p, 0);
+  const int homeOver = pictures.load(o.file("home.png"));
+  for (int p : {replay, choiceBack, choiceFirst, homeBack, homeFirst, homeOver}) ASSERT_GE(p, 0);
   // Scene replay on the page of the choice offers going back: the button's outline is bright.
   EXPECT_EQ(pixel(replay, kButton.x1, kButton.y1), kOutlineOn);
   EXPECT_GT(differing(replay, choiceFirst, kButton), 0) << "the button is drawn over the scene";
@@ -165,6 +175,7 @@ TEST(DemoGoBack, TheOtherOptionAfterGoingBackGivesTheStateAndFramesOfARunThatToo
   // the home ending's third page (the click icon aside, see kClickIcon).
   EXPECT_EQ(differing(choiceBack, choiceFirst, {0, 0, 1280, 720}), 0);
   EXPECT_EQ(differingOutsideClickIcon(homeBack, homeFirst), 0);
+  EXPECT_EQ(differingOutsideClickIcon(homeOver, homeFirst), 0);
 }
 
 // A page that cannot be gone back to: the button greyed, and the B key changes nothing (the
