@@ -8,7 +8,7 @@
 #include "text/choices.h"
 
 void settlePageReturn() {
-  if (!pageReturnRequested()) return;
+  if (!pageReturnRequested() || gEngine.modalInput) return;
   // Scene replay gives back the live scene first, so that nothing of it outlives the return;
   // the voice it played is not the page's.
   closeBacklog();

@@ -210,14 +210,15 @@ void replayStep(int direction) {
   }
 }
 
+// Not while a blocking effect holds the script: the game is not replaced under a running command.
 bool replayCanGoBack() {
   const SceneReplay& r = gSceneReplay;
-  return r.open && pageSnapshotKept(entryCount() - r.position);
+  return r.open && !gEngine.modalInput && pageSnapshotKept(entryCount() - r.position);
 }
 
 int replayGoBack() {
   const SceneReplay& r = gSceneReplay;
-  if (!r.open || requestPageReturn(entryCount() - r.position) != 0) return 1;
+  if (!replayCanGoBack() || requestPageReturn(entryCount() - r.position) != 0) return 1;
   playSystemSe(1);
   return 0;
 }
