@@ -1,7 +1,8 @@
 // Going back to choose again, through the demo played headless: after the choice and three pages
 // of one ending, scene replay steps back to the page of the choice and its button's key (B) takes
-// the game back there; the other option then reaches the other ending, with the state and the
-// frames of a run that took that option first. With GOBACK_PAGES = 2 the page of the choice is
+// the game back there, with the state and the frame the page had when first shown; the other
+// option then reaches the other ending, with the state and the frames of a run that took that
+// option first. A click on the button does the same from a replay opened over the choice. With GOBACK_PAGES = 2 the page of the choice is
 // too far back, and after a quick load the pages read before it cannot be gone back to: the
 // button is greyed and the key does nothing.
 #include <gtest/gtest.h>
@@ -102,6 +103,13 @@ std::string gameState(const std::string& dump) {
   return out;
 }
 
+// The line of a dump's top-level field, whole (a bank's object with all its entries).
+std::string dumpLine(const std::string& dump, const std::string& name) {
+  size_t at = dump.find("\n  \"" + name + "\": ");
+  if (at == std::string::npos) return "";
+  return dump.substr(at + 1, dump.find('\n', at + 1) - at - 1);
+}
+
 uint32_t pixel(int picture, int x, int y) {
   int w = 0, h = 0;
   if (platPictureSize(picture, &w, &h) != 0 || x >= w || y >= h) return 0xFFFFFFFFu;
@@ -140,21 +148,47 @@ TEST(DemoGoBack, TheOtherOptionAfterGoingBackGivesTheStateAndFramesOfARunThatToo
   const std::string first = toChoice() + "wait shot " + dir.file("first/choice.png") + "\n" + kHome + pages(5) +
                             "wait shot " + dir.file("first/home.png") + "\n0 close\n";
   // Over the open choice: scene replay shows the page before the choice's page ("顔を上げると",
-  // three waits), and going back there ends the choice; that page, the choice's page and the
-  // choice again.
-  const std::string overChoice = toChoice() + "6000 key PageUp\n6010 key B\n" + pages(4) + kHome + pages(5) +
+  // three waits), and a click on the button goes back there, ending the choice; that page, the
+  // choice's page and the choice again.
+  const std::string overChoice = toChoice() + "6000 key PageUp\n6010 click 1130 38\n" + pages(4) + kHome + pages(5) +
                                  "wait shot " + dir.file("over/home.png") + "\n0 close\n";
+  // Ended at the first wait after going back (the choice's page shown again), and the first run
+  // ended at the same wait: after the letter its page, the two pages after it, then that wait.
+  const std::string backAtPage = toChoice() + kLight + pages(5) + kBackToTheChoice + "5640 key B\n" +
+                                 "wait shot " + dir.file("backAtPage/page.png") + "\n0 close\n";
+  const std::string firstAtPage = "wait click 640 254\n" + pages(160) + "wait click 570 200\n" + pages(20) +
+                                  "wait click 820 430\n" + pages(7) + "wait shot " + dir.file("firstAtPage/page.png") +
+                                  "\n0 close\n";
   auto firstRun = std::async(std::launch::async, [&] { return play(dir, game, "first", first, 12000, {}); });
   auto overRun = std::async(std::launch::async, [&] { return play(dir, game, "over", overChoice, 12000, {}); });
+  auto backAtPageRun = std::async(std::launch::async, [&] { return play(dir, game, "backAtPage", backAtPage, 12000, {}); });
+  auto firstAtPageRun =
+      std::async(std::launch::async, [&] { return play(dir, game, "firstAtPage", firstAtPage, 12000, {}); });
   GameRun r = play(dir, game, "back", back, 12000, {{5630, "replay"}});
-  GameRun f = firstRun.get(), o = overRun.get();
-  ASSERT_EQ(r.status, 0) << r.output;
-  ASSERT_EQ(f.status, 0) << f.output;
-  ASSERT_EQ(o.status, 0) << o.output;
-  EXPECT_EQ(r.output, "") << "no script message";
-  EXPECT_EQ(f.output, "");
-  EXPECT_EQ(o.output, "");
+  GameRun f = firstRun.get(), o = overRun.get(), bp = backAtPageRun.get(), fp = firstAtPageRun.get();
+  for (const GameRun* run : {&r, &f, &o, &bp, &fp}) {
+    ASSERT_EQ(run->status, 0) << run->folder << run->output;
+    EXPECT_EQ(run->output, "") << run->folder << ": no script message";
+  }
   EXPECT_EQ(gameState(o.state), gameState(f.state)) << "going back from over the choice";
+
+  // Right after going back, the game is the first run's at that page: script position, engine
+  // values and every variable; only S809 (the line shown was read before) says that the page
+  // was read once already.
+  EXPECT_EQ(field(bp.state, "line"), field(fp.state, "line")) << bp.state;
+  EXPECT_EQ(field(bp.state, "position"), field(fp.state, "position"));
+  EXPECT_EQ(field(bp.state, "waitState"), "1");
+  for (const char* bank : {"V", "B", "F", "E", "D", "R", "L", "G"}) {
+    EXPECT_NE(dumpLine(bp.state, bank), "") << bank;
+    EXPECT_EQ(dumpLine(bp.state, bank), dumpLine(fp.state, bank)) << bank;
+  }
+  for (int n = 0; n < 1000; ++n) {
+    if (n != 809) {
+      EXPECT_EQ(bankValue(bp.state, "S", n), bankValue(fp.state, "S", n)) << "S" << n;
+    }
+  }
+  EXPECT_EQ(bankValue(bp.state, "S", 809), 1);
+  EXPECT_EQ(bankValue(fp.state, "S", 809), 0);
 
   // The other ending was reached, at its third page, with the variables, flags and script
   // position of the run that chose it first.
@@ -167,7 +201,9 @@ TEST(DemoGoBack, TheOtherOptionAfterGoingBackGivesTheStateAndFramesOfARunThatToo
   const int choiceBack = pictures.load(r.file("choice.png")), choiceFirst = pictures.load(f.file("choice.png"));
   const int homeBack = pictures.load(r.file("home.png")), homeFirst = pictures.load(f.file("home.png"));
   const int homeOver = pictures.load(o.file("home.png"));
-  for (int p : {replay, choiceBack, choiceFirst, homeBack, homeFirst, homeOver}) ASSERT_GE(p, 0);
+  const int pageBack = pictures.load(bp.file("page.png")), pageFirst = pictures.load(fp.file("page.png"));
+  for (int p : {replay, choiceBack, choiceFirst, homeBack, homeFirst, homeOver, pageBack, pageFirst}) ASSERT_GE(p, 0);
+  EXPECT_EQ(differing(pageBack, pageFirst, {0, 0, 1280, 720}), 0) << "the page gone back to, as first shown";
   // Scene replay on the page of the choice offers going back: the button's outline is bright.
   EXPECT_EQ(pixel(replay, kButton.x1, kButton.y1), kOutlineOn);
   EXPECT_GT(differing(replay, choiceFirst, kButton), 0) << "the button is drawn over the scene";
