@@ -203,6 +203,7 @@ static void readUserSettings() {
                  (long long)c.fontSizeBase + c.fontAdjust, c.fontAdjust, c.fontSize);
   c.fontAdjust = c.fontSize - c.fontSizeBase;
   c.fontYAdjust = std::clamp(getInt("FONT_Y_ADJ", 0), -kMaxFontYAdjust, kMaxFontYAdjust);
+  c.goBackPages = std::clamp(getInt("GOBACK_PAGES", kDefaultGoBackPages), 0, kMaxGoBackPages);
   applySettingDefaults();
   // The movie setting is the player's own, kept outside the system file (which leaves G52 alone).
   setSettingVar(kSetMovieMode, c.movieType);

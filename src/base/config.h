@@ -10,6 +10,8 @@ constexpr int kMinMessageFontSize = 8, kMaxMessageFontSize = 64;     // message 
 constexpr int kMaxFontYAdjust = 32;                    // FONT_Y_ADJ, either way
 constexpr int kMinScreenSide = 16, kMaxScreenSide = 4096;  // the game screen
 constexpr int kMaxFullScreenSide = 16384;              // FS_X, FS_Y
+// GOBACK_PAGES: the default, and the most (past 300 pages the backlog lets the oldest go).
+constexpr int kDefaultGoBackPages = 100, kMaxGoBackPages = 300;
 
 struct ConfigPart {
   int x = 0, y = 0, width = 0, height = 0;
@@ -51,6 +53,8 @@ struct GameConfig {
   int fontSize = 0;                // byte 518 + FONT_ADJ, within kMinMessageFontSize..kMaxMessageFontSize
                                    // (fontAdjust is then what was added)
   bool namesChanged = false;
+  // GOBACK_PAGES: how many of the latest pages scene replay can go back to (0..300, 0 none).
+  int goBackPages = kDefaultGoBackPages;
 
   std::string gameFolder;          // UTF-8 disk path
 };

@@ -162,6 +162,7 @@ int drawFrame() {
   else if (mode == 7) drawRoll();
   else if (mode == 9) drawSelectionTree();
   if (gEngine.systemScreen == 2) listDraw();
+  if (gEngine.systemScreen == 3) replayDraw();
   if (gEngine.systemScreen == 5) saveScreenDraw();
   if (gEngine.systemScreen == 4) configDraw();
   // The menus, then the panel, over the screens.

@@ -9,6 +9,7 @@
 #include "base/variables.h"
 #include "core/frame_draw.h"
 #include "core/frame_driver.h"
+#include "core/page_return.h"
 #include "core/window_menu.h"
 #include "core/selection_tree_flow.h"
 #include "extras/selection_tree.h"
@@ -310,6 +311,7 @@ bool inputStep() {
   const bool consumed = takeInput();
   settlePanelAndMenus();
   settleSaveInput(onSaveScreen);
+  settlePageReturn();
   settleBacklogInput(screenBefore);
   return consumed;
 }
@@ -605,6 +607,11 @@ bool onKeyDown(int code) {
       } else if (gEngine.gameMode >= 1 && gEngine.gameMode <= 3) {
         replayOpen();
       }
+      return true;
+    case KEY_B:
+      // Scene replay: back to the page shown, to choose again.
+      if (gEngine.systemScreen != 3) return false;
+      replayGoBack();
       return true;
     case KEY_PGDN:
       if (off[5] || !playing) return false;

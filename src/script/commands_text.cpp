@@ -14,6 +14,7 @@
 #include "script/compiled_format.h"
 #include "script/expressions.h"
 #include "script/saved_position.h"
+#include "system/page_snapshots.h"
 #include "system/panels.h"
 #include "system/save_screens.h"
 #include "text/choices.h"
@@ -123,6 +124,12 @@ StepEnd cmdText(int op, Operands& rd, int slot, ScriptSlot& s, uint32_t recordAt
   if (gEngine.gameMode == 7) {
     addRollLine(text);
     return kYield;
+  }
+  // A page's first line: the game as it stands is kept for going back to this page. Only the
+  // main script's place is one a save (and so a return) can come back to.
+  if (gPage.lines.empty()) {
+    if (slot == 0) publishScriptPosition();
+    notePageStart(slot == 0);
   }
   setTextColour(lookupReadState(slot));
   if (skipping()) gEngine.scriptRepeat = 1;

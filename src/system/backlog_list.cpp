@@ -15,6 +15,7 @@
 #include "sound/channels.h"
 #include "system/backlog.h"
 #include "system/backlog_screen.h"
+#include "system/page_snapshots.h"
 #include "system/system_definitions.h"
 #include "text/glyph_atlas.h"
 #include "text/message.h"
@@ -383,5 +384,7 @@ void closeBacklog() {
 void resetBacklogScreens() {
   freeListPictures();
   gBacklogList = BacklogList();
+  platTextureFree(gSceneReplay.backLabel);
   gSceneReplay = SceneReplay();
+  clearPageSnapshots();
 }

@@ -1,6 +1,7 @@
 // Scene replay (system screen 3): the recorded pages shown again one at a time in the message
 // window, each with its background, zoom, sprites, speaker and first voice; the live scene, page
-// and window come back on close.
+// and window come back on close. Its button (and the B key) asks for the game to go back to the
+// page shown, when the start of that page is kept (system/page_snapshots.h); core performs it.
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,10 +11,15 @@
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "platform/platform.h"
+#include "graphics/composition.h"
 #include "sound/channels.h"
 #include "system/backlog.h"
 #include "system/backlog_screen.h"
+#include "system/page_snapshots.h"
+#include "system/system_definitions.h"
+#include "text/glyph_atlas.h"
 #include "text/message.h"
+#include "text/string_drawing.h"
 #include "text/text_window.h"
 
 SceneReplay gSceneReplay;
@@ -116,6 +122,37 @@ void restoreBackground() {
   }
 }
 
+// The going-back button: the "BLOG_BACK" rectangle, or one at the top right of the screen.
+constexpr int kBackWidth = 264, kBackHeight = 44, kBackMargin = 16;
+const char kBackLabelUtf8[] = "ここから選び直す";
+
+DefinedRect backButton() {
+  DefinedRect r = gSystemDefinitions.backlogBack;
+  if (r.x2 > r.x1 && r.y2 > r.y1) return r;
+  r.x2 = gEngine.screenWidth - kBackMargin;
+  r.x1 = r.x2 - kBackWidth;
+  r.y1 = kBackMargin;
+  r.y2 = r.y1 + kBackHeight;
+  return r;
+}
+
+bool pointerOnBackButton() {
+  const DefinedRect b = backButton();
+  return gEngine.mouseX >= b.x1 && gEngine.mouseX < b.x2 && gEngine.mouseY >= b.y1 && gEngine.mouseY < b.y2;
+}
+
+// The button's label, white on transparent, centred in a picture of the button's size.
+int makeBackLabel() {
+  const DefinedRect b = backButton();
+  int picture = platPictureCreate(b.x2 - b.x1, b.y2 - b.y1);
+  if (picture < 0) return -1;
+  const int size = gGlyphs.font.size > 0 ? gGlyphs.font.size : 24;
+  drawCentredString(platUtf8ToCp932(kBackLabelUtf8), (b.y2 - b.y1 - size) / 2, size + 4, 0xFFFFFFFFu, picture);
+  int texture = platTextureFromPicture(picture);
+  platPictureFree(picture);
+  return texture;
+}
+
 }  // namespace
 
 int replayOpen() {
@@ -157,6 +194,7 @@ int replayOpen() {
   gEngine.systemScreen = 3;
   r.open = true;
   r.position = 1;
+  r.backLabel = makeBackLabel();
   show(1);
   return 0;
 }
@@ -172,7 +210,43 @@ void replayStep(int direction) {
   }
 }
 
+// Not while a blocking effect holds the script: the game is not replaced under a running command.
+bool replayCanGoBack() {
+  const SceneReplay& r = gSceneReplay;
+  return r.open && !gEngine.modalInput && pageSnapshotKept(entryCount() - r.position);
+}
+
+int replayGoBack() {
+  const SceneReplay& r = gSceneReplay;
+  if (!replayCanGoBack() || requestPageReturn(entryCount() - r.position) != 0) return 1;
+  playSystemSe(1);
+  return 0;
+}
+
+void replayDraw() {
+  const SceneReplay& r = gSceneReplay;
+  if (!r.open) return;
+  const DefinedRect b = backButton();
+  const int x = gScreen.offsetX, y = gScreen.offsetY;
+  const bool enabled = replayCanGoBack();
+  // Dark behind the label; lighter under the pointer; a page that cannot be gone back to shows
+  // the button greyed, its label dimmed.
+  platSetBlendAlpha(200);
+  platDrawBox(x + b.x1, y + b.y1, x + b.x2, y + b.y2, !enabled ? 0x303030u : pointerOnBackButton() ? 0x3C5A8Cu : 0x1E2A40u,
+              true);
+  platSetBlendAlpha(255);
+  platDrawBox(x + b.x1, y + b.y1, x + b.x2, y + b.y2, enabled ? 0xE0E8FFu : 0x707070u, false);
+  if (!enabled) platSetDrawBrightness(110, 110, 110);
+  if (r.backLabel >= 0) platDrawTexture(x + b.x1, y + b.y1, r.backLabel, true);
+  platSetDrawBrightness(255, 255, 255);
+}
+
 void replayClick(int bits) {
+  // The going-back button takes its own clicks: greyed, it does nothing.
+  if ((bits & 1) && pointerOnBackButton()) {
+    replayGoBack();
+    return;
+  }
   if (bits & 1) replayStep(-1);
   else if (bits & 2) replayClose();
 }
@@ -218,6 +292,7 @@ void replayClose() {
   }
   gWindow.plateState = r.plateState;
   gLastSpriteLine = r.spriteLine;
+  platTextureFree(r.backLabel);
   r = SceneReplay();
   gEngine.systemScreen = 0;
 }

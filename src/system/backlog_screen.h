@@ -23,6 +23,7 @@ struct SceneReplay {
   std::string speaker;
   int plateState = 0;
   int windowShown = 0, fadeValue = 0, fadeStep = 0, fadeFrames = 0, fadeTarget = 0;
+  int backLabel = -1;               // the going-back button's label
 };
 extern SceneReplay gSceneReplay;
 
@@ -35,6 +36,13 @@ void replayStep(int direction);
 void replayClick(int bits);
 // Puts the live scene, page and window back and leaves system screen 3.
 void replayClose();
+// Whether the game can go back to the page shown (its start is kept).
+bool replayCanGoBack();
+// Going back (the button, the B key): asks core to return the game to the page shown, so the
+// player can choose again; 0 asked, 1 nothing is kept for that page (the button is greyed).
+int replayGoBack();
+// Draws scene replay's going-back button over the window (drawing only).
+void replayDraw();
 
 // ---- the list (system screen 2) ---------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "sound/channels.h"
 #include "system/backlog.h"
+#include "system/page_snapshots.h"
 #include "system/panels.h"
 #include "system/save_screens.h"
 #include "system/system_definitions.h"
@@ -336,25 +337,47 @@ int saveGame(int n) {
   return 0;
 }
 
+std::string memorySlotImage() {
+  // The image holds what a save stores in S800..S851; the live values stay as they were, since
+  // nothing is saved to a file here.
+  int32_t live[kEngineValueCount];
+  std::memcpy(live, gVars.S + kEngineValuesFrom, sizeof live);
+  storeEngineState();
+  std::string image = buildSlotImage(std::string());
+  std::memcpy(gVars.S + kEngineValuesFrom, live, sizeof live);
+  return image;
+}
+
 int loadGame(int n) {
   if (n < 1 || n > kSlotCount || !platFileExists(saveFilePath(n))) return 1;
   std::string bytes;
-  SavedGame g;
   if (platReadFile(saveFilePath(n), bytes) != 0) {
     refuseSave(n, "the file cannot be read");
     return 1;
   }
+  const char* why = "";
+  if (restoreSlotImage(bytes, &why) != 0) {
+    refuseSave(n, why);
+    return 1;
+  }
+  // The pages kept for going back belong to the game that was left.
+  clearPageSnapshots();
+  return 0;
+}
+
+int restoreSlotImage(const std::string& bytes, const char** why) {
+  SavedGame g;
   if (parseSlotImage(bytes, g) != 0) {
-    refuseSave(n, "the file is not a save of this game");
+    *why = "the file is not a save of this game";
     return 1;
   }
   ResourceSource source;
   if (findScript(g.script, source) != 0) {
-    refuseSave(n, "its script is not in this game");
+    *why = "its script is not in this game";
     return 1;
   }
 
-  // From here on the file is known good: the game is replaced.
+  // From here on the image is known good: the game is replaced.
   clearObjects();
   removeCharacter(255);
   clearSprites();

@@ -72,8 +72,19 @@ std::string scalePicture(int picture, int width, int height, int unit);
 int saveGame(int n);
 // Loads save slot n: the whole file is checked first; a missing file does nothing, a bad one
 // is refused with a notice. Everything below the interpreter is restored here; the script
-// position waits in the pending load for finishLoadedGame (script/). 0 loaded.
+// position waits in the pending load for finishLoadedGame (script/). 0 loaded. A load ends
+// going back: the pages kept for it are let go.
 int loadGame(int slot);
+
+// S800..S851: what a save stores of the engine's own state before writing.
+constexpr int kEngineValuesFrom = 800, kEngineValueCount = 52;
+// The slot image of the game as it stands, as saveGame would write it but with an empty
+// thumbnail, for keeping in memory. The live S800..S851 are left as they were.
+std::string memorySlotImage();
+// Restores a slot image as loadGame restores a file (checked whole first, then everything below
+// the interpreter, the script position left in the pending load). 0 restored; 1 refused with
+// nothing changed and *why saying what was wrong.
+int restoreSlotImage(const std::string& bytes, const char** why);
 
 // What only the interpreter knows of its place: the call stack and the block tables. The
 // interpreter side (script/) publishes it before anything can save, and takes it back from the

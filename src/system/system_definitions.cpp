@@ -165,6 +165,7 @@ void readDefinitionLine(const std::string& line) {
     d.backlogAlpha = n(4);
   } else if (key == "BLOG_TYPE") d.backlogType = n(1);
   else if (key == "BLOG_EXIT") d.backlogExit = rectFields(line, 1);
+  else if (key == "BLOG_BACK") d.backlogBack = rectFields(line, 1);
   else if (key == "FILTER_PAGE") {
     d.filterPage = true;
     d.filterPageSwitch = rectFields(line, 1);

@@ -86,6 +86,7 @@ struct SystemDefinitions {
   int backlogRed = 0, backlogGreen = 0, backlogBlue = 0, backlogAlpha = 0;  // "BLOG_DARK"
   int backlogType = 0;     // "BLOG_TYPE"
   DefinedRect backlogExit; // "BLOG_EXIT"
+  DefinedRect backlogBack; // "BLOG_BACK": scene replay's button that goes back to the page shown
   bool filterPage = false; // "FILTER_PAGE": the filters on a page of their own
   DefinedRect filterPageSwitch;
   int filterButton[6] = {};  // "FILTER_BUTTON": w, h, dx1, dy1, dx2, dy2

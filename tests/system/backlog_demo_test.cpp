@@ -115,7 +115,8 @@ TEST(BacklogDemo, SceneReplayStepsBackToTheThirdNewestPageAndGivesBackTheLiveFra
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_EQ(two.status, 0) << two.output;
   EXPECT_EQ(r.output, "") << "no script message";
-  // The third newest page: "港の方から" on the dusk with Nana, the speaker's plate, its voice.
+  // The third newest page: "港の方から" on the dusk with Nana, the speaker's plate, its voice, and
+  // the going-back button (docs/accessibility.md) at the top right.
   EXPECT_EQ(golden(r, "third", "demo_replay_third"), "");
   EXPECT_FALSE(sameShot(r, "before", "newest"));
   size_t from = 0;
