@@ -42,6 +42,7 @@ void recoverLostTextures() {
   remakeTextTextures();
   if (gEngine.gameMode == 4) rebuildBattleTextures();
   if (gEngine.gameMode == 9) remakeSelectionTreeTextures();
+  remakeReplayTextures();
 }
 
 // The scene layers are drawn (not a panic screen, a click map's own picture or a mode that

@@ -80,6 +80,7 @@ int overrunAfterExtraSteps(int32_t elapsed) {
 static void reloadEntriesAfterDeviceLoss() {
   reloadAllEntries(1);
   remakeTextTextures();
+  remakeReplayTextures();
 }
 
 // Platform set-up before the window exists, in the order the window expects it.

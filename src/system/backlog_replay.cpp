@@ -241,6 +241,13 @@ void replayDraw() {
   platSetDrawBrightness(255, 255, 255);
 }
 
+void remakeReplayTextures() {
+  SceneReplay& r = gSceneReplay;
+  if (!r.open) return;
+  // The platform has lost its textures: the old handle names nothing, so it is forgotten, not freed.
+  r.backLabel = makeBackLabel();
+}
+
 void replayClick(int bits) {
   // The going-back button takes its own clicks: greyed, it does nothing.
   if ((bits & 1) && pointerOnBackButton()) {

@@ -43,6 +43,8 @@ bool replayCanGoBack();
 int replayGoBack();
 // Draws scene replay's going-back button over the window (drawing only).
 void replayDraw();
+// Makes scene replay's own textures again after the platform lost its textures.
+void remakeReplayTextures();
 
 // ---- the list (system screen 2) ---------------------------------------------------------------
 

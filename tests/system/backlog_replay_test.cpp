@@ -225,3 +225,19 @@ TEST_F(SceneReplayTest, TheWindowMenuFollowsBothScreens) {
     EXPECT_EQ(loadEnabled(), s.load);
   }
 }
+
+// After the platform lost every texture the frame driver's recovery brings scene replay's frame
+// back whole, its going-back button's label among it.
+TEST_F(SceneReplayTest, TheGoingBackButtonComesBackAfterATextureLoss) {
+  page("S800", 0, {"SPA"}, 3, "", "", "page0");
+  page("S080", 0, {"SPB"}, 7, "Nana", "", "page1");
+  ASSERT_EQ(replayOpen(), 0);
+  const std::string before = settledFrame();
+  for (int t = 0; t < 4096; ++t) platTextureFree(t);
+  const std::string after = settledFrame();
+  ASSERT_EQ(after.size(), before.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < before.size(); ++i) differ += before[i] != after[i];
+  EXPECT_EQ(differ, 0u) << "the frame after the loss";
+  replayClose();
+}
