@@ -1,0 +1,222 @@
+// Picture sequences played by ANIM and BG_ANIM through the whole engine, headless: the frame files
+// in --shot pictures against the files themselves, the sequence's sound in the --audio-out WAV, the
+// window menu after its end, and golden frames of both forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/options.h"
+#include "core/main_loop.h"
+#include "platform/platform.h"
+#include "support/golden.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;       // the game screen of makeMinimalGame
+constexpr int kFw = 32, kFh = 24;       // a frame file
+
+// The colour of frame file i (1-based): distinct for every i below 100.
+uint32_t frameColour(int i) {
+  return (uint32_t)((i * 53) % 200 + 40) << 16 | (uint32_t)((i * 29) % 200 + 30) << 8 | (uint32_t)(230 - i * 2);
+}
+
+// Pixel (x, y) of frame file i: its colour, with a fixed four-colour checker in the lower right
+// quarter, so that a golden frame shows how the file is stretched over the game screen.
+uint32_t framePixel(int i, int x, int y) {
+  if (x < kFw / 2 || y < kFh / 2) return frameColour(i);
+  static const uint32_t checker[4] = {0xF0F0F0, 0x202020, 0xE04040, 0x4040E0};
+  return checker[(x / 4) % 2 + 2 * ((y / 4) % 2)];
+}
+
+void writeFrames(const std::string& game, const std::string& name, int digits, int count) {
+  std::filesystem::create_directories(game + "/zl_jpg");
+  for (int i = 1; i <= count; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%0*d", digits, i);
+    int p = platPictureCreate(kFw, kFh);
+    uint8_t* px = platPicturePixels(p);
+    for (int y = 0; y < kFh; ++y)
+      for (int x = 0; x < kFw; ++x) {
+        uint32_t c = framePixel(i, x, y);
+        uint8_t* q = px + ((size_t)y * kFw + x) * 4;
+        q[0] = (uint8_t)c, q[1] = (uint8_t)(c >> 8), q[2] = (uint8_t)(c >> 16), q[3] = 255;
+      }
+    // PNG bytes under the .JPG name: the loader goes by content.
+    ASSERT_EQ(platPictureSavePng(p, game + "/zl_jpg/" + name + number + ".JPG"), 0);
+    platPictureFree(p);
+  }
+}
+
+uint32_t pixelAt(int picture, int x, int y) {
+  int w = 0, h = 0;
+  platPictureSize(picture, &w, &h);
+  const uint8_t* q = platPicturePixels(picture) + ((size_t)y * w + x) * 4;
+  return (uint32_t)q[2] << 16 | (uint32_t)q[1] << 8 | q[0];
+}
+
+// The frame file a shot shows (by the colour at the upper left of the game screen), 0 for none.
+int shownFile(int shot) {
+  uint32_t c = pixelAt(shot, kW / 4, kH / 4);
+  for (int i = 1; i < 100; ++i)
+    if (c == frameColour(i)) return i;
+  return 0;
+}
+
+// Pixels of the game screen that differ from frame file i stretched over it (each screen pixel
+// takes the file pixel nearest its centre), leaving out a 2-pixel band at the edges of the file's
+// pixels, where a rounding of the stretch may fall either way.
+long differsFromFile(int shot, int i) {
+  long bad = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      int sx = (2 * x + 1) * kFw / (2 * kW), sy = (2 * y + 1) * kFh / (2 * kH);
+      int ex = (x * kFw) % kW, ey = (y * kFh) % kH;  // position inside the file pixel, in 1/kW
+      if (ex < 2 * kFw || ex > kW - 2 * kFw || ey < 2 * kFh || ey > kH - 2 * kFh) continue;
+      if (pixelAt(shot, x, y) != framePixel(i, sx, sy)) ++bad;
+    }
+  return bad;
+}
+
+double rms(const std::string& wav, int fromMs, int toMs) {
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = 44 + (size_t)fromMs * 192; i + 4 <= wav.size() && i < 44 + (size_t)toMs * 192; i += 4) {
+    int16_t v;
+    std::memcpy(&v, &wav[i], 2);
+    sum += (double)v * v;
+    ++n;
+  }
+  return n ? std::sqrt(sum / (double)n) : 0.0;
+}
+
+struct AnimationRun : ::testing::Test {
+  TempDir dir;
+  std::string game;
+  void SetUp() override {
+    isolateProcess(dir);
+    game = dir.file("game");
+  }
+  EngineOptions options(int frames) {
+    EngineOptions o;
+    o.headless = true;
+    o.frames = frames;
+    o.gameDir = game;
+    o.audioOut = dir.file("out.wav");
+    o.dumpState = dir.file("state.json");
+    return o;
+  }
+  std::string shot(int frame) { return dir.file("f" + std::to_string(frame) + ".png"); }
+  void startPlatform() {
+    PlatformOptions p;
+    p.headless = true;
+    platConfigure(p);
+    platStart();
+  }
+};
+
+}  // namespace
+
+// ANIM with S39 = 15 and G52 = 0: file n + 1 shows while (now - start) x 15 / 1000 = n, each for
+// 1000 / 15 ms (about 4.2 frames of 16 ms); the missing seventh file ends it, with its sound
+// (the effect of its name) stopped; the window menu is refreshed for the story again, so
+// "設定" opens the configuration screen; and the script goes on.
+TEST_F(AnimationRun, FullScreenSequenceAtFifteenFramesASecond) {
+  makeMinimalGame(game, "!S39=15\n@ANIM fs\n!V1=1\n@SLEEP 3000\n@END\n");
+  writeFrames(game, "fs", 1, 6);
+  // The sequence's sound: a 500-ms tone, longer than the 400 ms the six files last.
+  writeFile(game + "/zl_se/fs.ogg", readFile(std::string(ZOLT_SOURCE_DIR) + "/tests/fixtures/sound/tone_mono_48k.ogg"));
+  writeFile(dir.file("events.txt"), "70 menu 設定\n");
+  EngineOptions o = options(90);
+  o.inputScript = dir.file("events.txt");
+  for (int f = 0; f < 50; ++f) o.shots.push_back({f, shot(f)});
+  ASSERT_EQ(runEngine(o), 0);
+  std::string state = readFile(dir.file("state.json"));
+  EXPECT_EQ(bankValue(state, "V", 1), 1) << "the script goes on after the sequence";
+  EXPECT_EQ(field(state, "systemScreen"), "4") << "the menu was refreshed at the end: its settings item works";
+
+  startPlatform();
+  std::vector<int> shown;
+  bool golden = false;
+  for (int f = 0; f < 50; ++f) {
+    int p = platPictureLoadFile(shot(f));
+    ASSERT_GE(p, 0) << f;
+    int w = 0, h = 0;
+    platPictureSize(p, &w, &h);
+    ASSERT_EQ(w, kW);
+    int file = shownFile(p);
+    shown.push_back(file);
+    if (file == 3) {
+      EXPECT_EQ(differsFromFile(p, 3), 0) << "frame " << f << ": the file stretched over the game screen";
+    }
+    if (file == 3 && !golden) {
+      EXPECT_EQ(compareGolden("anim_sequence_15fps", p), "");
+      golden = true;
+    }
+    platPictureFree(p);
+  }
+  platShutdown();
+  // Files 1 to 6 in order, none left out, then the scene.
+  std::vector<int> first(8, -1), last(8, -1);
+  for (size_t f = 0; f < shown.size(); ++f)
+    if (shown[f] > 0) {
+      if (first[(size_t)shown[f]] < 0) first[(size_t)shown[f]] = (int)f;
+      last[(size_t)shown[f]] = (int)f;
+    }
+  for (int i = 1; i <= 6; ++i) {
+    ASSERT_GE(first[(size_t)i], 0) << "file " << i << " never shown";
+    if (i > 1) {
+      EXPECT_EQ(first[(size_t)i], last[(size_t)i - 1] + 1) << "file " << i << " follows file " << i - 1;
+    }
+  }
+  EXPECT_EQ(first[7], -1);
+  for (size_t f = (size_t)last[6] + 1; f < shown.size(); ++f) {
+    EXPECT_EQ(shown[f], 0) << "ended, at frame " << f;
+  }
+  // The changes sit at n x 1000 / 15 ms: four files (2 to 5) take 266.7 ms, 16.7 frames of 16 ms
+  // (the clock moves on a little at each read, so a frame may fall either side), and every whole
+  // file stays 1000 / 15 ms, four or five frames.
+  EXPECT_NEAR(first[6] - first[2], 16.7, 1.0);
+  for (int i = 2; i <= 5; ++i) {
+    int frames = last[(size_t)i] - first[(size_t)i] + 1;
+    EXPECT_TRUE(frames == 4 || frames == 5) << "file " << i << ": " << frames << " frames";
+  }
+  // The sound: the tone from the start until the missing file, 400 ms, not its own 500.
+  std::string wav = readFile(dir.file("out.wav"));
+  int on = -1, off = -1;
+  for (int ms = 0; ms + 10 < 1400; ms += 10) {
+    bool loud = rms(wav, ms, ms + 10) > 50;  // the tone starts quietly
+    if (loud && on < 0) on = ms;
+    if (loud) off = ms + 10;
+  }
+  ASSERT_GE(on, 0) << "the sequence's sound plays";
+  EXPECT_NEAR(off - on, 400, 40) << "stopped with the sequence";
+}
+
+// BG_ANIM with a sequence: the background form, file (now - start) / 33 + 1, stretched over the
+// game screen as the background layer.
+TEST_F(AnimationRun, BackgroundSequenceIsTheBackground) {
+  makeMinimalGame(game, "@BG_ANIM bg,0\n@SLEEP 3000\n@END\n");
+  writeFrames(game, "bg", 2, 12);
+  EngineOptions o = options(40);
+  for (int f : {20, 30}) o.shots.push_back({f, shot(f)});
+  ASSERT_EQ(runEngine(o), 0);
+  startPlatform();
+  int a = platPictureLoadFile(shot(20)), b = platPictureLoadFile(shot(30));
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  int fa = shownFile(a), fb = shownFile(b);
+  ASSERT_GT(fa, 0);
+  EXPECT_EQ(differsFromFile(a, fa), 0);
+  // 160 ms between the shots: about five files of 33 ms further on (or round again past 12).
+  EXPECT_NEAR((fb - fa + 12) % 12, 5, 1) << fa << " then " << fb;
+  EXPECT_EQ(compareGolden("anim_background", a), "");
+  platPictureFree(a);
+  platPictureFree(b);
+  platShutdown();
+}
