@@ -1,14 +1,20 @@
 // Picture sequences played by ANIM and BG_ANIM through the whole engine, headless: the frame files
 // in --shot pictures against the files themselves, the sequence's sound in the --audio-out WAV, the
-// window menu after its end, and golden frames of both forms.
+// window menu after its end, real JPEG frames from the ZIP "zl_jpg.zlt", and golden frames of both
+// forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// After <cstdio>: the header uses FILE.
+#include <jpeglib.h>
 
 #include "base/options.h"
 #include "core/main_loop.h"
@@ -219,4 +225,102 @@ TEST_F(AnimationRun, BackgroundSequenceIsTheBackground) {
   platPictureFree(a);
   platPictureFree(b);
   platShutdown();
+}
+
+namespace {
+
+// A JPEG of one colour, w x h, at quality 100 without chroma subsampling.
+std::string jpegOf(int w, int h, uint32_t rgb) {
+  std::vector<uint8_t> px((size_t)w * h * 3);
+  for (size_t i = 0; i < px.size(); i += 3)
+    px[i] = (uint8_t)(rgb >> 16), px[i + 1] = (uint8_t)(rgb >> 8), px[i + 2] = (uint8_t)rgb;
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = (JDIMENSION)w;
+  c.image_height = (JDIMENSION)h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 100, TRUE);
+  for (int k = 0; k < 3; ++k) c.comp_info[k].h_samp_factor = c.comp_info[k].v_samp_factor = 1;
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = &px[(size_t)c.next_scanline * w * 3];
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  std::free(out);
+  jpeg_destroy_compress(&c);
+  return bytes;
+}
+
+int channelDistance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs((int)((a >> s) & 255) - (int)((b >> s) & 255)));
+  return d;
+}
+
+}  // namespace
+
+// Real JPEG frames read from the ZIP "zl_jpg.zlt" (as `zoltkit build` writes it from
+// sequences/): a 64 x 48 photograph, then a 48 x 16 frame of one colour, each stretched over the
+// whole game screen; the third is damaged (libjpeg refuses it), which counts as the missing frame
+// that ends the sequence, so the fourth never shows and the script goes on.
+TEST_F(AnimationRun, JpegFramesFromTheZipOfDifferingSizesAndADamagedOneEnds) {
+  makeMinimalGame(game, "!S39=10\n@ANIM jp\n!V1=1\n@SLEEP 2000\n@END\n");
+  const std::string photo = readFile(std::string(ZOLT_SOURCE_DIR) + "/tests/kit/fixtures/photo.jpg");
+  const uint32_t kSecond = 0x40A0E0, kFourth = 0xE0A040;
+  std::string error;
+  ASSERT_EQ(platZipWrite(game + "/zl_jpg.zlt",
+                         {{"jp1.JPG", photo},
+                          {"jp2.JPG", jpegOf(48, 16, kSecond)},
+                          {"jp3.JPG", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + std::string(300, '\x55')},
+                          {"jp4.JPG", jpegOf(48, 16, kFourth)}},
+                         error),
+            0)
+      << error;
+  EngineOptions o = options(60);
+  for (int f = 0; f < 40; ++f) o.shots.push_back({f, shot(f)});
+  ASSERT_EQ(runEngine(o), 0);
+  EXPECT_EQ(bankValue(readFile(dir.file("state.json")), "V", 1), 1) << "the sequence ended";
+
+  startPlatform();
+  int source = platPictureLoadMemory(photo.data(), photo.size());
+  ASSERT_GE(source, 0);
+  int sw = 0, sh = 0;
+  platPictureSize(source, &sw, &sh);
+  std::string seen;  // P photograph, S second frame, 4 fourth, . the scene
+  for (int f = 0; f < 40; ++f) {
+    int p = platPictureLoadFile(shot(f));
+    ASSERT_GE(p, 0);
+    long photoDiffers = 0, secondDiffers = 0, black = 0, fourth = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        uint32_t got = pixelAt(p, x, y);
+        uint32_t want = pixelAt(source, (2 * x + 1) * sw / (2 * kW), (2 * y + 1) * sh / (2 * kH));
+        photoDiffers += got != want;
+        secondDiffers += channelDistance(got, kSecond) > 3;
+        fourth += channelDistance(got, kFourth) <= 3;
+        black += got == 0;
+      }
+    platPictureFree(p);
+    seen += photoDiffers == 0 ? 'P' : secondDiffers == 0 ? 'S' : fourth > 0 ? '4' : black == kW * kH ? '.' : '?';
+  }
+  platPictureFree(source);
+  platShutdown();
+  // 100 ms of each frame file: six or seven frames of 16 ms.
+  size_t p0 = seen.find('P'), s0 = seen.find('S'), end = seen.find('.', s0);
+  ASSERT_NE(p0, std::string::npos) << seen;
+  ASSERT_NE(s0, std::string::npos) << seen;
+  ASSERT_NE(end, std::string::npos) << seen;
+  EXPECT_EQ(seen.substr(p0, s0 - p0), std::string(s0 - p0, 'P')) << seen;
+  EXPECT_EQ(seen.substr(s0, end - s0), std::string(end - s0, 'S')) << seen;
+  EXPECT_EQ(seen.find_first_not_of('.', end), std::string::npos) << "then the scene only: " << seen;
+  EXPECT_NEAR((double)(end - s0), 6.25, 1.0) << seen;
 }
