@@ -287,3 +287,24 @@ TEST_F(MovieRun, ItsSoundAtTheVolumeOfG90AndG93) {
     EXPECT_NEAR(level, want, want * 0.1 + 5) << "volume " << c.volume;
   }
 }
+
+// An MPEG movie under the name ANIM asks for: refused and reported, and the script goes on at
+// once (no wait for a movie that does not play). The file is an MPEG-1 system stream the test
+// writes: a pack header, a 640 x 480 video sequence header and the end code.
+TEST_F(MovieRun, AnMpegFileIsRefusedAndPlayGoesOn) {
+  const unsigned char mpeg[] = {0x00, 0x00, 0x01, 0xBA, 0x21, 0x00, 0x01, 0x00, 0x01, 0x80, 0x1B, 0x91,
+                                0x00, 0x00, 0x01, 0xB3, 0x28, 0x01, 0xE0, 0x14, 0xFF, 0xFF, 0xE0, 0x18,
+                                0x00, 0x00, 0x01, 0xB8, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0xB9};
+  std::filesystem::remove(game + "/op.ogv");
+  writeFile(game + "/OP.MPG", std::string(reinterpret_cast<const char*>(mpeg), sizeof mpeg) + std::string(2000, '\0'));
+  makeMinimalGame(game, "@ANIM op\n!V1=1\n@SLEEP 1000\n@END\n");
+  EngineOptions o = options(5);
+  o.dumpState = dir.file("state.json");
+  o.logScriptErrors = true;
+  testing::internal::CaptureStderr();
+  int status = runEngine(o);
+  std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(bankValue(readFile(dir.file("state.json")), "V", 1), 1) << "the script went on";
+  EXPECT_NE(said.find("OP (mpeg)"), std::string::npos) << said;
+}
