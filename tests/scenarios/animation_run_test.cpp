@@ -324,3 +324,82 @@ TEST_F(AnimationRun, JpegFramesFromTheZipOfDifferingSizesAndADamagedOneEnds) {
   EXPECT_EQ(seen.find_first_not_of('.', end), std::string::npos) << "then the scene only: " << seen;
   EXPECT_NEAR((double)(end - s0), 6.25, 1.0) << seen;
 }
+
+// With S39 = 0 a sequence runs at 30 frames a second: four files (2 to 5) take 133.3 ms, 8.3
+// frames of 16 ms.
+TEST_F(AnimationRun, ASequenceRunsAtThirtyWhenS39IsZero) {
+  makeMinimalGame(game, "!S39=0\n@ANIM ts\n@SLEEP 1000\n@END\n");
+  writeFrames(game, "ts", 1, 6);
+  EngineOptions o = options(30);
+  for (int f = 0; f < 30; ++f) o.shots.push_back({f, shot(f)});
+  ASSERT_EQ(runEngine(o), 0);
+  startPlatform();
+  std::vector<int> first(8, -1);
+  for (int f = 0; f < 30; ++f) {
+    int p = platPictureLoadFile(shot(f));
+    ASSERT_GE(p, 0);
+    int file = shownFile(p);
+    if (file > 0 && first[(size_t)file] < 0) first[(size_t)file] = f;
+    platPictureFree(p);
+  }
+  platShutdown();
+  ASSERT_GE(first[2], 0);
+  ASSERT_GE(first[6], 0);
+  EXPECT_NEAR(first[6] - first[2], 8.3, 1.0);
+}
+
+// ANIM stops the voice and the sound effect before anything else, also when the movie setting
+// (G52 = 1) then plays nothing.
+TEST_F(AnimationRun, AnimStopsTheVoiceAndTheEffect) {
+  const std::string fixtures = std::string(ZOLT_SOURCE_DIR) + "/tests/fixtures/sound/";
+  for (bool anim : {false, true}) {
+    SCOPED_TRACE(anim ? "with ANIM" : "without");
+    makeMinimalGame(game, std::string("@CV V001\n@SLEEP 100\n@SE HIT\n@SLEEP 100\n") + (anim ? "@ANIM none\n" : "") +
+                              "@SLEEP 1000\n@END\n");
+    writeFile(game + "/zl_cv/V001.ogg", readFile(fixtures + "voice_1k.ogg"));
+    writeFile(game + "/zl_cv.zlt", "");
+    writeFile(game + "/zl_se/HIT.ogg", readFile(fixtures + "voice_1k.ogg"));
+    platSettingsSetInt("Software\\zolttest", "ZOLT test", "MOVIE_TYPE", 1);
+    EngineOptions o = options(40);
+    ASSERT_EQ(runEngine(o), 0);
+    std::string wav = readFile(dir.file("out.wav"));
+    EXPECT_GT(rms(wav, 120, 200), 1000.0) << "the voice plays first";
+    if (anim) {
+      EXPECT_LT(rms(wav, 300, 600), 20.0) << "both stopped";
+    } else {
+      EXPECT_GT(rms(wav, 300, 600), 1000.0) << "both play on";
+    }
+  }
+}
+
+// A background sequence of 60 files starts again at its first when the 61st is missing (after
+// 60 x 33 ms, about frame 124), and goes on from there.
+TEST_F(AnimationRun, SixtyFileBackgroundStartsAgainAtTheMissingSixtyFirst) {
+  makeMinimalGame(game, "@BG_ANIM bg,0\n@SLEEP 5000\n@END\n");
+  writeFrames(game, "bg", 2, 60);
+  EngineOptions o = options(150);
+  for (int f = 100; f < 150; ++f) o.shots.push_back({f, shot(f)});
+  ASSERT_EQ(runEngine(o), 0);
+  startPlatform();
+  std::vector<int> shown;
+  for (int f = 100; f < 150; ++f) {
+    int p = platPictureLoadFile(shot(f));
+    ASSERT_GE(p, 0);
+    shown.push_back(shownFile(p));
+    platPictureFree(p);
+  }
+  platShutdown();
+  size_t wrap = 0;
+  for (size_t k = 1; k < shown.size(); ++k)
+    if (shown[k] < shown[k - 1]) wrap = k;
+  ASSERT_GT(wrap, 0u) << "it started again";
+  EXPECT_EQ(shown[wrap - 1], 60) << "after its last file";
+  EXPECT_LE(shown[wrap], 2) << "at its first";
+  for (size_t k = 1; k < shown.size(); ++k) {
+    EXPECT_GT(shown[k], 0);
+    if (k != wrap) {
+      EXPECT_GE(shown[k], shown[k - 1]);
+      EXPECT_LE(shown[k], shown[k - 1] + 1) << "no file left out";
+    }
+  }
+}
