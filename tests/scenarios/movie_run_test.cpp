@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive_format.h"
+#include "archive/resource_lookup.h"
 #include "base/options.h"
 #include "core/main_loop.h"
 #include "platform/automation.h"
@@ -307,4 +308,40 @@ TEST_F(MovieRun, AnMpegFileIsRefusedAndPlayGoesOn) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(bankValue(readFile(dir.file("state.json")), "V", 1), 1) << "the script went on";
   EXPECT_NE(said.find("OP (mpeg)"), std::string::npos) << said;
+}
+
+// A movie from the engine's movie archive is copied into the run's temporary folder; that copy
+// is deleted when the movie ends and when a click skips it, and kept while it plays.
+TEST_F(MovieRun, TheCopiedOutMovieIsDeletedWhenItEndsOrIsSkipped) {
+  std::filesystem::remove(game + "/op.ogv");
+  OgvSpec spec;
+  spec.frames = std::vector<uint32_t>(30, kColours[2]);  // 3 s
+  ArchiveInput in;
+  in.name = "OP";
+  in.data = encodeOgv(spec);
+  std::string bytes, error;
+  ASSERT_EQ(writeArchive(ARCHIVE_MOVIE, {in}, bytes, error), 0) << error;
+  writeFile(game + "/zl_anim.zlt", bytes);
+  struct Case {
+    const char* what;
+    int frames;
+    bool click;
+    bool kept;
+  } cases[] = {{"played through", 250, false, false}, {"skipped", 40, true, false}, {"still playing", 40, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lastMovieTemp = "";
+    writeFile(dir.file("input.txt"), c.click ? "20 click 320 240\n" : "");
+    EngineOptions o = options(c.frames);
+    o.inputScript = dir.file("input.txt");
+    o.shots = {{10, dir.file("playing.png")}};
+    ASSERT_EQ(runEngine(o), 0);
+    PlatformOptions p;
+    p.headless = true;
+    platConfigure(p);
+    platStart();
+    EXPECT_EQ(shownFrame(dir.file("playing.png")), 2) << "the archive's movie played";
+    platShutdown();
+    EXPECT_EQ(!lastMovieTemp.empty(), c.kept) << lastMovieTemp;
+  }
 }
