@@ -18,6 +18,7 @@
 
 #include "base/options.h"
 #include "core/main_loop.h"
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "support/golden.h"
 #include "support/test_support.h"
@@ -402,4 +403,41 @@ TEST_F(AnimationRun, SixtyFileBackgroundStartsAgainAtTheMissingSixtyFirst) {
       EXPECT_LE(shown[k], shown[k - 1] + 1) << "no file left out";
     }
   }
+}
+
+// In the maximised mode a full-screen sequence lies over the game screen between the bars, which
+// stay black: the scene is not drawn, the bars are.
+TEST_F(AnimationRun, FullScreenSequenceBetweenTheBarsWhenMaximised) {
+  makeMinimalGame(game, "@ANIM mx\n@SLEEP 1000\n@END\n");
+  writeFrames(game, "mx", 1, 9);
+  platSetHeadlessDisplay(1000, 600, 600, {});
+  platSettingsSetInt("Software\\zolttest", "ZOLT test", "CFG_SCR", 2);
+  EngineOptions o = options(20);
+  o.shots = {{5, shot(5)}};
+  int status = runEngine(o);
+  platResetHeadlessDisplay();
+  ASSERT_EQ(status, 0);
+  startPlatform();
+  int p = platPictureLoadFile(shot(5));
+  ASSERT_GE(p, 0);
+  int w = 0, h = 0;
+  platPictureSize(p, &w, &h);
+  ASSERT_GT(w, kW);
+  const int ox = (w - kW) / 2, oy = (h - kH) / 2;
+  // The game screen cut out of the shot, compared with the file stretched over it.
+  int inner = platPictureCreate(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    std::memcpy(platPicturePixels(inner) + (size_t)y * kW * 4, platPicturePixels(p) + ((size_t)(y + oy) * w + ox) * 4,
+                (size_t)kW * 4);
+  int file = shownFile(inner);
+  ASSERT_GT(file, 0);
+  EXPECT_EQ(differsFromFile(inner, file), 0);
+  long bars = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x < ox || x >= ox + kW || y < oy || y >= oy + kH) && pixelAt(p, x, y) != 0) ++bars;
+  EXPECT_EQ(bars, 0) << "black bars at (" << ox << ", " << oy << ")";
+  platPictureFree(inner);
+  platPictureFree(p);
+  platShutdown();
 }
