@@ -441,3 +441,42 @@ TEST_F(AnimationRun, FullScreenSequenceBetweenTheBarsWhenMaximised) {
   platPictureFree(p);
   platShutdown();
 }
+
+// BG_ANIM's effect is the transition to the animation: with a timed crossfade (400 in the source,
+// the code 131: 400 ms counted 17 a frame, about 24 frames) the animation fades in over the black
+// screen before it; with 0 it is there from one frame to the next.
+TEST_F(AnimationRun, BackgroundSequenceComesInWithItsEffect) {
+  for (int effect : {0, 400}) {
+    SCOPED_TRACE("effect " + std::to_string(effect));
+    makeMinimalGame(game, "@SLEEP 300\n@BG_ANIM fx," + std::to_string(effect) + "\n@SLEEP 3000\n@END\n");
+    writeFrames(game, "fx", 1, 9);
+    // One file for the whole test: every frame the same colour, so only the fade changes it.
+    for (int i = 2; i <= 9; ++i)
+      writeFile(game + "/zl_jpg/fx" + std::to_string(i) + ".JPG", readFile(game + "/zl_jpg/fx1.JPG"));
+    EngineOptions o = options(60);
+    for (int f = 0; f < 60; ++f) o.shots.push_back({f, shot(f)});
+    ASSERT_EQ(runEngine(o), 0);
+    startPlatform();
+    std::vector<int> red;  // the red channel at the upper left, where file 1 is its colour
+    for (int f = 0; f < 60; ++f) {
+      int p = platPictureLoadFile(shot(f));
+      ASSERT_GE(p, 0);
+      red.push_back((int)(pixelAt(p, kW / 4, kH / 4) >> 16));
+      platPictureFree(p);
+    }
+    platShutdown();
+    const int full = (int)(frameColour(1) >> 16);
+    EXPECT_EQ(red[0], 0) << "black before it";
+    EXPECT_EQ(red.back(), full) << "in the end the animation";
+    int between = 0;
+    for (size_t k = 1; k < red.size(); ++k) {
+      EXPECT_GE(red[k], red[k - 1]) << "frame " << k;
+      between += red[k] > 0 && red[k] < full;
+    }
+    if (effect == 0) {
+      EXPECT_EQ(between, 0) << "at once";
+    } else {
+      EXPECT_NEAR(between, 23, 3) << "fading in";
+    }
+  }
+}
