@@ -184,13 +184,18 @@ std::string findMovieFile(const std::string& given) {
     names.push_back(given);
   }
   // Newer data first: the additions, the game folder, the platform's "zl_anim" folder or ZIP,
-  // then the engine's movie archive (extracted once and reused).
+  // then the engine's movie archive (extracted once and reused); each place is asked for every
+  // name before the next, so a loose "op.ogv" comes before the engine archive's "OP".
   for (const std::string& name : names) {
     std::string path = extractAdditionMedia(name, 1);
     if (!path.empty()) return path;
+  }
+  for (const std::string& name : names)
     if (platFileExists(name)) return name;
+  for (const std::string& name : names)
     if (platFileExists("zl_anim\\" + name)) return "zl_anim\\" + name;
-    path = extractMovie(name, false);
+  for (const std::string& name : names) {
+    std::string path = extractMovie(name, false);
     if (!path.empty()) return path;
   }
   return "";

@@ -157,7 +157,9 @@ void restoreVariables(const SavedGame& g) {
 
 void restoreScene(const SavedGame& g) {
   if (!g.backgroundAnimation.empty()) {
-    startBackgroundAnimation(g.backgroundAnimation, true);
+    const bool tagged = savedRecordValue(g, kLRecordZoomAt) == 0x4D5A4742;  // "BGZM"
+    const bool once = tagged && (savedRecordValue(g, kLRecordAnimationFlagsAt) & kSavedAnimationOnce) != 0;
+    startBackgroundAnimation(g.backgroundAnimation, !once);
   } else if (!g.background.empty()) {
     showBackgroundNow(g.background);
     if (savedRecordValue(g, kLRecordZoomAt) == 0x4D5A4742) {  // "BGZM"

@@ -16,6 +16,9 @@ constexpr int kSlotLabelBytes = 256;     // what the screens read to label a slo
 constexpr int kLRecordSize = 4000;
 constexpr int kLRecordZoomAt = 3772;
 constexpr int kLRecordPlacesAt = 3796;
+// The last word of the zoom record: flags of the background animation (older saves: 0, looping).
+constexpr int kLRecordAnimationFlagsAt = kLRecordZoomAt + 20;
+constexpr int32_t kSavedAnimationOnce = 1;  // a background movie without its loop flag
 
 // The save folder as an engine path ("save" in the data folder).
 std::string saveFolder();

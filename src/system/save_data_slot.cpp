@@ -210,7 +210,8 @@ std::string buildSlotImage(const std::string& thumbnail) {
   appendLe32(record, bg.framesLeft > 0 ? bg.targetX : bg.centreX);
   appendLe32(record, bg.framesLeft > 0 ? bg.targetY : bg.centreY);
   appendLe32(record, bg.framesLeft > 0 ? bg.targetZoom : bg.zoom);
-  appendLe32(record, 0);
+  // Flags: 1 the background movie plays once ("!NAME"). Older saves hold 0 here and loop.
+  appendLe32(record, backgroundAnimationLoops() ? 0 : kSavedAnimationOnce);
   record += "FP39";
   for (int k = 15; k < 40; ++k) {
     appendLe32(record, gSpriteLayer.records[k].requestX);

@@ -12,7 +12,9 @@
 #include "base/options.h"
 #include "graphics/animations.h"
 #include "graphics/composition.h"
+#include "graphics/image_cache.h"
 #include "graphics/layers.h"
+#include "platform/automation.h"
 #include "platform/platform.h"
 #include "support/ogv_encoder.h"
 #include "system/save_data.h"
@@ -307,4 +309,26 @@ TEST_F(Animations, MovieArchiveAsZipOrAsTheEnginesOwn) {
   EXPECT_LE(distance(pixel(40, 30), 0x20B040), 6) << "the addition's";
   stopFullScreenMovie();
   closeArchives();
+}
+
+// Both forms hold one frame texture each at a time, loaded straight from its file: the picture
+// cache is never filled with frames.
+TEST_F(Animations, OneFrameTextureAtATimeAndNoneInThePictureCache) {
+  frames("bg", 2, 1, 20);
+  frames("fs", 1, 1, 9);
+  resetImageCaches();
+  const int before = platTextureCount();
+  startBackgroundAnimation("bg", true);
+  ASSERT_TRUE(startFullScreenAnimation("fs", 30));
+  int most = 0;
+  for (int i = 0; i < 40; ++i) {
+    animationStep();
+    most = std::max(most, platTextureCount() - before);
+    platPresent();
+  }
+  EXPECT_EQ(most, 2) << "one texture for each form";
+  EXPECT_EQ(gPictureCache.count, 0);
+  EXPECT_EQ(gPictureCache.used, 0);
+  resetAnimations();
+  EXPECT_EQ(platTextureCount(), before);
 }

@@ -239,3 +239,35 @@ TEST_F(Movies, ANewPictureMakesTheFrameChange) {
   EXPECT_EQ(frame(), 0);
   platMovieFree(m);
 }
+
+// A picture asked for late is the frame due then, not the next one in the file: the frames in
+// between are passed over, and asking never waits for the decoder to catch up (the virtual clock
+// stands still while it decodes).
+TEST_F(Movies, ALateAskShowsTheFrameDueThen) {
+  for (bool withSound : {false, true}) {
+    SCOPED_TRACE(withSound ? "with sound (its clock leads)" : "without sound");
+    OgvSpec spec;
+    spec.frames = colourFrames(10);
+    if (withSound) {
+      spec.toneHz = 500;
+      spec.toneSeconds = 1.0;
+    }
+    writeFile(dir.file("m.ogv"), encodeOgv(spec));
+    int m = platMovieLoad("m.ogv");
+    ASSERT_GE(m, 0) << platMovieLastError();
+    platMoviePlay(m);
+    int32_t start = platClock();
+    platPresent();
+    EXPECT_LE(distance(shown(m), kColours[0]), 6);
+    for (int due : {450, 750}) {
+      // Nothing asked in between; one frame presented (16 ms), as the picture moves on once a frame.
+      platSleep(due - 16 - (platClock() - start));
+      platPresent();
+      int32_t before = platClock();
+      uint32_t c = shown(m);
+      EXPECT_LE(platClock() - before, 5) << "no wait for the decoder";
+      EXPECT_LE(distance(c, kColours[(size_t)(due / 100)]), 6) << "at " << due << " ms";
+    }
+    platMovieFree(m);
+  }
+}

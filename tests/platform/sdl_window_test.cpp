@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/menu_strip.h"
 #include "platform/x11_client.h"
+#include "support/ogv_encoder.h"
 #include "support/test_support.h"
 #include "system/save_data.h"
 
@@ -622,6 +623,54 @@ TEST_F(SdlWindow, ScreenModesShowThePictureCentredWithBarsAndComeBack) {
   EXPECT_TRUE(back) << "the window again: " << shot.width << " x " << shot.height;
   ASSERT_EQ(x11SendWindowClose(display, window), 0);
   EXPECT_EQ(finish(engine, 20000), 0) << readText(root / "zolt2.log");
+}
+
+// A movie played by ANIM in the real window plays through: its frames appear in order in the
+// window while its sound runs through the mixer, and once it has ended the script goes on.
+// Only the order of what is seen is checked, never when it is seen.
+TEST_F(SdlWindow, AMoviePlaysThroughInTheWindow) {
+  const std::vector<uint32_t> colours = {0xC03020, 0x20B040, 0x3050D0, 0xD0C040, 0x9040A0,
+                                         0x40C0C0, 0x808080, 0xE08050, 0x305060, 0xA0D070};
+  OgvSpec spec;
+  for (uint32_t c : colours) spec.frames.insert(spec.frames.end(), 3, c);  // 0.3 s each, 3 s in all
+  spec.toneHz = 440;
+  spec.toneSeconds = 3;
+  std::ofstream(game / "op.ogv", std::ios::binary) << encodeOgv(spec);
+  writeStartArchive(game.string(), "!G52=2\n@ANIM op\n!V1=1\n@SLEEP 600000\n@END\n");
+  ASSERT_TRUE(startXvfb()) << readText(root / "xvfb.log");
+  fs::path dump = root / "dump.json";
+  pid_t engine = start({zolt(), "--settings-dir", settings.string(), "--dump-state", dump.string(), game.string()},
+                       env(), "zolt.log");
+  ASSERT_GT(engine, 0);
+  unsigned long window = findWindow(20000);
+  ASSERT_NE(window, 0u) << "no window appeared\n" << readText(root / "zolt.log");
+  auto colourIndex = [&](uint32_t p) {
+    for (size_t k = 0; k < colours.size(); ++k) {
+      int d = 0;
+      for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs((int)((p >> s) & 255) - (int)((colours[k] >> s) & 255)));
+      if (d <= 10) return (int)k;
+    }
+    return -1;
+  };
+  std::vector<int> seen;
+  bool black = false;
+  for (auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs(30000)); !black && Clock::now() < deadline;) {
+    Screenshot shot;
+    if (screenshot(window, shot) && shot.height > kMenuStripHeight) {
+      uint32_t p = shot.at(shot.width / 2, kMenuStripHeight + (shot.height - kMenuStripHeight) / 2);
+      int k = colourIndex(p);
+      if (k >= 0 && (seen.empty() || seen.back() != k)) seen.push_back(k);
+      black = !seen.empty() && k < 0 && ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 0x30;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(black) << "the movie ended and the screen behind it came back";
+  ASSERT_GE(seen.size(), 3u) << "frames of the movie in the window\n" << readText(root / "zolt.log");
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "in their order";
+  ASSERT_EQ(x11SendWindowClose(display, window), 0);
+  EXPECT_EQ(finish(engine, 20000), 0) << readText(root / "zolt.log");
+  std::string state = readText(dump);
+  EXPECT_EQ(bankValue(state, "V", 1), 1) << "the script went on: " << state;
 }
 
 TEST(XwdParser, RefusesShortAndForeignData) {

@@ -2,14 +2,20 @@
 // sound in the --audio-out WAV, a click skipping it (not while S28 = 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "archive/archive_format.h"
+#include "archive/resource_lookup.h"
 #include "base/options.h"
 #include "core/main_loop.h"
+#include "platform/automation.h"
 #include "platform/platform.h"
+#include "support/golden.h"
 #include "support/ogv_encoder.h"
 #include "support/test_support.h"
 
@@ -145,5 +151,197 @@ TEST_F(MovieRun, UntilWaitsForABackgroundMovieWithoutItsLoopFlag) {
       else EXPECT_GE(shown, 0) << "the movie is the background";
       platShutdown();
     }
+  }
+}
+
+// In the maximised mode the game screen lies between bars: the movie is stretched over the game
+// screen there, the bars stay black.
+TEST_F(MovieRun, CentredBetweenTheBarsWhenMaximised) {
+  platSetHeadlessDisplay(1000, 600, 600, {});
+  platSettingsSetInt("Software\\zolttest", "ZOLT test", "CFG_SCR", 2);
+  EngineOptions o = options(30);
+  o.shots = {{25, dir.file("max.png")}};
+  int status = runEngine(o);
+  platResetHeadlessDisplay();
+  ASSERT_EQ(status, 0);
+  PlatformOptions p;
+  p.headless = true;
+  platConfigure(p);
+  platStart();
+  int shot = platPictureLoadFile(dir.file("max.png"));
+  ASSERT_GE(shot, 0);
+  int w = 0, h = 0;
+  platPictureSize(shot, &w, &h);
+  EXPECT_GT(w, 640) << "bars beside the game screen";
+  int k = shownFrame(dir.file("max.png"));
+  ASSERT_GE(k, 0);
+  const int ox = (w - 640) / 2, oy = (h - 480) / 2;
+  long inside = 0, bars = 0;
+  const uint8_t* px = platPicturePixels(shot);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* q = px + ((size_t)y * w + x) * 4;
+      bool in = x >= ox && x < ox + 640 && y >= oy && y < oy + 480;
+      int d = 0;
+      for (int c = 0; c < 3; ++c) {
+        int want = in ? (int)((kColours[(size_t)k] >> (8 * c)) & 255) : 0;
+        d = std::max(d, std::abs(q[c] - want));
+      }
+      if (in && d > 6) ++inside;
+      if (!in && d > 0) ++bars;
+    }
+  EXPECT_EQ(inside, 0) << "the movie's frame over the whole game screen at (" << ox << ", " << oy << ")";
+  EXPECT_EQ(bars, 0) << "black bars";
+  EXPECT_EQ(compareGolden("movie_maximised", shot), "");
+  platPictureFree(shot);
+  platShutdown();
+}
+
+// Where ANIM finds its movie, newest data first: the additions 9 down to 1, the game folder, the
+// "zl_anim" folder or the ZIP "zl_anim.zlt" behind it, then the engine's movie archive. A name
+// without "." is tried with ".MPG" (the Ogg Theora file plays under it) and then with ".ogv".
+// G52 = 3 plays like 2; 1 and 4 play nothing.
+TEST_F(MovieRun, FoundInEachPlaceOfTheLookup) {
+  auto movie = [](uint32_t colour) {
+    OgvSpec s;
+    s.frames = std::vector<uint32_t>(10, colour);
+    return encodeOgv(s);
+  };
+  const uint32_t kA9 = kColours[0], kA1 = kColours[1], kGame = kColours[2], kFolder = kColours[3],
+                 kZip = kColours[4], kEngine = kColours[5];
+  struct Case {
+    const char* what;
+    std::vector<std::string> places;  // "apnd9", "apnd1", "game:NAME", "folder:NAME", "zip:NAME", "engine"
+    const char* asked;
+    int g52;
+    int shows;  // index into kColours, -1 nothing
+  } cases[] = {
+      {"addition 9 before addition 1 and the game folder", {"apnd9", "apnd1", "game:op.ogv"}, "op", 2, 0},
+      {"addition 1 before the game folder", {"apnd1", "game:op.ogv"}, "op", 3, 1},
+      {"the game folder under .MPG", {"game:OP.MPG", "folder:op.ogv"}, "op", 3, 2},
+      {"the game folder under .ogv", {"game:op.ogv", "engine"}, "op", 2, 2},
+      {"the zl_anim folder", {"folder:op.ogv", "engine"}, "op", 2, 3},
+      {"the zl_anim folder, named with .MPG", {"folder:OP.MPG"}, "OP.MPG", 3, 3},
+      {"the zl_anim.zlt ZIP", {"zip:OP.MPG"}, "op", 2, 4},
+      {"the engine's movie archive", {"engine"}, "op", 3, 5},
+      {"G52 = 1 plays nothing", {"game:op.ogv"}, "op", 1, -1},
+      {"G52 = 4 plays nothing", {"game:op.ogv"}, "op", 4, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(game);
+    makeMinimalGame(game, std::string("@ANIM ") + c.asked + "\n@SLEEP 1000\n@END\n");
+    platSettingsSetInt("Software\\zolttest", "ZOLT test", "MOVIE_TYPE", c.g52);
+    for (const std::string& place : c.places) {
+      std::string kind = place.substr(0, place.find(':'));
+      std::string name = place.find(':') == std::string::npos ? "" : place.substr(place.find(':') + 1);
+      std::string bytes, error;
+      if (kind == "apnd9" || kind == "apnd1") {
+        ArchiveInput in;
+        in.name = "OP";
+        in.entryKind = 7;
+        in.data = movie(kind == "apnd9" ? kA9 : kA1);
+        ASSERT_EQ(writeArchive(ARCHIVE_ADDITION, {in}, bytes, error), 0) << error;
+        writeFile(game + "/zl_" + kind + ".zlt", bytes);
+      } else if (kind == "game") {
+        writeFile(game + "/" + name, movie(kGame));
+      } else if (kind == "folder") {
+        writeFile(game + "/zl_anim/" + name, movie(kFolder));
+      } else if (kind == "zip") {
+        ASSERT_EQ(platZipWrite(game + "/zl_anim.zlt", {{name, movie(kZip)}}, error), 0) << error;
+      } else {
+        ArchiveInput in;
+        in.name = "OP";
+        in.data = movie(kEngine);
+        ASSERT_EQ(writeArchive(ARCHIVE_MOVIE, {in}, bytes, error), 0) << error;
+        writeFile(game + "/zl_anim.zlt", bytes);
+      }
+    }
+    EngineOptions o = options(30);
+    o.shots = {{20, dir.file("found.png")}};
+    ASSERT_EQ(runEngine(o), 0);
+    PlatformOptions p;
+    p.headless = true;
+    platConfigure(p);
+    platStart();
+    EXPECT_EQ(shownFrame(dir.file("found.png")), c.shows);
+    platShutdown();
+  }
+}
+
+// The movie's sound at 6280 + 120 x (G90 x G93 / 2048) hundredths of a decibel (10000 full), none
+// when the product is 0: the tone's level in the WAV.
+TEST_F(MovieRun, ItsSoundAtTheVolumeOfG90AndG93) {
+  struct Case {
+    int g90, g93, volume;
+  } cases[] = {{255, 255, 10000}, {128, 255, 8080}, {255, 64, 7120}, {200, 200, 8560}, {0, 255, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.g90) + " x " + std::to_string(c.g93));
+    makeMinimalGame(game, "!G90=" + std::to_string(c.g90) + "\n!G93=" + std::to_string(c.g93) +
+                              "\n@ANIM op\n@SLEEP 1000\n@END\n");
+    EngineOptions o = options(80);
+    ASSERT_EQ(runEngine(o), 0);
+    std::string wav = readFile(dir.file("out.wav"));
+    double level = 0;
+    for (int ms = 0; ms < 1200; ms += 50) level = std::max(level, rms(wav, ms, ms + 50));
+    double want = c.volume == 0 ? 0.0 : 16000 / std::sqrt(2.0) * std::pow(10.0, -(10000 - c.volume) / 2000.0);
+    EXPECT_NEAR(level, want, want * 0.1 + 5) << "volume " << c.volume;
+  }
+}
+
+// An MPEG movie under the name ANIM asks for: refused and reported, and the script goes on at
+// once (no wait for a movie that does not play). The file is an MPEG-1 system stream the test
+// writes: a pack header, a 640 x 480 video sequence header and the end code.
+TEST_F(MovieRun, AnMpegFileIsRefusedAndPlayGoesOn) {
+  const unsigned char mpeg[] = {0x00, 0x00, 0x01, 0xBA, 0x21, 0x00, 0x01, 0x00, 0x01, 0x80, 0x1B, 0x91,
+                                0x00, 0x00, 0x01, 0xB3, 0x28, 0x01, 0xE0, 0x14, 0xFF, 0xFF, 0xE0, 0x18,
+                                0x00, 0x00, 0x01, 0xB8, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0xB9};
+  std::filesystem::remove(game + "/op.ogv");
+  writeFile(game + "/OP.MPG", std::string(reinterpret_cast<const char*>(mpeg), sizeof mpeg) + std::string(2000, '\0'));
+  makeMinimalGame(game, "@ANIM op\n!V1=1\n@SLEEP 1000\n@END\n");
+  EngineOptions o = options(5);
+  o.dumpState = dir.file("state.json");
+  o.logScriptErrors = true;
+  testing::internal::CaptureStderr();
+  int status = runEngine(o);
+  std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(bankValue(readFile(dir.file("state.json")), "V", 1), 1) << "the script went on";
+  EXPECT_NE(said.find("OP (mpeg)"), std::string::npos) << said;
+}
+
+// A movie from the engine's movie archive is copied into the run's temporary folder; that copy
+// is deleted when the movie ends and when a click skips it, and kept while it plays.
+TEST_F(MovieRun, TheCopiedOutMovieIsDeletedWhenItEndsOrIsSkipped) {
+  std::filesystem::remove(game + "/op.ogv");
+  OgvSpec spec;
+  spec.frames = std::vector<uint32_t>(30, kColours[2]);  // 3 s
+  ArchiveInput in;
+  in.name = "OP";
+  in.data = encodeOgv(spec);
+  std::string bytes, error;
+  ASSERT_EQ(writeArchive(ARCHIVE_MOVIE, {in}, bytes, error), 0) << error;
+  writeFile(game + "/zl_anim.zlt", bytes);
+  struct Case {
+    const char* what;
+    int frames;
+    bool click;
+    bool kept;
+  } cases[] = {{"played through", 250, false, false}, {"skipped", 40, true, false}, {"still playing", 40, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lastMovieTemp = "";
+    writeFile(dir.file("input.txt"), c.click ? "20 click 320 240\n" : "");
+    EngineOptions o = options(c.frames);
+    o.inputScript = dir.file("input.txt");
+    o.shots = {{10, dir.file("playing.png")}};
+    ASSERT_EQ(runEngine(o), 0);
+    PlatformOptions p;
+    p.headless = true;
+    platConfigure(p);
+    platStart();
+    EXPECT_EQ(shownFrame(dir.file("playing.png")), 2) << "the archive's movie played";
+    platShutdown();
+    EXPECT_EQ(!lastMovieTemp.empty(), c.kept) << lastMovieTemp;
   }
 }

@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "base/setting_vars.h"
+#include "graphics/animations.h"
 #include "graphics/objects.h"
 #include "platform/automation.h"
+#include "support/ogv_encoder.h"
 #include "system/save_slots_fixture.h"
 
 namespace {
@@ -450,4 +452,39 @@ TEST_F(SaveSlots, TheManpuOfASaveComeBackWithTheLoad) {
   EXPECT_EQ(gManpus[1].state, 0);
   clearObjects();
   setManpuDefinitions({});
+}
+
+// A background movie keeps its loop flag through a save: "!NAME" (played once, UNTIL waits for
+// it) comes back played once. An older save, whose zoom record has nothing in its last word,
+// loads looping as before.
+TEST_F(SaveSlots, ABackgroundMovieComesBackWithItsLoopFlag) {
+  OgvSpec spec;
+  spec.frames = std::vector<uint32_t>(20, 0x3050D0);
+  writeFile(game.file("bgm.ogv"), encodeOgv(spec));
+  platSoundStart();
+  struct Case {
+    bool loop;
+    bool olderSave;  // the flag word cleared, as older saves have it
+    bool loopsAfter;
+  } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.loop ? "looping" : "once") + (c.olderSave ? ", older save" : ""));
+    startBackgroundAnimation("bgm.ogv", c.loop);
+    ASSERT_EQ(gBackground.mode, 4);
+    ASSERT_EQ(saveGame(6), 0);
+    if (c.olderSave) {
+      std::string b = slotBytes(6);
+      size_t record = kSlotHeaderSize + slotThumbWidth() * slotThumbHeight() * 4 + 20000 + 30000 + 1250 + 8000;
+      ASSERT_EQ(b.substr(record + kLRecordZoomAt, 4), "BGZM");
+      b.replace(record + kLRecordZoomAt + 20, 4, std::string(4, '\0'));
+      writeFile(slotDisk(6), b);
+    }
+    stopBackgroundAnimation();
+    ASSERT_EQ(loadGame(6), 0);
+    EXPECT_EQ(backgroundAnimationName(), "bgm.ogv");
+    EXPECT_EQ(gBackground.mode, 4);
+    EXPECT_EQ(backgroundAnimationLoops(), c.loopsAfter);
+    EXPECT_EQ(backgroundAnimationBusy(), !c.loopsAfter) << "UNTIL waits only for a movie played once";
+    stopBackgroundAnimation();
+  }
 }
