@@ -435,6 +435,16 @@ int platStreamWrite(int stream, int offset, const void* data, int bytes);
 int platStreamCursor(int stream);
 void platStreamSetCursor(int stream, int bytes);
 
+// Speech: text read aloud by espeak-ng's Japanese voice into a sound of the mixer, which plays, stops,
+// takes its volume and is released as any sound. The text (CP932) is synthesised on a thread of
+// the platform's own, so the call returns at once and the sound starts when its samples are
+// ready (it counts as playing meanwhile); headless the call waits for them, so the virtual clock
+// hears the speech from the moment it is played. -1 for an empty text or without sound; a text
+// the voice cannot read, or a machine without the voice, gives a silent sound.
+int platSpeechLoad(const std::string& textCp932);
+// Whether the Japanese voice can be loaded (the first call waits for it).
+bool platSpeechAvailable();
+
 // ---------------------------------------------------------------------------------------------
 // Movie textures: Ogg Theora files, with their Vorbis sound when they carry one. Files are known
 // by their content, not their name; anything else (an MPEG stream among them) does not load.
