@@ -132,7 +132,8 @@ int soundCreatePending(uint64_t job);
 bool soundFillPcm(int sound, uint64_t job, std::vector<int16_t>&& pcm, int rate);
 // Whether the pending sound of that job still waits for its samples.
 bool soundPendingAlive(int sound, uint64_t job);
-// Ends the speech synthesiser (its thread and the voice data); platSoundShutdown calls it.
+// Ends the speech synthesiser's thread (espeak-ng stays loaded for the process); platSoundShutdown
+// calls it.
 void speechShutdown();
 
 // ---- frame summaries (frame_summary.cpp) ----
