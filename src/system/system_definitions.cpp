@@ -170,8 +170,7 @@ void readDefinitionLine(const std::string& line) {
     // The self-voicing toggle of the config screen; the file format's part table has no room for it.
     d.elements[kSelfVoicingElement].state = kElementPlaced;
     d.elements[kSelfVoicingElement].rect = rectFields(line, 1);
-  }
-  else if (key == "FILTER_PAGE") {
+  } else if (key == "FILTER_PAGE") {
     d.filterPage = true;
     d.filterPageSwitch = rectFields(line, 1);
   } else if (key == "FILTER_BUTTON") {
