@@ -153,7 +153,8 @@ Match bestMatch(const std::vector<int16_t>& capture, const std::vector<float>& r
 
 struct VoicedGame : DefinitionGame {
   VoicedGame() {
-    start(">ナナ\n" + std::string(kFirstLine) + "\n=\n@CLS\n" + kSecondLine + "\n=\n@END\n");
+    // S1: play mode, where the A key turns auto mode on.
+    start("!S1=1\n>ナナ\n" + std::string(kFirstLine) + "\n=\n@CLS\n" + kSecondLine + "\n=\n@END\n");
     build();
   }
   void setting(bool selfVoicing) {
@@ -235,4 +236,19 @@ TEST(SelfVoicing, OffByDefaultTheRunIsSilent) {
   std::vector<int16_t> capture = g.play(false);
   ASSERT_GT(capture.size(), (size_t)48 * 3900);
   EXPECT_LT(levelAt(capture, 0, 3900), 1.0);
+}
+
+// Auto mode waits for the speech as it waits for a voice: the second page comes only once the
+// first page's five seconds are said, not after the auto delay of about a second.
+TEST(SelfVoicing, AutoModeWaitsForTheSpeech) {
+  VoicedGame g;
+  g.setting(true);
+  writeFile(g.dir.file("auto.txt"), "2 key A\n");
+  for (int frames : {200, 420}) {
+    EngineOptions o = g.options(frames);
+    o.settingsDir = g.dir.file("settings");
+    o.inputScript = g.dir.file("auto.txt");
+    g.run(o);
+    EXPECT_EQ(spokenTexts().size(), frames == 200 ? 1u : 2u) << "after " << frames << " frames";
+  }
 }
