@@ -181,6 +181,7 @@ static void readUserSettings() {
   c.fullScreenWidth = std::clamp(getInt("FS_X", 0), 0, kMaxFullScreenSide);
   c.fullScreenHeight = std::clamp(getInt("FS_Y", 0), 0, kMaxFullScreenSide);
   c.fontPrimitive = getInt("FONT_PRIMITIVE", 0);
+  c.selfVoicing = getInt("SELF_VOICING", 0) != 0 ? 1 : 0;
   c.namesChanged = false;
   for (int n = 0; n < 4; ++n) {
     std::string name = "NAME" + std::to_string(n + 1);

@@ -50,6 +50,7 @@ struct GameConfig {
   int movieType = 0, animSafe = 3, animType = 1;
   std::string fontName;
   int fontBold = 0, fontAdjust = 0, fontYAdjust = 0;
+  int selfVoicing = 0;             // SELF_VOICING: the text is read aloud (sound/speech.h)
   int fontSize = 0;                // byte 518 + FONT_ADJ, within kMinMessageFontSize..kMaxMessageFontSize
                                    // (fontAdjust is then what was added)
   bool namesChanged = false;

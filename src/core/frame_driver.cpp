@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "sound/channels.h"
+#include "sound/speech.h"
 #include "system/backlog_screen.h"
 #include "system/config_screen.h"
 #include "system/save_screens.h"
@@ -72,7 +73,8 @@ static void scriptModeWork() {
     case 2:
       if (!messageTyping() && gEngine.autoMode && gEngine.autoCountdown != 0) {
         --gEngine.autoCountdown;
-        if (gEngine.autoCountdown == 0 && voicePlaying()) gEngine.autoCountdown = 1;
+        // Auto mode lets the voice, and the self-voicing speech, finish before it goes on.
+        if (gEngine.autoCountdown == 0 && (voicePlaying() || speechPlaying())) gEngine.autoCountdown = 1;
         if (gEngine.autoCountdown == 0) {
           if (gEngine.waitState == 1) finishMessage();
           gEngine.waitState = 0;

@@ -27,6 +27,7 @@
 #include "script/interpreter.h"
 #include "script/saved_position.h"
 #include "sound/channels.h"
+#include "sound/speech.h"
 #include "system/backlog_screen.h"
 #include "system/config_screen.h"
 #include "system/panels.h"
@@ -569,6 +570,9 @@ bool onKeyDown(int code) {
       return true;
     case KEY_RETURN:
     case KEY_NUMPADENTER: return onPress(1);
+    case KEY_V:
+      setSelfVoicing(!selfVoicingOn());
+      return true;
     case KEY_LCONTROL:
     case KEY_RCONTROL:
       stopVoice();

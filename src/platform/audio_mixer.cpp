@@ -80,6 +80,8 @@ struct Sound {
   double rateFactor = 1.0;
   float gain = 1.0f;
   bool playing = false, loop = false;
+  bool pending = false;          // speech still being synthesised: no samples yet
+  uint64_t job = 0;              // the synthesis that fills it (0 none)
   // Ogg source
   MemoryFile file;
   OggVorbis_File vf;
@@ -221,7 +223,7 @@ void mixAudio(int16_t* out, int frames) {
   {
     std::lock_guard<std::recursive_mutex> lock(mixLock);
     for (auto& s : sounds)
-      if (s && s->playing) mixSound(*s, acc.data(), frames);  // a silent sound still moves on
+      if (s && s->playing && !s->pending) mixSound(*s, acc.data(), frames);  // a silent sound still moves on
   }
   for (size_t i = 0; i < acc.size(); ++i) out[i] = (int16_t)std::clamp(std::lround(acc[i]), -32768L, 32767L);
 }
@@ -235,6 +237,7 @@ int platSoundStart() {
 
 void platSoundShutdown() {
   if (!soundOn) return;
+  speechShutdown();
   gBackend->soundClose();
   std::lock_guard<std::recursive_mutex> lock(mixLock);
   for (size_t i = 0; i < sounds.size(); ++i) freeHandle((int)i);
@@ -428,4 +431,38 @@ void platStreamSetCursor(int stream, int bytes) {
   s->cursorFrame = (size_t)std::clamp(bytes, 0, (int)s->ring.size()) / frameBytes;
   s->frac = 1.0;
   s->primed = false;
+}
+
+int soundCreatePending(uint64_t job) {
+  if (!soundOn) return -1;
+  catchUp();
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  int handle = allocate();
+  Sound& s = *sounds[handle];
+  s.used = true;
+  s.pending = true;
+  s.job = job;
+  s.channels = 1;
+  s.whole = true;
+  return handle;
+}
+
+bool soundFillPcm(int sound, uint64_t job, std::vector<int16_t>&& pcm, int rate) {
+  // No catch-up: this runs on the synthesiser's thread, and a headless run waits for it with its clock still.
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  Sound* s = find(sound);
+  if (!s || !s->pending || s->job != job) return false;
+  s->rate = std::clamp(rate, 1000, 192000);
+  s->decoded = std::move(pcm);
+  s->decodedPos = 0;
+  s->pending = false;
+  s->frac = 1.0;
+  s->primed = false;
+  return true;
+}
+
+bool soundPendingAlive(int sound, uint64_t job) {
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  Sound* s = find(sound);
+  return s && s->pending && s->job == job;
 }

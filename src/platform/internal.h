@@ -124,6 +124,17 @@ void mixAudio(int16_t* out, int frames);
 double soundPositionSeconds(int sound);
 // Plays a sound once from that many seconds into it; 0 success.
 int soundPlayFrom(int sound, double seconds);
+// A sound whose samples come later (speech being synthesised): it plays silence and holds its
+// place, counting as playing, until soundFillPcm gives it 16-bit mono PCM at a rate. job names
+// the synthesis, so samples meant for a sound released meanwhile reach no newer sound.
+int soundCreatePending(uint64_t job);
+// Gives the pending sound of that job its samples; false when the sound is gone.
+bool soundFillPcm(int sound, uint64_t job, std::vector<int16_t>&& pcm, int rate);
+// Whether the pending sound of that job still waits for its samples.
+bool soundPendingAlive(int sound, uint64_t job);
+// Ends the speech synthesiser's thread (espeak-ng stays loaded for the process); platSoundShutdown
+// calls it.
+void speechShutdown();
 
 // ---- frame summaries (frame_summary.cpp) ----
 

@@ -1,6 +1,7 @@
 // The one door to the machine. Everything the engine needs of the operating system, the window,
 // the clock, input, pictures, sound and files goes through the functions below; no other folder
-// includes a header of SDL, FreeType, fontconfig, libpng, libjpeg, libvorbis, libtheora or libzip.
+// includes a header of SDL, FreeType, fontconfig, libpng, libjpeg, libvorbis, libtheora, libzip or
+// espeak-ng.
 //
 // Conventions: handles are int, -1 for none; every operation on -1 or a freed handle is harmless.
 // Results: 0 success, 1 failure, -1 no handle. Engine texts are Shift-JIS (CP932) byte strings;
@@ -434,6 +435,16 @@ int platStreamWrite(int stream, int offset, const void* data, int bytes);
 // Play cursor in bytes from the start of the ring.
 int platStreamCursor(int stream);
 void platStreamSetCursor(int stream, int bytes);
+
+// Speech: text read aloud by espeak-ng's Japanese voice into a sound of the mixer, which plays,
+// stops, takes its volume and is released as any sound. The text (CP932) is synthesised on a
+// thread of the platform's own, so the call returns at once and the sound starts when its
+// samples are ready (it counts as playing meanwhile); headless the call waits for them, so the
+// virtual clock hears the speech from the moment it is played. -1 for an empty text or without
+// sound; a text the voice cannot read, or a machine without the voice, gives a silent sound.
+int platSpeechLoad(const std::string& textCp932);
+// Whether the Japanese voice can be loaded (the first call waits for it).
+bool platSpeechAvailable();
 
 // ---------------------------------------------------------------------------------------------
 // Movie textures: Ogg Theora files, with their Vorbis sound when they carry one. Files are known

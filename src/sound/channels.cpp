@@ -17,6 +17,7 @@
 #include "base/variables.h"
 #include "platform/platform.h"
 #include "sound/music_stream.h"
+#include "sound/speech.h"
 #include "sound/voices.h"
 
 SoundState gSound;
@@ -104,7 +105,7 @@ int bgcvLevel() { return volumeOf(VOL_BGCV) * gSound.bgcvFactor / 256; }
 int loopLevel(int ch) {
   int level = volumeOf(VOL_LPSE) * gSound.loopFactor[ch] / 256;
   int duck = std::clamp(sysVar(kSysLoopDucking), 0, 10);
-  if (duck != 0 && voicePlaying()) level = (10 - duck) * level / 10;
+  if (duck != 0 && (voicePlaying() || speechPlaying())) level = (10 - duck) * level / 10;
   return level;
 }
 
@@ -170,6 +171,7 @@ void soundReset() {
   std::copy(std::begin(gSound.volumeSlots), std::end(gSound.volumeSlots), fresh.volumeSlots);
   fresh.voiceChanges = gSound.voiceChanges;
   gSound = fresh;
+  resetSpeech();
   // The volumes come from the system file: they are brought into the sliders' range here, once.
   auto clampVolumes = [](int first, int count) {
     bool any = false;
@@ -508,7 +510,7 @@ void applyVolumes() {
   if (gSound.voice >= 0) platSoundSetVolume(gSound.voice, masterScaled(voiceLevel()));
   if (gSound.se >= 0) platSoundSetVolume(gSound.se, masterScaled(volumeOf(VOL_SE)));
   // Both background voices, with their factor, and only while no voice holds the channel.
-  if (gSound.voice < 0)
+  if (gSound.voice < 0 && !speechPlaying())
     for (int h : gSound.bgcv)
       if (h >= 0) platSoundSetVolume(h, masterScaled(bgcvLevel()));
   for (int c = 0; c < 8; ++c) setLoopVolume(c);
@@ -613,6 +615,8 @@ void soundFrame() {
     gSound.rampLevel = elapsed >= volumeOf(VOL_MASTER) - 1 ? -1 : std::max(elapsed, 0);
     applyVolumes();
   }
+  // Self-voicing goes on to its next text (before the music fade, which may end the update here).
+  speechFrame();
   // Ogg music fade: it holds the rest of the update until it ends.
   if (gSound.musicFadeLeft > 0) {
     gSound.musicFadeLeft -= gSound.musicFadeStep;
@@ -627,6 +631,10 @@ void soundFrame() {
   // Background voice 0 waits under a voice and comes back when it ends.
   if (gSound.bgcv[0] >= 0 && gSound.voice >= 0)
     platSoundSetVolume(gSound.bgcv[0], voicePlaying() ? 0 : masterScaled(bgcvLevel()));
+  // Self-voicing holds the background voices down as a voice does; applyVolumes brings them back.
+  if (speechPlaying())
+    for (int h : gSound.bgcv)
+      if (h >= 0) platSoundSetVolume(h, 0);
   for (int c = 0; c < 8; ++c) {
     int step = gSound.loopStep[c];
     if (step == 0) continue;

@@ -9,6 +9,7 @@
 #include "graphics/composition.h"
 #include "graphics/image_cache.h"
 #include "platform/platform.h"
+#include "sound/speech.h"
 #include "system/config_screen.h"
 #include "system/screen_mode.h"
 #include "system/system_definitions.h"
@@ -125,6 +126,7 @@ void drawMainPage() {
     if (set == (d.filterReverse == 1)) drawOn(32 + i);
   }
   if (g(kSetSecondVoicesOff) == 0) drawOn(72);
+  if (selfVoicingOn()) drawOn(kSelfVoicingElement);
   for (int i = 0; i < 4; ++i) drawChoice(48 + 4 * i, 4, g(kSetRadioGroups + i));
   drawChoice(73, 2, g(kSetReadTextColour));
   drawChoice(75, 2, g(kSetSkipAfterChoice));

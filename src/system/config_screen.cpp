@@ -14,6 +14,7 @@
 #include "graphics/transitions.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
+#include "sound/speech.h"
 #include "sound/voices.h"
 #include "system/panels.h"
 #include "system/save_data.h"
@@ -281,6 +282,7 @@ void act(int e, int part) {
       break;
     case 273: playSystemSe(1); break;  // the SYS test is the click sound itself
     case 274: playBgcv(testName(4)); break;
+    case kSelfVoicingElement: setSelfVoicingNow(!selfVoicingOn()); break;
     case 275:
       setG(kSetTintWindow, 1);
       setG(kSetShortEffects, 1);
@@ -369,6 +371,7 @@ void openConfig(bool quiet) {
   for (int n = 0; n < 100; ++n) s.saved[n] = g(n);
   s.openingMute = g(kSetMuteAll);
   s.openingMode = screenMode();
+  s.openingSelfVoicing = selfVoicingOn();
   buildConfigElements(s.elements);
   s.page = 0;
   s.dragging = false;
@@ -490,6 +493,7 @@ void closeConfig(bool discard) {
     playSystemSe(2);
     for (int n = 0; n < 100; ++n) setG(n, s.saved[n]);
     setScreenMode(s.openingMode);
+    setSelfVoicingNow(s.openingSelfVoicing);
     applyMutes();
     // The volumes and the tint were changed live; they go back with the settings.
     applyVolumes();
@@ -498,6 +502,7 @@ void closeConfig(bool discard) {
     playSystemSe(3);
     platSettingsSetInt(key, section, "CFG_SCR", screenMode());
     platSettingsSetInt(key, section, "MOVIE_TYPE", g(kSetMovieMode));
+    platSettingsSetInt(key, section, "SELF_VOICING", gConfig.selfVoicing);
     gConfig.movieType = g(kSetMovieMode);
   }
   for (int i = 0; i < 4; ++i)

@@ -10,6 +10,8 @@
 #include <vector>
 
 constexpr int kConfigElements = 300;
+// The self-voicing toggle (sound/speech.h): lit while the text is read aloud.
+constexpr int kSelfVoicingElement = 276;
 
 // Element types: absent, plain, slider with minus and plus parts, filter slider with them.
 enum { kElementAbsent = 0, kElementPlain = 1, kElementSlider = 2, kElementFilterSlider = 3 };
@@ -43,6 +45,7 @@ struct ConfigScreen {
   int hoverPictures[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // "CFG_OM1" ..
   int32_t saved[100] = {};         // G0..G99 on opening, for discard
   int openingMode = 0;             // the screen mode on opening
+  bool openingSelfVoicing = false; // self-voicing on opening
   int openingMute = 0;             // G53 or G95 on opening
   std::string openingLoop;         // the channel-0 loop name on opening
   bool testLoopPlayed = false;     // the loop test took channel 0

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "sound/channels.h"
 #include "sound/voices.h"
+#include "system/config_screen.h"
 #include "text/glyph_atlas.h"
 #include "text/message.h"
 #include "text/text_window.h"
@@ -166,7 +167,11 @@ void readDefinitionLine(const std::string& line) {
   } else if (key == "BLOG_TYPE") d.backlogType = n(1);
   else if (key == "BLOG_EXIT") d.backlogExit = rectFields(line, 1);
   else if (key == "BLOG_BACK") d.backlogBack = rectFields(line, 1);
-  else if (key == "FILTER_PAGE") {
+  else if (key == "SELF_VOICING") {
+    // The self-voicing toggle of the config screen; the file format's part table has no room for it.
+    d.elements[kSelfVoicingElement].state = kElementPlaced;
+    d.elements[kSelfVoicingElement].rect = rectFields(line, 1);
+  } else if (key == "FILTER_PAGE") {
     d.filterPage = true;
     d.filterPageSwitch = rectFields(line, 1);
   } else if (key == "FILTER_BUTTON") {

@@ -22,6 +22,7 @@
 #include "sound/channels.h"
 #include "text/glyph_atlas.h"
 #include "text/message.h"
+#include "text/spoken_text.h"
 #include "text/string_drawing.h"
 #include "text/text_window.h"
 
@@ -287,6 +288,7 @@ void startChoice(const ChoiceCases& cases) {
   if (gClickMap.active) releaseMap();
   if (namePlateState() != 1) showName("");
   applyScriptFlow(beginTransition(2));
+  voiceChoices(std::vector<std::string>(cases.texts.begin(), cases.texts.begin() + gChoice.offered));
 
   makeChoiceTextures();
   const int w = gChoice.buttonWidth, h = gChoice.buttonHeight;

@@ -19,6 +19,7 @@
 #include "sound/channels.h"
 #include "system/backlog.h"
 #include "text/glyph_atlas.h"
+#include "text/spoken_text.h"
 #include "text/string_drawing.h"
 #include "text/text_window.h"
 
@@ -357,7 +358,10 @@ bool act(PageItem& it, bool finishing, bool later) {
     case kEvSprite:
       sceneEffect(PageEffect{kEvSprite, p, 0}, later, transitionStarts(p.second == 0 ? 4 : p.second));
       return true;
-    case kEvName: showName(p.name); return true;
+    case kEvName:
+      showName(p.name);
+      voiceSpeakerName("");  // the tag's name was said with its line
+      return true;
     case kEvPageBreak:
       gPage.origin = (int)(&it - gPage.items.data()) + 1;
       showName("");
@@ -516,6 +520,7 @@ void addMessageLine(const std::string& text) {
   if (gPage.lines.empty() && sysVar(kSysWindowShown) == 0) showWindowNow();
   gPage.lines.push_back(text);
   layoutMessageLine(text);
+  voiceMessageLine(text);
 }
 
 void layoutMessageLine(const std::string& input) {
@@ -706,6 +711,7 @@ static std::string spriteState() {
 }
 
 void clearPage() {
+  voicePageCleared();
   for (PageItem& it : gPage.items) freeItem(it);
   gPage.items.clear();
   for (EventParam& p : gPage.params) p = EventParam{};
@@ -786,6 +792,7 @@ int prepareMessageText() {
 }
 
 void resetMessagePage() {
+  resetSpokenState();
   for (PageItem& it : gPage.items) freeItem(it);
   gPage = MessagePage{};
 }

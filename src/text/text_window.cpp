@@ -22,6 +22,7 @@
 #include "text/glyph_atlas.h"
 #include "text/message.h"
 #include "text/string_drawing.h"
+#include "text/spoken_text.h"
 
 TextWindow gWindow;
 QuickButtonStyle gQuickButtonStyle;
@@ -388,6 +389,7 @@ void advanceWindow() {
     }
     gWindow.fadeValue = std::clamp(gWindow.fadeValue, 0, 0xFFFF);
   }
+  if (gEngine.waitState == 1) voiceClickWait();
   if (sysVar(kSysWindowShown) == 0 && !fading) return;
   revealPage();
   growButtons();
@@ -479,6 +481,7 @@ void drawClickIcon(int ox, int oy) {
 }
 
 void showName(const std::string& name) {
+  voiceSpeakerName(name);
   if (name.empty()) {
     gWindow.plateState = 0;
     gPage.speaker.clear();
