@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/focus_rect.h"
+
 constexpr int kConfigElements = 300;
 
 // Element types: absent, plain, slider with minus and plus parts, filter slider with them.
@@ -74,6 +76,8 @@ void configHover();
 void configDraw();
 // Closes the screen, putting G0..G99 and the screen mode back when discarding.
 void closeConfig(bool discard = false);
+// The controls of the shown page, for the keyboard and pad focus (none on the font page).
+void configFocusRects(FocusRects& out);
 // The window menu refresh the screen's opening or closing owes (-1 none); core takes it.
 int takeConfigMenuRequest();
 
