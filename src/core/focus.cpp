@@ -86,18 +86,20 @@ int focusedIndex(const FocusRects& targets) {
   return -1;
 }
 
-// The next (+1) or previous (-1) control in reading order, round at either end.
-void moveFocus(int step) {
+// The next (+1) or previous (-1) control in reading order, round at either end; false when the
+// screen has none.
+bool moveFocus(int step) {
   enterMode();
   const FocusRects targets = focusTargets();
   if (targets.empty()) {
     gFocus.has = false;
-    return;
+    return false;
   }
   const int n = (int)targets.size();
   const int at = focusedIndex(targets);
   const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
   focusOn(targets[next]);
+  return true;
 }
 
 // Where a press with nothing focused goes: the pointer where it is, unless a control lies under
@@ -230,9 +232,10 @@ bool focusKeyDown(int code) {
   followMouse();
   followScreen();
   switch (code) {
-    case KEY_TAB: moveFocus(gEngine.shiftHeld ? -1 : 1); return true;
-    case KEY_LEFT: moveFocus(-1); return true;
-    case KEY_RIGHT: moveFocus(1); return true;
+    // On a screen without controls the keys stay as unused as they were.
+    case KEY_TAB: return moveFocus(gEngine.shiftHeld ? -1 : 1);
+    case KEY_LEFT: return moveFocus(-1);
+    case KEY_RIGHT: return moveFocus(1);
     default: break;
   }
   if (!gFocus.mode) return false;
@@ -266,7 +269,7 @@ bool focusPadStep() {
   if (released & kRightTrigger) holdSkip(false);
   if (!pressed && !(now & kDirections)) {
     gFocus.heldFrames = 0;
-    return released != 0;
+    return (released & kRightTrigger) != 0;  // as the release of Ctrl
   }
   if (pressed & kRightTrigger) holdSkip(true);
   if ((pressed & kLeftTrigger) && !gConfig.keyDisable[2] && playing()) runSystemCommand(4);

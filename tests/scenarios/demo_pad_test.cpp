@@ -3,6 +3,7 @@
 // regions and the choices. Then the pad opens the settings and the save screen through the top
 // bar; the frames of the focus on a choice, on the settings and on the save screen show the
 // focused control's outline where the demo's layout puts that control, and match golden frames.
+// Held, the right trigger skips; letting it go or removing the pad ends skip.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -181,4 +182,31 @@ TEST(DemoWithoutMouse, StartOpensTheTopBarAndThePadWorksTheSettingsAndTheSaveScr
   EXPECT_EQ(ringMisses(save, kSecondTab), 0);
   EXPECT_EQ(compareGolden("demo_pad_config_focus", config), "");
   EXPECT_EQ(compareGolden("demo_pad_save_focus", save), "");
+}
+
+// The right trigger held skips as Ctrl held does; the pad's removal lets go of it, and skip ends
+// as when the trigger is let go.
+TEST(DemoWithoutMouse, RemovingThePadLetsGoOfTheHeldTrigger) {
+  TempDir dir;
+  isolateProcess(dir);
+  ASSERT_TRUE(fileExists(std::string(ZOLT_BINARY_DIR) + "/demo-game/_CONFIG.ZLT")) << "the build makes the demo game";
+  const std::string game = prepareGame(dir, "game");
+  // X does nothing: it only holds the trigger back until a page after the A that went on (a click
+  // ends skip).
+  const std::string start = "0 padadd\nwait pad Down\nwait pad A\nwait pad A\nwait pad X\n0 padaxis RT 32767\n";
+  struct Case {
+    const char* what;
+    std::string after;
+    const char* skipMode;
+  } cases[] = {
+      {"held", "", "1"},
+      {"let go", "500 padaxis RT 0\n", "0"},
+      {"the pad removed", "500 padremove\n", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dump = play(dir, game, "trigger", start + c.after, 520);
+    ASSERT_NE(dump, "");
+    EXPECT_EQ(field(dump, "skipMode"), c.skipMode);
+  }
 }
