@@ -163,6 +163,14 @@ void followScreen() {
   gFocus.screen = now;
 }
 
+// Left and right on a focused slider step it rather than move the focus.
+bool stepFocusedSlider(int direction) {
+  if (!gFocus.has) return false;
+  const FocusRects targets = focusTargets();
+  if (focusedIndex(targets) < 0) return false;
+  return configStepSlider((gFocus.rect.x1 + gFocus.rect.x2) / 2, (gFocus.rect.y1 + gFocus.rect.y2) / 2, direction);
+}
+
 bool playing() { return sysVar(kSysPlayMode) != 0; }
 
 // The shoulders: the wheel's two ways, as the Up and Down keys turn it.
@@ -234,8 +242,11 @@ bool focusKeyDown(int code) {
   switch (code) {
     // On a screen without controls the keys stay as unused as they were.
     case KEY_TAB: return moveFocus(gEngine.shiftHeld ? -1 : 1);
-    case KEY_LEFT: return moveFocus(-1);
-    case KEY_RIGHT: return moveFocus(1);
+    case KEY_LEFT:
+    case KEY_RIGHT: {
+      const int direction = code == KEY_LEFT ? -1 : 1;
+      return (gFocus.mode && stepFocusedSlider(direction)) || moveFocus(direction);
+    }
     default: break;
   }
   if (!gFocus.mode) return false;
@@ -298,8 +309,14 @@ bool focusPadStep() {
     if (!moves && gFocus.heldFrames > kRepeatAfter && (gFocus.heldFrames - kRepeatAfter) % kRepeatEvery == 0)
       moves = now & kDirections;
   }
-  if (moves & (PAD_UP | PAD_LEFT)) moveFocus(-1);
-  else if (moves & (PAD_DOWN | PAD_RIGHT)) moveFocus(1);
+  if (moves & (PAD_LEFT | PAD_RIGHT)) {
+    const int direction = (moves & PAD_LEFT) ? -1 : 1;
+    if (!stepFocusedSlider(direction)) moveFocus(direction);
+  } else if (moves & PAD_UP) {
+    moveFocus(-1);
+  } else if (moves & PAD_DOWN) {
+    moveFocus(1);
+  }
   return moves != 0 || pressed != 0;
 }
 

@@ -560,3 +560,14 @@ void configFocusRects(FocusRects& out) {
     if (!parts) add(el.rect, e, kPartBody);
   }
 }
+
+bool configStepSlider(int x, int y, int direction) {
+  const ConfigScreen& s = cs();
+  if (gEngine.systemScreen != 4 || s.font.open || s.inputLock > 0) return false;
+  int part = kPartBody;
+  const int e = elementAt(x, y, &part) - 1;
+  if (e < 0 || sliderSetting(e) < 0) return false;  // a bar without minus and plus parts too
+  // As a press on its minus or plus part would step it.
+  setSlider(e, direction < 0 ? kPartMinus : kPartPlus);
+  return true;
+}

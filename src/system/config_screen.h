@@ -78,6 +78,9 @@ void configDraw();
 void closeConfig(bool discard = false);
 // The controls of the shown page, for the keyboard and pad focus (none on the font page).
 void configFocusRects(FocusRects& out);
+// Steps the slider at a point of the screen down (direction < 0) or up by 16, as its minus or
+// plus part would; false when no slider is there.
+bool configStepSlider(int x, int y, int direction);
 // The window menu refresh the screen's opening or closing owes (-1 none); core takes it.
 int takeConfigMenuRequest();
 

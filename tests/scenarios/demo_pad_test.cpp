@@ -159,12 +159,14 @@ TEST(DemoWithoutMouse, StartOpensTheTopBarAndThePadWorksTheSettingsAndTheSaveScr
   // times on the settings: master, music, voice; on the save screen: the arrow, tab 1, tab 2.
   const std::string events =
       "wait pad Down\nwait pad A\nwait pad Start\n"
-      "600 pad Left\n610 pad Left\n700 pad A\n900 pad Down\n910 pad Down\n920 pad Down\n1000 pad B\n"
+      "600 pad Left\n610 pad Left\n700 pad A\n900 pad Down\n910 pad Down\n920 pad Down\n970 pad Left\n980 pad Left\n"
+      "1000 pad B\n"
       "1200 pad Start\n1210 pad Right\n1220 pad Right\n1300 pad A\n1500 pad Down\n1510 pad Down\n1520 pad Down\n"
       "1700 pad B\n";
   ASSERT_FALSE(usesPointer(events));
   const std::string dump = play(dir, game, "screens", events, 1800,
-                                {"--shot", "960:" + dir.file("config.png"), "--shot", "1100:" + dir.file("closed.png"),
+                                {"--shot", "960:" + dir.file("config.png"), "--shot", "995:" + dir.file("stepped.png"),
+                                 "--shot", "1100:" + dir.file("closed.png"),
                                  "--shot", "1600:" + dir.file("save.png")});
   ASSERT_NE(dump, "");
   EXPECT_EQ(field(dump, "systemScreen"), "0") << "B closed the save screen";
@@ -173,11 +175,21 @@ TEST(DemoWithoutMouse, StartOpensTheTopBarAndThePadWorksTheSettingsAndTheSaveScr
   Pictures pictures;
   const int config = pictures.load(dir.file("config.png")), save = pictures.load(dir.file("save.png"));
   const int closed = pictures.load(dir.file("closed.png")), cfg1 = pictures.demo("sys_cfg1");
-  for (int p : {config, save, closed, cfg1}) ASSERT_GE(p, 0);
+  const int cfg2 = pictures.demo("sys_cfg2"), cfg4 = pictures.demo("sys_cfg4");
+  for (int p : {config, save, closed, cfg1, cfg2, cfg4}) ASSERT_GE(p, 0);
   // The settings screen is open (its title and buttons are the base picture) with the voice
   // slider focused; B closed it again.
   EXPECT_EQ(differing(config, cfg1, {0, 0, 1280, 100}), 0);
   EXPECT_EQ(ringMisses(config, kVoiceBar), 0);
+  // Left twice on the focused slider steps it down twice by 16, from 255 to 223: the bar is
+  // filled from sys_cfg2 as far as the screen fills 223 (in steps of 4 pixels), the rest is the
+  // hover picture sys_cfg4: the pointer is on the focused control.
+  const int stepped = pictures.load(dir.file("stepped.png"));
+  ASSERT_GE(stepped, 0);
+  const int filled = 4 * (223 * 512 / 256 / 4);
+  EXPECT_EQ(differing(stepped, cfg2, {kVoiceBar.x1, kVoiceBar.y1, kVoiceBar.x1 + filled, kVoiceBar.y2}), 0);
+  EXPECT_EQ(differing(stepped, cfg4, {kVoiceBar.x1 + filled, kVoiceBar.y1, kVoiceBar.x2, kVoiceBar.y2}), 0);
+  EXPECT_EQ(ringMisses(stepped, kVoiceBar), 0) << "the focus stays on the slider";
   EXPECT_GT(differing(closed, cfg1, {0, 0, 1280, 100}), 0) << "the settings closed";
   EXPECT_EQ(ringMisses(save, kSecondTab), 0);
   EXPECT_EQ(compareGolden("demo_pad_config_focus", config), "");
