@@ -145,9 +145,11 @@ void enterMode() {
   gFocus.pointerY = gEngine.mouseRawY;
 }
 
-// A mouse move since the focus last put the pointer ends focus mode.
+// A mouse move since the focus last put the pointer ends focus mode. A scaled window may put the
+// pointer back a pixel off where the focus asked for it: that is no move.
 void followMouse() {
-  if (gFocus.mode && (gEngine.mouseRawX != gFocus.pointerX || gEngine.mouseRawY != gFocus.pointerY))
+  const int dx = std::abs(gEngine.mouseRawX - gFocus.pointerX), dy = std::abs(gEngine.mouseRawY - gFocus.pointerY);
+  if (gFocus.mode && (dx > 2 || dy > 2))
     gFocus.mode = gFocus.has = false;
 }
 
