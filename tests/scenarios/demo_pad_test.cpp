@@ -3,7 +3,7 @@
 // regions and the choices. Then the pad opens the settings and the save screen through the top
 // bar; the frames of the focus on a choice, on the settings and on the save screen show the
 // focused control's outline where the demo's layout puts that control, and match golden frames.
-// Held, the right trigger skips; letting it go or removing the pad ends skip.
+// Held, the right trigger skips; letting it go or removing the pad ends skip. A panel is answered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -220,5 +220,30 @@ TEST(DemoWithoutMouse, RemovingThePadLetsGoOfTheHeldTrigger) {
     const std::string dump = play(dir, game, "trigger", start + c.after, 520);
     ASSERT_NE(dump, "");
     EXPECT_EQ(field(dump, "skipMode"), c.skipMode);
+  }
+}
+
+// The top bar's "ゲーム終了" asks its question in a panel; the focus moves between its buttons
+// in reading order, "はい" first: A on it ends the game, on "いいえ" the game goes on.
+TEST(DemoWithoutMouse, ThePadAnswersThePanelsQuestion) {
+  TempDir dir;
+  isolateProcess(dir);
+  ASSERT_TRUE(fileExists(std::string(ZOLT_BINARY_DIR) + "/demo-game/_CONFIG.ZLT")) << "the build makes the demo game";
+  const std::string game = prepareGame(dir, "game");
+  struct Case {
+    const char* what;
+    std::string downs;
+    const char* quitRequested;
+  } cases[] = {
+      {"yes", "800 pad Down\n", "1"},
+      {"no", "800 pad Down\n810 pad Down\n", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dump =
+        play(dir, game, "panel", "wait pad Down\nwait pad A\nwait pad Start\n600 pad A\n" + c.downs + "830 pad A\n", 1000);
+    ASSERT_NE(dump, "");
+    EXPECT_EQ(field(dump, "quitRequested"), c.quitRequested);
+    EXPECT_EQ(field(dump, "frame") == "1000", std::string(c.quitRequested) == "0") << "the run ended early";
   }
 }
