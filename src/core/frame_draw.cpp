@@ -11,6 +11,7 @@
 #include "extras/viewer_screen.h"
 #include "game/battle.h"
 #include "game/staff_roll.h"
+#include "core/focus.h"
 #include "core/window_menu.h"
 #include "graphics/animations.h"
 #include "graphics/composition.h"
@@ -169,6 +170,7 @@ int drawFrame() {
   // The menus, then the panel, over the screens.
   menuDraw();
   panelDraw();
+  drawFocus();
   // Modes 4, 5 and 7 to 10 draw their own screens.
   // A transition a tag in the page starts takes this frame as its old screen: the one that
   // runs now is not drawn over it.

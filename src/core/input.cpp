@@ -9,6 +9,7 @@
 #include "base/variables.h"
 #include "core/frame_draw.h"
 #include "core/frame_driver.h"
+#include "core/focus.h"
 #include "core/page_return.h"
 #include "core/window_menu.h"
 #include "core/selection_tree_flow.h"
@@ -359,7 +360,7 @@ static bool takeInput() {
     if ((now[code] != 0) == (before[code] != 0)) continue;
     if (now[code] ? onKeyDown(code) : onKeyUp(code)) return true;
   }
-  return false;
+  return focusPadStep();
 }
 
 // Ends skip or auto mode on a click and shows the window again.
@@ -551,6 +552,7 @@ bool onWheel() {
 
 bool onKeyDown(int code) {
   ++gEngine.keyDownCount;
+  if (focusKeyDown(code)) return true;
   if (gEngine.panelKind == 1 || gEngine.sideMenuState == 3) return true;
   const uint8_t* off = gConfig.keyDisable;
   bool playing = sysVar(kSysPlayMode) != 0;

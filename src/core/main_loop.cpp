@@ -13,6 +13,7 @@
 #include "base/set_definitions.h"
 #include "base/system_vars.h"
 #include "base/variables.h"
+#include "core/focus.h"
 #include "core/frame_draw.h"
 #include "core/frame_driver.h"
 #include "core/run_logs.h"
@@ -171,6 +172,7 @@ static void resetForNextRun() {
   resetPanel();
   resetMenus();
   resetBacklogScreens();
+  resetFocus();
   resetImageCaches();
   clearScene();
   clearSprites();

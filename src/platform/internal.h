@@ -85,6 +85,12 @@ struct PlatformState {
   int wheel = 0;
   uint8_t keys[256] = {};
   uint8_t keysUnread[256] = {};    // went down since the engine last read the keys
+  // Gamepads: the buttons held on any pad (PAD_ bits), those pressed since the engine last read
+  // them, the axes (PAD_AXIS_, the last pad to move one wins) and the pads attached.
+  int padButtons = 0;
+  int padPressed = 0;
+  int padAxes[6] = {};
+  int padCount = 0;
   std::vector<std::string> droppedFiles;
   bool closeRequested = false;
 

@@ -319,3 +319,53 @@ int platKeyCodeByName(const std::string& name) {
     if (lower == k.name) return k.code;
   return -1;
 }
+
+int platPadButtons() {
+  int bits = gPlat.padButtons | gPlat.padPressed;
+  gPlat.padPressed = 0;
+  return bits;
+}
+
+int platPadAxis(int axis) { return axis >= 0 && axis < kPadAxes ? gPlat.padAxes[axis] : 0; }
+
+int platPadCount() { return gPlat.padCount; }
+
+namespace {
+
+struct PadName {
+  const char* name;
+  int value;
+};
+
+const PadName kPadButtonNames[] = {
+    {"a", PAD_A},           {"b", PAD_B},
+    {"x", PAD_X},           {"y", PAD_Y},
+    {"back", PAD_BACK},     {"select", PAD_BACK},
+    {"guide", PAD_GUIDE},   {"start", PAD_START},
+    {"leftstick", PAD_LSTICK}, {"rightstick", PAD_RSTICK},
+    {"lb", PAD_LSHOULDER},  {"leftshoulder", PAD_LSHOULDER},
+    {"rb", PAD_RSHOULDER},  {"rightshoulder", PAD_RSHOULDER},
+    {"up", PAD_UP},         {"down", PAD_DOWN},
+    {"left", PAD_LEFT},     {"right", PAD_RIGHT},
+};
+
+const PadName kPadAxisNames[] = {
+    {"leftx", PAD_AXIS_LEFTX},          {"lefty", PAD_AXIS_LEFTY},
+    {"rightx", PAD_AXIS_RIGHTX},        {"righty", PAD_AXIS_RIGHTY},
+    {"lt", PAD_AXIS_LTRIGGER},          {"lefttrigger", PAD_AXIS_LTRIGGER},
+    {"rt", PAD_AXIS_RTRIGGER},          {"righttrigger", PAD_AXIS_RTRIGGER},
+};
+
+template <size_t N>
+int lookUpPadName(const PadName (&table)[N], const std::string& name) {
+  std::string lower;
+  for (char c : name) lower += (char)std::tolower((unsigned char)c);
+  for (const PadName& p : table)
+    if (lower == p.name) return p.value;
+  return -1;
+}
+
+}  // namespace
+
+int platPadButtonByName(const std::string& name) { return lookUpPadName(kPadButtonNames, name); }
+int platPadAxisByName(const std::string& name) { return lookUpPadName(kPadAxisNames, name); }

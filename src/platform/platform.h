@@ -172,6 +172,31 @@ enum : int {
 int platKeyCodeByName(const std::string& name);
 
 // ---------------------------------------------------------------------------------------------
+// Gamepads (the game-controller layout: A at the bottom, B on the right). Every attached pad
+// counts as one; a pad removed lets go of all it held.
+// ---------------------------------------------------------------------------------------------
+
+enum : int {
+  PAD_A = 1 << 0, PAD_B = 1 << 1, PAD_X = 1 << 2, PAD_Y = 1 << 3, PAD_BACK = 1 << 4, PAD_GUIDE = 1 << 5,
+  PAD_START = 1 << 6, PAD_LSTICK = 1 << 7, PAD_RSTICK = 1 << 8, PAD_LSHOULDER = 1 << 9,
+  PAD_RSHOULDER = 1 << 10, PAD_UP = 1 << 11, PAD_DOWN = 1 << 12, PAD_LEFT = 1 << 13, PAD_RIGHT = 1 << 14,
+};
+// Axes: sticks -32768 (left, up) to 32767 (right, down); triggers 0 (free) to 32767 (pulled).
+enum : int { PAD_AXIS_LEFTX = 0, PAD_AXIS_LEFTY, PAD_AXIS_RIGHTX, PAD_AXIS_RIGHTY, PAD_AXIS_LTRIGGER, PAD_AXIS_RTRIGGER };
+constexpr int kPadAxes = 6;
+// Buttons held, and those pressed since the last call even when already let go again (so a tap
+// within one frame is seen); the call clears the latter.
+int platPadButtons();
+// The axis value, 0 for an unknown axis.
+int platPadAxis(int axis);
+// Pads attached now.
+int platPadCount();
+// Button bit or axis number of a name as the event script writes it ("A", "Start", "LeftX" ...);
+// -1 when unknown. Case-insensitive.
+int platPadButtonByName(const std::string& name);
+int platPadAxisByName(const std::string& name);
+
+// ---------------------------------------------------------------------------------------------
 // Text input (the name entry): one field at a time.
 // ---------------------------------------------------------------------------------------------
 

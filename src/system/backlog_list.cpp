@@ -388,3 +388,23 @@ void resetBacklogScreens() {
   gSceneReplay = SceneReplay();
   clearPageSnapshots();
 }
+
+void listFocusRects(FocusRects& all) {
+  const BacklogList& s = gBacklogList;
+  if (!s.open) return;
+  FocusRects out;
+  const BacklogLayout l = backlogLayout();
+  int x, y, w, h;
+  arrowRect(l, true, &x, &y, &w, &h);
+  out.push_back({x, y, x + w, y + h});
+  arrowRect(l, false, &x, &y, &w, &h);
+  out.push_back({x, y, x + w, y + h});
+  textureSize(part(kVoice1), &w, &h);
+  for (int r = 0; r < s.visibleRows && r < (int)s.voiceSlots.size(); ++r)
+    if (!s.voiceSlots[r].empty()) out.push_back({l.voiceX, rowY(l, r), l.voiceX + w, rowY(l, r) + h});
+  const DefinedRect& e = gSystemDefinitions.backlogExit;
+  out.push_back({e.x1, e.y1, e.x2, e.y2});
+  // Empty ones (a part the game lacks) are left out.
+  for (const FocusRect& r : out)
+    if (!r.empty()) all.push_back(r);
+}

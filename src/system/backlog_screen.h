@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/focus_rect.h"
+
 // ---- scene replay (system screen 3) ----------------------------------------------------------
 
 struct SceneReplay {
@@ -111,6 +113,8 @@ void listHold();
 void listWheel();
 // The frame step of system screen 2: listHold while the left button is held.
 void listFrame();
+// The arrows, the voice buttons and the exit of the open list, for the keyboard and pad focus.
+void listFocusRects(FocusRects& out);
 // Closes the list with its sound and frees its pictures.
 void listClose();
 

@@ -393,6 +393,25 @@ void configTick() {
   }
 }
 
+// The element (number + 1, 0 none) and its part at a point of the screen.
+static int elementAt(int x, int y, int* part) {
+  const ConfigScreen& s = cs();
+  *part = kPartBody;
+  if (s.page == 1 && exists(89) && s.elements[89].rect.holds(x, y)) return 90;
+  const int first = s.page == 1 ? 100 : 0;
+  for (int e = first; e < kConfigElements; ++e)
+    if (exists(e) && !ignoredOnPage(e) && s.elements[e].rect.holds(x, y)) return e + 1;
+  for (int e = first; e < kConfigElements; ++e) {
+    const ConfigElement& el = s.elements[e];
+    if ((el.type != kElementSlider && el.type != kElementFilterSlider) || ignoredOnPage(e)) continue;
+    if (el.minus.holds(x, y)) *part = kPartMinus;
+    else if (el.plus.holds(x, y)) *part = kPartPlus;
+    else continue;
+    return e + 1;
+  }
+  return 0;
+}
+
 void configHover() {
   ConfigScreen& s = cs();
   if (gEngine.systemScreen != 4 || s.inputLock > 0) return;
@@ -400,24 +419,8 @@ void configHover() {
     fontPageHover();
     return;
   }
-  int x = gEngine.mouseX, y = gEngine.mouseY;
-  int hovered = 0, part = kPartBody;
-  if (s.page == 1 && exists(89) && s.elements[89].rect.holds(x, y)) {
-    hovered = 90;
-  } else {
-    int first = s.page == 1 ? 100 : 0;
-    for (int e = first; e < kConfigElements && hovered == 0; ++e)
-      if (exists(e) && !ignoredOnPage(e) && s.elements[e].rect.holds(x, y)) hovered = e + 1;
-    for (int e = first; e < kConfigElements && hovered == 0; ++e) {
-      const ConfigElement& el = s.elements[e];
-      if ((el.type != kElementSlider && el.type != kElementFilterSlider) || ignoredOnPage(e)) continue;
-      if (el.minus.holds(x, y)) part = kPartMinus;
-      else if (el.plus.holds(x, y)) part = kPartPlus;
-      else continue;
-      hovered = e + 1;
-    }
-  }
-  s.hovered = hovered;
+  int part = kPartBody;
+  s.hovered = elementAt(gEngine.mouseX, gEngine.mouseY, &part);
   s.part = part;
   // A drag keeps to the slider it started on, so the pointer may leave it at either end.
   if (s.dragging && s.dragged >= 0) setSlider(s.dragged, kPartBody);
@@ -536,3 +539,40 @@ int takeConfigMenuRequest() {
 
 bool voiceContinues() { return settingVar(kSetVoiceContinues) != 0; }
 bool wheelOpensBacklogScreen() { return settingVar(kSetBacklogStyle) == 1; }
+
+void configFocusRects(FocusRects& out) {
+  const ConfigScreen& s = cs();
+  if (gEngine.systemScreen != 4 || s.font.open) return;
+  // A control the pointer would find at its centre; a slider by its minus and plus parts, as a
+  // press in the middle of its bar would set it to half.
+  auto add = [&](const ConfigRect& r, int element, int part) {
+    if (r.x2 <= r.x1 || r.y2 <= r.y1) return false;
+    int found = kPartBody;
+    if (elementAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2, &found) != element + 1 || found != part) return false;
+    out.push_back({r.x1, r.y1, r.x2, r.y2});
+    return true;
+  };
+  if (s.page == 1 && exists(89)) add(s.elements[89].rect, 89, kPartBody);
+  for (int e = s.page == 1 ? 100 : 0; e < kConfigElements; ++e) {
+    if (!exists(e) || ignoredOnPage(e) || (s.page == 1 && e == 89)) continue;
+    const ConfigElement& el = s.elements[e];
+    const bool slider = el.type == kElementSlider || el.type == kElementFilterSlider;
+    bool parts = false;
+    if (slider) {
+      parts = add(el.minus, e, kPartMinus);
+      parts = add(el.plus, e, kPartPlus) || parts;
+    }
+    if (!parts) add(el.rect, e, kPartBody);
+  }
+}
+
+bool configStepSlider(int x, int y, int direction) {
+  const ConfigScreen& s = cs();
+  if (gEngine.systemScreen != 4 || s.font.open || s.inputLock > 0) return false;
+  int part = kPartBody;
+  const int e = elementAt(x, y, &part) - 1;
+  if (e < 0 || sliderSetting(e) < 0) return false;  // a bar without minus and plus parts too
+  // As a press on its minus or plus part would step it.
+  setSlider(e, direction < 0 ? kPartMinus : kPartPlus);
+  return true;
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/focus_rect.h"
+
 constexpr int kConfigElements = 300;
 // The self-voicing toggle (sound/speech.h): lit while the text is read aloud.
 constexpr int kSelfVoicingElement = 276;
@@ -77,6 +79,11 @@ void configHover();
 void configDraw();
 // Closes the screen, putting G0..G99 and the screen mode back when discarding.
 void closeConfig(bool discard = false);
+// The controls of the shown page, for the keyboard and pad focus (none on the font page).
+void configFocusRects(FocusRects& out);
+// Steps the slider at a point of the screen down (direction < 0) or up by 16, as its minus or
+// plus part would; false when no slider is there.
+bool configStepSlider(int x, int y, int direction);
 // The window menu refresh the screen's opening or closing owes (-1 none); core takes it.
 int takeConfigMenuRequest();
 

@@ -500,3 +500,10 @@ void resetPanel() {
   gPanel = ConfirmPanel();
   forgetPanelRequest();
 }
+
+void panelFocusRects(FocusRects& out) {
+  const ConfirmPanel& p = gPanel;
+  if (p.kind == 0 || p.kind == 1 || p.animation != 0) return;
+  if (hasYes(p.kind)) out.push_back({p.yesX, p.yesY, p.yesX + p.yesWidth, p.yesY + p.yesHeight});
+  if (hasNo(p.kind)) out.push_back({p.noX, p.noY, p.noX + p.noWidth, p.noY + p.noHeight});
+}

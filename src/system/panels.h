@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "base/focus_rect.h"
+
 // What a yes asks of core.
 enum PanelAction { kPanelNoAction = 0, kPanelToTitle, kPanelEndRecollection };
 
@@ -49,6 +51,9 @@ bool panelClick(int bits);
 void panelStep();
 // Draws the open panel (drawing only).
 void panelDraw();
+// The buttons of the open panel, for the keyboard and pad focus (none in the name entry, whose
+// field takes the keys, and none while it opens or closes).
+void panelFocusRects(FocusRects& out);
 // Releases the panel and its text field; kind 0.
 void closePanel();
 // The notice's opacity at its frame t (from 1): 32t up to 7, 255 up to 23, then 1023 - 32t.

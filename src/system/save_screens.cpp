@@ -605,3 +605,24 @@ void resetSaveScreen() {
   gSaveScreen = SaveScreen();
   resetSaveData();
 }
+
+void saveScreenFocusRects(FocusRects& out) {
+  const SaveScreen& s = gSaveScreen;
+  if (!s.open) return;
+  // Each control the pointer would find at its centre (a later one drawn over it wins there).
+  auto add = [&](const Rect& r, int code) {
+    int position = -1;
+    if (r.x2 > r.x1 && r.y2 > r.y1 && hitCode((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2, &position) == code)
+      out.push_back({r.x1, r.y1, r.x2, r.y2});
+  };
+  for (int j = 0; j < tabCount(); ++j) add(tabRect(j), j + 1);
+  for (int i = 0; i < s.positions; ++i) {
+    int x, y;
+    slotPosition(i, &x, &y);
+    add(Rect{x, y, x + cfg(113), y + cfg(114)}, 100 + i);
+  }
+  for (int c = 21; c <= 28; ++c) {
+    Rect r;
+    if (buttonRect(c, &r)) add(r, c);
+  }
+}

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/focus_rect.h"
 #include "system/save_data.h"
 
 // Layout of the screen from the configuration: slots per page (columns x rows, 2 x 5 when 0),
@@ -50,6 +51,8 @@ int openSaveScreen(int view, bool quiet = false);
 void saveScreenHover();
 // A press (bit 0 left, bit 1 right): pages, views, modes, slots, closing.
 void saveScreenClick(int bits);
+// The tabs, slots and buttons the pointer can press, for the keyboard and pad focus.
+void saveScreenFocusRects(FocusRects& out);
 // After the yes button of a confirmation of kind 4, 5, 7 or 9.
 void saveScreenConfirmed(int kind);
 // Draws the screen (drawing only: no state changes).

@@ -471,3 +471,37 @@ void resetMenus() {
   gMenu = MenuState();
   windowRefresh = -1;
 }
+
+void menuFocusRects(FocusRects& out) {
+  const MenuState& m = gMenu;
+  switch (m.kind) {
+    case kPopupMenu:
+      for (size_t i = 0; i < m.items.size(); ++i)
+        if (m.available[i]) out.push_back({m.x, m.y + kRow * (int)i, m.x + kPopupWidth, m.y + kRow * ((int)i + 1)});
+      break;
+    case kTopBar:
+      for (size_t i = 0; i < m.items.size(); ++i) {
+        // Where the bar lights the item (its centre is where the hover finds it).
+        const int x1 = gScreen.offsetX + kBarStep * (int)i + 8, x2 = x1 + kBarStep;
+        if (m.available[i] && x2 <= gScreen.offsetX + 856) out.push_back({x1, 0, x2, kBarHeight});
+      }
+      break;
+    case kSideMenu:
+      for (int k = 0; k < kSideMenuButtons; ++k) {
+        const DefinedRect r = buttonRect(k);
+        if (m.available[k] && r.x2 > r.x1 && r.y2 > r.y1) out.push_back({m.x + r.x1, m.y + r.y1, m.x + r.x2, m.y + r.y2});
+      }
+      break;
+    default: break;
+  }
+}
+
+bool openMenuByButton() {
+  followEngineState();
+  if (gMenu.kind != 0 || disabled) return gMenu.kind != 0;
+  if (gEngine.gameMode < 1 || gEngine.gameMode > 3 || gEngine.systemScreen != 0) return false;
+  // The top bar in every screen mode: a pad cannot reach the window menu's save, load and settings.
+  if (gSystemDefinitions.sideMenu) openSideMenu();
+  else openTopBar();
+  return gMenu.kind != 0;
+}

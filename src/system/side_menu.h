@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/focus_rect.h"
+
 enum { kPopupMenu = 1, kTopBar = 2, kSideMenu = 3 };
 
 // The side-menu buttons, in the order of their "SDB_" keys.
@@ -73,6 +75,11 @@ void menuClose();
 void openPopupMenu();
 void openTopBar();
 void openSideMenu();
+// The items of the open menu the player can take, for the keyboard and pad focus.
+void menuFocusRects(FocusRects& out);
+// Opens a menu without the pointer (the pad's Start): the side menu when the system definitions
+// have one, else the top bar (in every screen mode); true when one is open.
+bool openMenuByButton();
 // The request an item left; taken once.
 MenuRequest takeMenuRequest();
 // A window-menu refresh the menus left for core (-1 none); taken once.

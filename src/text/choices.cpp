@@ -600,3 +600,11 @@ void resetChoices() {
   gChoice.decided = kNoChoice;
   releaseMap();
 }
+
+void choiceFocusRects(FocusRects& out) {
+  if (gChoice.countdown > 0) return;
+  for (int i = 0; i < gChoice.count; ++i) {
+    const ChoiceOption& o = gChoice.options[i];
+    if (o.choice >= 0) out.push_back({o.x1, o.y1, o.x2, o.y2});
+  }
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/focus_rect.h"
+
 constexpr int kChoiceLimit = 30;     // options of one block
 constexpr int kMapPartLimit = 29;    // "GPARTS" pictures of a type-1 map
 
@@ -109,5 +111,7 @@ bool choiceShowsWindow();
 bool clickMapActive();
 // The click map has a base picture (it then fills the screen alone).
 bool clickMapHasBasePicture();
+// The options the player can take, as the focus moves between them (none while a decision blinks).
+void choiceFocusRects(FocusRects& out);
 // Forgets every choice and map (between in-process runs).
 void resetChoices();

@@ -80,10 +80,6 @@ void loadWindowPicture(const std::string& name) {
   gWindow.texture = platTextureFromPicture(gWindow.picture);
 }
 
-bool inside(int x, int y, int w, int h) {
-  return gEngine.mouseX >= x && gEngine.mouseX < x + w && gEngine.mouseY >= y && gEngine.mouseY < y + h;
-}
-
 void buttonPosition(int k, int* x, int* y) {
   *x = cfg(kCfgQuickButtonX + k);
   *y = cfg(kCfgQuickButtonY + k);
@@ -95,8 +91,8 @@ int buttonOrigin(bool xAxis) {
   return cfg(kCfgQuickButtonsOnScreen) != 0 ? 0 : sysVar(xAxis ? kSysWindowX : kSysWindowY);
 }
 
-// The button the pointer is over, by the hover rules; 0 none.
-int buttonUnderPointer() {
+// The button at a point of the game screen, by the hover rules; 0 none.
+int buttonAt(int px, int py) {
   if (sysVar(kSysInputLocked) != 0 || gEngine.movieState != 0) return 0;
   if (gEngine.gameMode < 1 || gEngine.gameMode > 3) return 0;
   if (gEngine.gameMode == 3 && clickMapHasBasePicture()) return 0;
@@ -109,10 +105,13 @@ int buttonUnderPointer() {
     if ((k == 6 || k == 8) && (sysVar(kSysSaveControl) > 0 || sysVar(kSysPlayMode) != 1)) continue;
     int x, y;
     buttonPosition(k, &x, &y);
-    if (inside(buttonOrigin(true) + x, buttonOrigin(false) + y, b.width, b.height)) return k;
+    const int bx = buttonOrigin(true) + x, by = buttonOrigin(false) + y;
+    if (px >= bx && px < bx + b.width && py >= by && py < by + b.height) return k;
   }
   return 0;
 }
+
+int buttonUnderPointer() { return buttonAt(gEngine.mouseX, gEngine.mouseY); }
 
 // Whether button k is drawn; its opacity.
 bool buttonDrawn(int k, int* opacity) {
@@ -682,4 +681,20 @@ void refreshSkipIndicator() {}
 void resetTextState() {
   freeWindowParts();
   resetMessagePage();
+}
+
+void windowButtonFocusRects(FocusRects& out) {
+  if (sysVar(kSysWindowShown) == 0 || sysVar(kSysInputLocked) != 0 || gEngine.movieState != 0) return;
+  if (gEngine.gameMode < 1 || gEngine.gameMode > 3) return;
+  if (gEngine.gameMode == 3 && clickMapHasBasePicture()) return;
+  for (int k = 1; k <= kQuickButtons; ++k) {
+    const QuickButton& b = gWindow.buttons[k];
+    int opacity = 0;
+    if (b.state < 0 || !buttonPlaced(k) || !buttonDrawn(k, &opacity)) continue;
+    int x, y;
+    buttonPosition(k, &x, &y);
+    const int cx = buttonOrigin(true) + x + b.width / 2, cy = buttonOrigin(false) + y + b.height / 2;
+    // Only a button the pointer would find there (the hover rules leave some out).
+    if (buttonAt(cx, cy) == k) out.push_back({cx - b.width / 2, cy - b.height / 2, cx - b.width / 2 + b.width, cy - b.height / 2 + b.height});
+  }
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/focus_rect.h"
+
 constexpr int kQuickButtons = 16;
 extern const char* const kBacklogParts[11];   // "sys_bl_bar" ... "sys_bl_line"
 extern const char* const kSideMenuParts[5];   // "SIDEM_BASE" ... "SIDEM_OFF"
@@ -133,3 +135,6 @@ void remakeTextTextures();
 void freeWindowParts();
 // Forgets the window and the page with their pictures (between in-process runs).
 void resetTextState();
+
+// The window buttons the pointer can press now, for the keyboard and pad focus.
+void windowButtonFocusRects(FocusRects& out);

@@ -203,3 +203,58 @@ TEST_F(Headless, FirstFrameStampIsWrittenAtTheFirstPresent) {
   platPresent();
   EXPECT_EQ(readFile(path), "kept");
 }
+
+// The pad events of the event script: a tap is seen once even after it was let go, a held button
+// and an axis stay until let go, and removing the pad lets go of everything, a tap not yet due
+// to end included.
+TEST_F(Headless, PadEventsHoldTapAndLetGoWhenThePadIsRemoved) {
+  start("0 padadd\n1 pad A\n3 paddown RB\n3 padaxis RT 30000\n3 padaxis LeftX -20000\n5 pad Start\n5 padremove\n"
+        "6 padadd\n6 padadd\n7 padremove\n");
+  EXPECT_EQ(platPadCount(), 1);
+  EXPECT_EQ(platPadButtons(), 0);
+  platPresent();  // frame 1: A down, up again at frame 2
+  EXPECT_EQ(platPadButtons(), PAD_A);
+  platPresent();
+  EXPECT_EQ(platPadButtons(), 0) << "the tap ended";
+  platPresent();  // frame 3
+  EXPECT_EQ(platPadButtons(), PAD_RSHOULDER);
+  EXPECT_EQ(platPadAxis(PAD_AXIS_RTRIGGER), 30000);
+  EXPECT_EQ(platPadAxis(PAD_AXIS_LEFTX), -20000);
+  EXPECT_EQ(platPadAxis(99), 0);
+  platPresent();
+  EXPECT_EQ(platPadButtons(), PAD_RSHOULDER) << "held until let go";
+  platPresent();  // frame 5: Start tapped, then the pad goes
+  EXPECT_EQ(platPadCount(), 0);
+  EXPECT_EQ(platPadButtons(), PAD_START) << "a press made before the removal is still seen once";
+  EXPECT_EQ(platPadButtons(), 0);
+  EXPECT_EQ(platPadAxis(PAD_AXIS_RTRIGGER), 0);
+  EXPECT_EQ(platPadAxis(PAD_AXIS_LEFTX), 0);
+  platPresent();
+  EXPECT_EQ(platPadCount(), 2);
+  platPresent();
+  EXPECT_EQ(platPadCount(), 1);
+  EXPECT_TRUE(platInputScriptFinished());
+}
+
+TEST(HeadlessEvents, PadNamesAndAxisRangesAreChecked) {
+  TempDir dir;
+  struct Case {
+    const char* line;
+    bool usable;     // the script can be used (bad lines are skipped)
+  } cases[] = {
+      {"0 pad a\n0 pad START\n0 pad lb\n0 padaxis lefty 32767\n0 padaxis RT 0\nwait pad A\n", true},
+      {"0 pad Z\n0 padaxis Nowhere 3\n0 padaxis LeftX\n", true},
+      {"0 padaxis LeftX 32768\n", false},
+      {"0 padaxis LT -32769\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    writeFile(dir.file("e.txt"), c.line);
+    std::string error;
+    EXPECT_EQ(platReadEventScript(dir.file("e.txt"), error), c.usable) << error;
+  }
+  EXPECT_EQ(platPadButtonByName("rightshoulder"), PAD_RSHOULDER);
+  EXPECT_EQ(platPadButtonByName("Select"), PAD_BACK);
+  EXPECT_EQ(platPadButtonByName("RT"), -1) << "triggers are axes";
+  EXPECT_EQ(platPadAxisByName("RightTrigger"), PAD_AXIS_RTRIGGER);
+}

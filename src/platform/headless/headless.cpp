@@ -18,7 +18,7 @@ namespace {
 
 enum class EventKind {
   Move, Click, RClick, Press, Release, Wheel, Key, KeyDown, KeyUp, Text, Drop, Blur, Focus,
-  Close, Menu, Shot
+  Close, Menu, Shot, Pad, PadDown, PadUp, PadAxis, PadAdd, PadRemove
 };
 
 struct Event {
@@ -26,7 +26,7 @@ struct Event {
   bool waitForPlayer = false;  // a "wait" event: fires when the engine waits for the player
   int frame = 0;
   int x = 0, y = 0;
-  int value = 0;     // button bits, wheel steps or key code
+  int value = 0;     // button bits, wheel steps, key code, pad button bit or axis value
   std::string text;  // text, dropped path or menu item (UTF-8)
 };
 
@@ -147,8 +147,8 @@ Parse parseEvent(const std::string& line, Event& ev, std::string& error) {
     error = "expected an event after the frame";
     return Parse::Skip;
   }
-  if (ev.waitForPlayer && verb != "click" && verb != "rclick" && verb != "key" && verb != "shot") {
-    error = "a wait event takes click, rclick, key or shot";
+  if (ev.waitForPlayer && verb != "click" && verb != "rclick" && verb != "key" && verb != "pad" && verb != "shot") {
+    error = "a wait event takes click, rclick, key, pad or shot";
     return Parse::Skip;
   }
   if (verb == "shot") {
@@ -184,6 +184,28 @@ Parse parseEvent(const std::string& line, Event& ev, std::string& error) {
     else if (ev.value < 0) error = "unknown key name " + quoted(name);
     return result(ev.value >= 0);
   }
+  if (verb == "pad" || verb == "paddown" || verb == "padup") {
+    ev.kind = verb == "pad" ? EventKind::Pad : verb == "paddown" ? EventKind::PadDown : EventKind::PadUp;
+    std::string name;
+    in >> name;
+    ev.value = name.empty() ? -1 : platPadButtonByName(name);
+    if (name.empty()) error = "expected a pad button name";
+    else if (ev.value < 0) error = "unknown pad button " + quoted(name);
+    return result(ev.value >= 0);
+  }
+  if (verb == "padaxis") {
+    ev.kind = EventKind::PadAxis;
+    std::string name, value;
+    in >> name >> value;
+    ev.x = name.empty() ? -1 : platPadAxisByName(name);
+    if (ev.x < 0) {
+      error = name.empty() ? "expected a pad axis name" : "unknown pad axis " + quoted(name);
+      return Parse::Skip;
+    }
+    return readNumber(value, -32768, 32767, "an axis value", ev.value, error);
+  }
+  if (verb == "padadd") { ev.kind = EventKind::PadAdd; return Parse::Ok; }
+  if (verb == "padremove") { ev.kind = EventKind::PadRemove; return Parse::Ok; }
   if (verb == "text") { ev.kind = EventKind::Text; ev.text = rest(); return Parse::Ok; }
   if (verb == "drop" || verb == "menu") {
     ev.kind = verb == "drop" ? EventKind::Drop : EventKind::Menu;
@@ -278,6 +300,15 @@ void setKey(int code, bool down) {
   if (down) textInputKey(code);
 }
 
+void setPad(int bit, bool down) {
+  if (down) {
+    gPlat.padButtons |= bit;
+    gPlat.padPressed |= bit;
+  } else {
+    gPlat.padButtons &= ~bit;
+  }
+}
+
 void applyPending(int frame) {
   for (size_t i = 0; i < hl.pending.size();) {
     if (hl.pending[i].frame <= frame) {
@@ -285,6 +316,7 @@ void applyPending(int frame) {
       hl.pending.erase(hl.pending.begin() + (long)i);
       if (p.kind == EventKind::Release) gPlat.buttons &= ~p.value;
       else if (p.kind == EventKind::KeyUp) setKey(p.value, false);
+      else if (p.kind == EventKind::PadUp) gPlat.padButtons &= ~p.value;
     } else {
       ++i;
     }
@@ -322,6 +354,23 @@ void applyEvent(const Event& ev, int frame) {
       if (item >= 0 && platMenuItemEnabled(item)) gPlat.menu[item].selected = true;
       break;
     }
+    case EventKind::Pad:
+      setPad(ev.value, true);
+      hl.pending.push_back({frame + 1, EventKind::PadUp, ev.value});
+      break;
+    case EventKind::PadDown: setPad(ev.value, true); break;
+    case EventKind::PadUp: setPad(ev.value, false); break;
+    case EventKind::PadAxis: gPlat.padAxes[ev.x] = ev.value; break;
+    case EventKind::PadAdd: ++gPlat.padCount; break;
+    case EventKind::PadRemove:
+      // The one scripted pad stands for every pad: its removal lets go of all that was held.
+      gPlat.padCount = std::max(0, gPlat.padCount - 1);
+      gPlat.padButtons = 0;
+      for (int& a : gPlat.padAxes) a = 0;
+      hl.pending.erase(std::remove_if(hl.pending.begin(), hl.pending.end(),
+                                      [](const Pending& p) { return p.kind == EventKind::PadUp; }),
+                       hl.pending.end());
+      break;
     case EventKind::Shot:
       // Between presents the back buffer holds the frame just shown: the one that waits.
       if (platPictureSavePng(gPlat.backBuffer, ev.text) != 0)
@@ -343,7 +392,8 @@ void applyEvents(int frame) {
       break;
     }
     applyEvent(ev, frame);
-    bool twoFrames = ev.kind == EventKind::Click || ev.kind == EventKind::RClick || ev.kind == EventKind::Key;
+    bool twoFrames = ev.kind == EventKind::Click || ev.kind == EventKind::RClick || ev.kind == EventKind::Key ||
+                     ev.kind == EventKind::Pad;
     // A shot takes no input, so the wait after it may fire in the same frame.
     if (ev.kind != EventKind::Shot) hl.lastEventEnd = std::max(hl.lastEventEnd, twoFrames ? frame + 1 : frame);
     ++hl.nextEvent;

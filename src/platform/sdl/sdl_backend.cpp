@@ -279,6 +279,7 @@ int sdlStart() {
   gSdl.keyboardFocus = (f & SDL_WINDOW_INPUT_FOCUS) != 0;
   gSdl.mouseFocus = (f & SDL_WINDOW_MOUSE_FOCUS) != 0;
   gPlat.active = gSdl.keyboardFocus || gSdl.mouseFocus;
+  sdlPadsStart();
   if (const char* path = SDL_getenv("ZOLT_FRAME_TIMES")) gSdl.frameTimesPath = path;
   gSdl.lastPresent = SDL_GetPerformanceCounter();
   return 0;
@@ -287,6 +288,7 @@ int sdlStart() {
 void sdlShutdown() {
   writeFrameTimes();
   sdlDropHeldEvents();
+  sdlPadsShutdown();
   menuStripShutdown();
   if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
   if (gSdl.renderer) SDL_DestroyRenderer(gSdl.renderer);

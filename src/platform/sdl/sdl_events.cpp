@@ -104,6 +104,7 @@ bool mustWait(const SDL_Event& e) {
 void updateActive() { gPlat.active = gSdl.keyboardFocus || gSdl.mouseFocus; }
 
 void handle(SDL_Event& e) {
+  if (sdlPadEvent(e)) return;
   switch (e.type) {
     case SDL_QUIT: gPlat.closeRequested = true; break;
     case SDL_WINDOWEVENT:

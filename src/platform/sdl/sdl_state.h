@@ -50,6 +50,9 @@ struct SdlState {
   std::deque<SDL_Event> held;       // events waiting until the engine saw an earlier press
   uint64_t heldSince = 0;
   int eatenButtons = 0;             // presses taken by the menu: their releases are dropped too
+  // Game controllers open now (SDL_GameController*), attached and removed as SDL reports them.
+  std::vector<SDL_GameController*> pads;
+  bool padsInit = false;
 };
 
 extern SdlState gSdl;
@@ -71,6 +74,12 @@ void sdlRecreateTextures();
 void sdlFitWindowToStrip();
 // Frees the events held back by the event pump.
 void sdlDropHeldEvents();
+// Game controllers: SDL's game-controller layer with its own mapping database (and the
+// SDL_GAMECONTROLLERCONFIG mappings SDL reads itself); pads attached later come by events.
+void sdlPadsStart();
+void sdlPadsShutdown();
+// Takes a controller event (attached, removed, button, axis) into gPlat; false for other events.
+bool sdlPadEvent(const SDL_Event& e);
 
 // The backend's operations, reached through kSdlBackend.
 int sdlStart();
