@@ -1,10 +1,10 @@
 // The demo game in the real SDL window under Xvfb, measured on the engine's process only:
-// seconds from start to the first presented frame with a cold and a warm "_FONTSET.ZLT", CPU
-// (percent of one core) while a page waits for a click and during continuous crossfades, each over
-// 10 s, the frames shown in each (from the engine's ZOLT_FRAME_TIMES log), CPU per crossfade
-// frame, frames shown more than 25 ms after the one before, and the peak resident memory (warm
-// start, idle page and crossfades; the cold starts apart). Needs
-// Xvfb and xdotool (tools/bootstrap installs them).
+// seconds from start to the first presented frame with a cold and a warm "_FONTSET.ZLT" and the
+// processor time used by then, CPU (percent of one core) while a page waits for a click and during
+// continuous crossfades, each over 10 s, the frames shown in each (from the engine's
+// ZOLT_FRAME_TIMES log), CPU per crossfade frame, frames shown more than 25 ms after the one
+// before, and the peak resident memory (warm start, idle page and crossfades; the cold starts
+// apart). Needs Xvfb and xdotool (tools/bootstrap installs them).
 //
 // ZOLT_BENCH_SHOT=FILE.xwd keeps an X screenshot of the waiting first page.
 #include <benchmark/benchmark.h>
@@ -209,8 +209,10 @@ struct Session {
             "ZOLT_FRAME_TIMES=" + (root / "frames.txt").string()};
   }
 
-  // Starts the engine on a game folder; *seconds gets the time to its first presented frame.
-  pid_t startEngine(const fs::path& folder, double* seconds) {
+  // Starts the engine on a game folder; *seconds gets the time to its first presented frame and
+  // *cpu, when given, the processor time the engine had used when that frame was seen (read
+  // within a few milliseconds of it; it counts every thread, the atlas file's own too).
+  pid_t startEngine(const fs::path& folder, double* seconds, double* cpu = nullptr) {
     std::string stamp = (root / "stamp.txt").string();
     fs::remove(stamp);
     double t0 = monotonic();
@@ -220,6 +222,7 @@ struct Session {
     while (pid > 0 && monotonic() < deadline) {
       std::string text = readText(stamp);
       if (!text.empty() && text.back() == '\n') {
+        if (cpu) *cpu = cpuSeconds(pid);
         *seconds = std::stod(text) - t0;
         return pid;
       }
@@ -321,13 +324,14 @@ void DemoWindow(benchmark::State& state) {
     }
     double peak = 0, coldPeak = 0;  // cold starts build the atlas in memory: counted apart
     // Cold: no "_FONTSET.ZLT", so start-up renders every glyph and writes it; warm: it is read.
-    std::vector<double> cold, warm;
+    std::vector<double> cold, warm, coldCpu, warmCpu;
     for (int k = 0; k < 6; ++k) {
       bool isCold = k % 2 == 0;
       if (isCold) fs::remove(s.root / "cache" / "zolt" / "ZOLT Demo" / "_FONTSET.ZLT");
-      double seconds = 0;
-      pid_t pid = s.startEngine(s.game, &seconds);
+      double seconds = 0, cpu = 0;
+      pid_t pid = s.startEngine(s.game, &seconds, &cpu);
       if (pid < 0) break;
+      (isCold ? coldCpu : warmCpu).push_back(cpu);
       sleepMs(300);
       double& into = isCold ? coldPeak : peak;
       into = std::max(into, peakMiB(pid));
@@ -385,6 +389,8 @@ void DemoWindow(benchmark::State& state) {
     }
     state.counters["start_cold_s"] = median(cold);
     state.counters["start_warm_s"] = median(warm);
+    state.counters["start_cold_cpu_s"] = median(coldCpu);
+    state.counters["start_warm_cpu_s"] = median(warmCpu);
     state.counters["idle_page_cpu_pct"] = idle;
     state.counters["crossfade_cpu_pct"] = crossfade;
     state.counters["idle_frames_shown"] = idleShown.frames;

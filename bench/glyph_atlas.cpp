@@ -32,7 +32,8 @@ const std::string& scratch() {
 
 void BuildAtlas24(benchmark::State& state) {
   scratch();
-  for (auto _ : state) benchmark::DoNotOptimize(buildGlyphAtlas(kKey, kSection));
+  // With the wait for the file, which start-up leaves to its own thread.
+  for (auto _ : state) benchmark::DoNotOptimize(buildGlyphAtlas(kKey, kSection) + glyphAtlasWritten());
 }
 BENCHMARK(BuildAtlas24)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

@@ -157,7 +157,8 @@ bool refillOgg(Sound& s) {
 bool sourceFrame(Sound& s, float out[2]) {
   if (s.stream) {
     size_t frameBytes = (size_t)s.channels * 2;
-    size_t frames = s.ring.size() / frameBytes;
+    // A shift, not a division: this runs for every frame of the mix.
+    size_t frames = s.ring.size() >> (s.channels > 1 ? 2 : 1);
     if (frames == 0) return false;
     if (s.cursorFrame >= frames) {
       if (!s.loop) return false;
@@ -201,6 +202,15 @@ void mixSound(Sound& s, float* acc, int frames) {
   }
 }
 
+// A mixed value to a sample: rounded half away from zero (as lround), clamped, without a call
+// per sample. A float plus one half is exact in double, so truncating it rounds as lround does.
+int16_t toSample(float v) {
+  double d = v;
+  if (!(d > -32768.0)) return -32768;  // NaN too, as lround's clamped result
+  if (d >= 32767.0) return 32767;
+  return (int16_t)(long)(d < 0 ? d - 0.5 : d + 0.5);
+}
+
 void restart(Sound& s) {
   s.frac = 1.0;
   s.primed = false;
@@ -225,7 +235,7 @@ void mixAudio(int16_t* out, int frames) {
     for (auto& s : sounds)
       if (s && s->playing && !s->pending) mixSound(*s, acc.data(), frames);  // a silent sound still moves on
   }
-  for (size_t i = 0; i < acc.size(); ++i) out[i] = (int16_t)std::clamp(std::lround(acc[i]), -32768L, 32767L);
+  for (size_t i = 0; i < acc.size(); ++i) out[i] = toSample(acc[i]);
 }
 
 int platSoundStart() {
@@ -326,8 +336,12 @@ bool platSoundPlaying(int sound) {
 
 void platSoundSetVolume(int sound, int volume) {
   catchUp();
+  float gain = (float)platVolumeFactor(volume);
+  // The channels set their volumes every frame step. Only this thread changes the sounds and
+  // their gains, so it reads them without the lock, and takes it only to change one.
+  if (Sound* s = find(sound); s && s->gain == gain) return;
   std::lock_guard<std::recursive_mutex> lock(mixLock);
-  if (Sound* s = find(sound)) s->gain = (float)platVolumeFactor(volume);
+  if (Sound* s = find(sound)) s->gain = gain;
 }
 
 void platSoundSetAttenuation(int sound, int hundredthsDb) {

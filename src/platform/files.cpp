@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/internal.h"
@@ -236,14 +238,34 @@ int platReadFilePart(const std::string& enginePath, long offset, size_t size, st
 }
 
 namespace {
+// The flush and rename of a created file, on a thread of its own.
+struct Commit {
+  std::thread thread;
+  int result = 1;  // 0: the file has its name
+};
 struct Mapping {
   void* base = nullptr;
   size_t size = 0;
+  // A file being written through a shared mapping: its descriptor until it is committed.
+  int fd = -1;
+  bool shared = false;
+  std::string temporary, path;
+  std::unique_ptr<Commit> commit;
 };
 // Kept until the process ends: the atlas may unmap its file from a destructor at exit.
 std::vector<Mapping>& mappings() {
   static auto* all = new std::vector<Mapping>;
   return *all;
+}
+
+// A free handle for a new mapping.
+int keepMapping(Mapping m) {
+  std::vector<Mapping>& all = mappings();
+  size_t handle = 0;
+  while (handle < all.size() && all[handle].base) ++handle;
+  if (handle == all.size()) all.push_back(std::move(m));
+  else all[handle] = std::move(m);
+  return (int)handle;
 }
 }  // namespace
 
@@ -261,21 +283,24 @@ int platMapFile(const std::string& enginePath, uint8_t** data, size_t* size) {
     base = ::mmap(nullptr, (size_t)st.st_size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
   ::close(fd);  // the mapping keeps the file
   if (base == MAP_FAILED) return -1;
-  Mapping m{base, (size_t)st.st_size};
-  std::vector<Mapping>& all = mappings();
-  size_t handle = 0;
-  while (handle < all.size() && all[handle].base) ++handle;
-  if (handle == all.size()) all.push_back(m);
-  else all[handle] = m;
+  Mapping m;
+  m.base = base;
+  m.size = (size_t)st.st_size;
   *data = static_cast<uint8_t*>(base);
   *size = m.size;
-  return (int)handle;
+  return keepMapping(std::move(m));
 }
 
 void platUnmapFile(int mapping) {
   std::vector<Mapping>& all = mappings();
   if (mapping < 0 || mapping >= (int)all.size() || !all[mapping].base) return;
+  if (all[mapping].commit && all[mapping].commit->thread.joinable()) all[mapping].commit->thread.join();
   ::munmap(all[mapping].base, all[mapping].size);
+  if (all[mapping].fd >= 0) {
+    // Never given its name: the temporary file goes.
+    ::close(all[mapping].fd);
+    ::unlink(all[mapping].temporary.c_str());
+  }
   all[mapping] = Mapping();
 }
 
@@ -327,6 +352,17 @@ int writeDiskFileAtomic(const std::string& path, const std::string& data) {
   return writeDiskFileAtomicParts(path, {{data.data(), data.size()}});
 }
 
+// A rename lives in the folder: flushed too, so the new name survives a power cut.
+static void syncFolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
 static int writeDiskFileAtomicParts(const std::string& path, const std::vector<std::pair<const void*, size_t>>& parts) {
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -355,15 +391,80 @@ static int writeDiskFileAtomicParts(const std::string& path, const std::vector<s
     ::unlink(tmp.c_str());
     return 1;
   }
-  // The rename itself lives in the folder: flushed too, so the new name survives a power cut.
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  syncFolderOf(path);
   return 0;
+}
+
+int platCreateMappedFile(const std::string& enginePath, size_t size, uint8_t** data) {
+  *data = nullptr;
+  if (size == 0 || !pathIsSafe(enginePath, true)) return -1;
+  Mapping m;
+  m.path = platDiskPath(enginePath);
+  m.temporary = m.path + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(m.temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  // The blocks are taken now: a full disk fails here, not as a fault at a write into the mapping.
+  void* base = MAP_FAILED;
+  if (::posix_fallocate(fd, 0, (off_t)size) == 0)
+    base = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (base == MAP_FAILED) {
+    ::close(fd);
+    ::unlink(m.temporary.c_str());
+    return -1;
+  }
+  m.base = base;
+  m.size = size;
+  m.fd = fd;
+  m.shared = true;
+  *data = static_cast<uint8_t*>(base);
+  return keepMapping(std::move(m));
+}
+
+void platReleaseMappedPages(int mapping, size_t offset, size_t n) {
+  std::vector<Mapping>& all = mappings();
+  if (mapping < 0 || mapping >= (int)all.size() || !all[mapping].base || !all[mapping].shared) return;
+  const Mapping& m = all[mapping];
+  size_t page = (size_t)::sysconf(_SC_PAGESIZE);
+  size_t first = offset / page * page, end = std::min(m.size, offset + n) / page * page;
+  // The written bytes stay in the file (its cache); a later read maps the page again.
+  if (end > first) ::madvise(static_cast<uint8_t*>(m.base) + first, end - first, MADV_DONTNEED);
+}
+
+void platCommitMappedFile(int mapping) {
+  std::vector<Mapping>& all = mappings();
+  if (mapping < 0 || mapping >= (int)all.size() || !all[mapping].base || all[mapping].fd < 0) return;
+  Mapping& m = all[mapping];
+  // The same pages, mapped privately in place: what is read stays the same, what is written
+  // from now on stays in this process.
+  void* again = ::mmap(m.base, m.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, m.fd, 0);
+  m.shared = again == MAP_FAILED;  // still shared then: the flush below takes it as it is
+  bool failFlush = failNextAtomicWrite;
+  failNextAtomicWrite = false;
+  m.commit = std::make_unique<Commit>();
+  Commit* c = m.commit.get();
+  int fd = m.fd;
+  m.fd = -1;
+  // fsync writes the pages written through the mapping as well; waiting for the disk is the
+  // thread's, not the caller's.
+  c->thread = std::thread([c, fd, failFlush, temporary = m.temporary, path = m.path] {
+    bool synced = ::fsync(fd) == 0 && !failFlush;
+    bool closed = ::close(fd) == 0;
+    if (!synced || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+      ::unlink(temporary.c_str());  // the mapping still reads what was written
+      c->result = 1;
+      return;
+    }
+    syncFolderOf(path);
+    c->result = 0;
+  });
+}
+
+int platMappedFileCommitted(int mapping) {
+  std::vector<Mapping>& all = mappings();
+  if (mapping < 0 || mapping >= (int)all.size() || !all[mapping].commit) return 1;
+  Commit& c = *all[mapping].commit;
+  if (c.thread.joinable()) c.thread.join();
+  return c.result;
 }
 
 int platDeleteFile(const std::string& enginePath) {

@@ -333,6 +333,21 @@ int platReadFilePart(const std::string& enginePath, long offset, size_t size, st
 // writes are replaced by a rename, which leaves a mapping of the old one as it was.
 int platMapFile(const std::string& enginePath, uint8_t** data, size_t* size);
 void platUnmapFile(int mapping);
+// A new file written in place: a temporary file beside enginePath with size zero bytes, its blocks
+// taken, mapped for reading and writing (writes go to the file). Returns a mapping handle with
+// *data, or -1 (no such folder, a full disk). platUnmapFile before a commit removes the file.
+int platCreateMappedFile(const std::string& enginePath, size_t size, uint8_t** data);
+// Lets go of the resident pages of a created file's mapping that lie wholly in offset..offset + n
+// (the page holding offset too): what was written stays in the file and is mapped again when read.
+void platReleaseMappedPages(int mapping, size_t offset, size_t n);
+// Done writing a created file: from now on its mapping is private (it reads the same, and writes
+// stay in this process), and the file is flushed and given its name, replacing what had it, on a
+// thread of its own (the caller does not wait for the disk). On failure the temporary file is
+// removed and the mapping still reads what was written.
+void platCommitMappedFile(int mapping);
+// Waits for a commit: 0 when the file has its name, 1 when it failed (or none was made).
+// platUnmapFile waits for it too.
+int platMappedFileCommitted(int mapping);
 // As platWriteFileAtomic, the data given in parts written one after the other (no copy of the
 // whole is made).
 int platWriteFileAtomicParts(const std::string& enginePath, const std::vector<std::pair<const void*, size_t>>& parts);

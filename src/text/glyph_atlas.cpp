@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/platform.h"
 
 GlyphAtlas gGlyphs;
@@ -162,34 +166,112 @@ FontSettings readFontSettings(const std::string& key, const std::string& section
   return f;
 }
 
-void outlineFilter(const uint8_t* src, uint8_t* dst, int w, int h, int k) {
-  for (int y = 1; y < h - 1; ++y) {
+namespace {
+
+// One pass over the rows y0..y1 - 1 and columns x0..x1 - 1 (all inside the border). The sum S
+// (at most 2038) and (k x S) >> 11 fit 16 bits, so sixteen pixels go at a time; the saturation at
+// 0x80000 is the same as clamping (k x S) >> 11 to 255.
+void filterRect(const uint8_t* src, uint8_t* dst, int w, int x0, int x1, int y0, int y1, int k) {
+  for (int y = y0; y < y1; ++y) {
     const uint8_t* up = src + (size_t)(y - 1) * w;
     const uint8_t* mid = up + w;
     const uint8_t* down = mid + w;
     uint8_t* out = dst + (size_t)y * w;
-    for (int x = 1; x < w - 1; ++x) {
-      int s = up[x - 1] / 2 + up[x] + up[x + 1] / 2 + mid[x - 1] + 2 * mid[x] + mid[x + 1] +
-              down[x - 1] / 2 + down[x] + down[x + 1] / 2;
+    int x = x0;
+#if defined(__SSE2__)
+    if (x1 - x0 >= 16 && k > 0 && k < 2048) {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i scale = _mm_set1_epi16((short)(k << 5));  // mulhi: (S x k x 32) >> 16
+      auto half = [&](__m128i a, __m128i b, __m128i c, bool high) {
+        auto widen = [&](__m128i v) { return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
+        return _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(widen(a), 1), widen(b)), _mm_srli_epi16(widen(c), 1));
+      };
+      for (;;) {
+        // The last sixteen overlap the ones before rather than leaving a tail: the same values
+        // are written again.
+        if (x + 16 > x1) x = x1 - 16;
+        __m128i ul = _mm_loadu_si128((const __m128i*)(up + x - 1)), u = _mm_loadu_si128((const __m128i*)(up + x)),
+                ur = _mm_loadu_si128((const __m128i*)(up + x + 1));
+        __m128i ml = _mm_loadu_si128((const __m128i*)(mid + x - 1)), m = _mm_loadu_si128((const __m128i*)(mid + x)),
+                mr = _mm_loadu_si128((const __m128i*)(mid + x + 1));
+        __m128i dl = _mm_loadu_si128((const __m128i*)(down + x - 1)), d = _mm_loadu_si128((const __m128i*)(down + x)),
+                dr = _mm_loadu_si128((const __m128i*)(down + x + 1));
+        __m128i sum[2];
+        for (int h = 0; h < 2; ++h) {
+          bool high = h == 1;
+          __m128i ml16 = high ? _mm_unpackhi_epi8(ml, zero) : _mm_unpacklo_epi8(ml, zero);
+          __m128i m16 = high ? _mm_unpackhi_epi8(m, zero) : _mm_unpacklo_epi8(m, zero);
+          __m128i mr16 = high ? _mm_unpackhi_epi8(mr, zero) : _mm_unpacklo_epi8(mr, zero);
+          __m128i s = _mm_add_epi16(half(ul, u, ur, high), half(dl, d, dr, high));
+          s = _mm_add_epi16(s, _mm_add_epi16(_mm_add_epi16(ml16, mr16), _mm_add_epi16(m16, m16)));
+          sum[h] = _mm_mulhi_epu16(s, scale);
+        }
+        _mm_storeu_si128((__m128i*)(out + x), _mm_packus_epi16(sum[0], sum[1]));
+        if (x + 16 >= x1) break;
+        x += 16;
+      }
+      continue;
+    }
+#endif
+    for (; x < x1; ++x) {
+      int s = up[x - 1] / 2 + up[x] + up[x + 1] / 2 + mid[x - 1] + 2 * mid[x] + mid[x + 1] + down[x - 1] / 2 +
+              down[x] + down[x + 1] / 2;
       int v = k * s;
       out[x] = v >= 0x80000 ? 255 : (uint8_t)std::min(255, v >> 11);
     }
   }
 }
 
+}  // namespace
+
+void outlineFilter(const uint8_t* src, uint8_t* dst, int w, int h, int k) {
+  if (w >= 3 && h >= 3) filterRect(src, dst, w, 1, w - 1, 1, h - 1, k);
+}
+
 void makeOutlinePlane(uint8_t* planes, int w, int h) {
   size_t n = (size_t)w * h;
-  std::vector<uint8_t> t(n, 0);
   uint8_t* a = planes;
   uint8_t* b = planes + n;
   std::memset(b, 0, n);
-  outlineFilter(a, t.data(), w, h, 512);
-  outlineFilter(t.data(), b, w, h, 384);
-  outlineFilter(b, t.data(), w, h, 384);
-  outlineFilter(t.data(), b, w, h, 384);
+  if (w < 3 || h < 3) return;
+  // Each pass spreads ink one pixel, so pass p only writes inside the ink's box grown by p; the
+  // rest stays zero, as a full pass over zeros would leave it. A blank cell costs only the scan.
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = a + (size_t)y * w;
+    // Most rows are blank: eight bytes at a time find them so.
+    uint64_t any = 0;
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      uint64_t word;
+      std::memcpy(&word, row + x, 8);
+      any |= word;
+    }
+    for (; x < w; ++x) any |= row[x];
+    if (!any) continue;
+    int first = 0, last = w - 1;
+    while (!row[first]) ++first;
+    while (!row[last]) --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (right < 0) return;
+  thread_local std::vector<uint8_t> t;
+  t.assign(n, 0);
+  auto pass = [&](const uint8_t* src, uint8_t* dst, int grow, int k) {
+    filterRect(src, dst, w, std::max(1, left - grow), std::min(w - 1, right + grow + 1), std::max(1, top - grow),
+               std::min(h - 1, bottom + grow + 1), k);
+  };
+  pass(a, t.data(), 1, 512);
+  pass(t.data(), b, 2, 384);
+  pass(b, t.data(), 3, 384);
+  pass(t.data(), b, 4, 384);
 }
 
 int setGlyphFont(const FontSettings& font) {
+  glyphAtlasWritten();
   platFontClose(gGlyphs.fontHandle);
   platFontClose(gGlyphs.sizedFont);
   gGlyphs.sizedFont = -1;
@@ -234,34 +316,72 @@ int renderGlyph(int code, int size) {
   return 0;
 }
 
+int glyphAtlasWritten() {
+  if (gGlyphs.fileMapping < 0) return gGlyphs.fileResult;
+  gGlyphs.fileResult = platMappedFileCommitted(gGlyphs.fileMapping);
+  gGlyphs.fileMapping = -1;
+  if (gGlyphs.fileResult != 0)
+    // The game plays on with the atlas it has; only the next start pays for it again.
+    std::fprintf(stderr, "zolt: cannot write the glyph atlas %s; it is made again at the next start\n",
+                 platCp932ToUtf8(platDiskPath(cacheFilePath(kAtlasFile))).c_str());
+  return gGlyphs.fileResult;
+}
+
 int buildGlyphAtlas(const std::string& key, const std::string& section) {
+  glyphAtlasWritten();
   platSettingsSetText(key, section, "FONT_NAME", gGlyphs.font.name);
   platSettingsSetInt(key, section, "FONT_BOLD", gGlyphs.font.bold);
   platSettingsSetInt(key, section, "FONT_ADJ", gGlyphs.font.adjust);
   platSettingsSetInt(key, section, "FONT_Y_ADJ", gGlyphs.font.yAdjust);
 
-  // Fresh zeroed memory: a mapped atlas of another font is let go, not copied page by page.
-  gGlyphs.slots.assign(gGlyphs.slots.size(), 0);
-  for (int c = 32; c <= 126; ++c) renderGlyph(c, 0);
-  for (int c = 161; c <= 223; ++c) renderGlyph(c, 0);
+  // The glyphs are rendered straight into the new file (a temporary one until it is complete),
+  // and the pages done are let go as it goes: the process never holds the whole atlas, and the
+  // file is not written again from memory. Without a face every glyph would be blank, and such a
+  // file would be reused after the font appears: that atlas stays in memory only. A mapped atlas
+  // of another font is let go first, not copied page by page.
+  size_t slotBytes = gGlyphs.slots.size();
+  gGlyphs.slots.release();
+  uint8_t* file = nullptr;
+  int mapping = -1;
+  if (gGlyphs.fontHandle >= 0 && slotBytes != 0)
+    mapping = platCreateMappedFile(cacheFilePath(kAtlasFile), kAtlasHeaderSize + slotBytes, &file);
+  if (mapping >= 0) {
+    std::string header = atlasHeader();
+    std::memcpy(file, header.data(), header.size());
+    gGlyphs.slots.adoptMapping(mapping, file, kAtlasHeaderSize, slotBytes);
+  } else {
+    gGlyphs.slots.assign(slotBytes, 0);
+  }
+  int rendered = 0;
+  auto render = [&](int code) {
+    renderGlyph(code, 0);
+    if (mapping >= 0 && ++rendered % 256 == 0) {
+      // Slots are rendered in slot order: everything before this one is done.
+      size_t done = kAtlasHeaderSize + (size_t)glyphSlot(code) * gGlyphs.slotSize;
+      platReleaseMappedPages(mapping, 0, done);
+    }
+  };
+  for (int c = 32; c <= 126; ++c) render(c);
+  for (int c = 161; c <= 223; ++c) render(c);
   for (int lead = 129; lead <= 239; ++lead) {
     if (lead == 160) lead = 224;
     for (int trail = 64; trail <= 252; ++trail)
-      if (trail != 127) renderGlyph(lead << 8 | trail, 0);
+      if (trail != 127) render(lead << 8 | trail);
   }
 
-  // Without a face every glyph is blank; such a file would be reused after the font appears.
   if (gGlyphs.fontHandle < 0) return 1;
-  std::string header = atlasHeader();
-  // The write goes through a temporary file, so a failure leaves no partial atlas behind; the
-  // slots are written from where they are, not copied behind the header first.
-  if (platWriteFileAtomicParts(cacheFilePath(kAtlasFile),
-                               {{header.data(), header.size()}, {gGlyphs.slots.data(), gGlyphs.slots.size()}}) != 0) {
-    // The game plays with the atlas in memory; only the next start pays for it again.
+  if (mapping < 0) {
+    gGlyphs.fileResult = 1;
     std::fprintf(stderr, "zolt: cannot write the glyph atlas %s; it is made again at the next start\n",
                  platCp932ToUtf8(platDiskPath(cacheFilePath(kAtlasFile))).c_str());
     return 1;
   }
+  platReleaseMappedPages(mapping, 0, kAtlasHeaderSize + slotBytes);
+  // From here on the slots read as a start that finds the file reads them: privately, so a slot
+  // rendered again (a picture character given later) never writes into the file. The file is
+  // flushed and named while the game goes on.
+  platCommitMappedFile(mapping);
+  gGlyphs.fileMapping = mapping;
   return 0;
 }
 
@@ -368,6 +488,7 @@ int kanaTexture(int code) {
 }
 
 void freeGlyphAtlas() {
+  glyphAtlasWritten();
   for (int& t : gGlyphs.kanaTextures) {
     platTextureFree(t);
     t = -1;

@@ -29,7 +29,8 @@ struct FontSettings {
 
 // The atlas's slot bytes: memory of its own, whose zeroed pages the system gives as they are
 // first written, or "_FONTSET.ZLT" mapped in place, whose pages are read as they are first used
-// (a slot rendered again is copied then, the file is never written through it).
+// (a slot rendered again is copied then, the file is never written through it), or, while the
+// atlas is built, the new file itself, written through its mapping.
 class AtlasSlots {
  public:
   AtlasSlots() = default;
@@ -85,6 +86,8 @@ struct GlyphAtlas {
   int fontHandle = -1;                // the platform font at size F
   int ascent = 0;
   AtlasSlots slots;                   // kGlyphSlotCount slots: plane A then plane B
+  int fileMapping = -1;               // a new "_FONTSET.ZLT" being flushed and named
+  int fileResult = 0;                 // how the last one went: 0 written
 
   // Sized glyphs (large text, ruby): the last one rendered.
   int sizedFont = -1, sizedFontSize = 0;
@@ -123,11 +126,16 @@ int setGlyphFont(const FontSettings& font);
 // Renders one glyph: size 0 into its atlas slot, size s > 0 into gGlyphs.sized. 0 success,
 // 1 when the code has no slot or the size is out of range (the glyph stays blank).
 int renderGlyph(int code, int size);
-// Renders every glyph, writes the font settings and "_FONTSET.ZLT". 0 success, 1 when the
-// file could not be written (no partial file is left; the atlas stays in memory) or no face.
+// Renders every glyph into a new "_FONTSET.ZLT" and writes the font settings; the file is
+// flushed and named after the return, while the game goes on (glyphAtlasWritten waits for it).
+// 0 success, 1 when no face was opened or the file could not even be made (the atlas is then in
+// memory only).
 int buildGlyphAtlas(const std::string& key, const std::string& section);
+// Waits for the atlas file of the last build: 0 when it is written (or none was pending and the
+// last one was), 1 when it could not be (no partial file is left; the atlas stays readable).
+int glyphAtlasWritten();
 // Loads a matching "_FONTSET.ZLT" (cell size and font name), otherwise builds it. 0 success,
-// 1 when a rebuild could not write the file.
+// 1 as buildGlyphAtlas fails.
 int loadGlyphAtlas(const std::string& key, const std::string& section);
 // A texture of a two-plane cell: (A, A, A) with alpha B; -1 on failure.
 int makeGlyphTexture(const uint8_t* planes, int w, int h);

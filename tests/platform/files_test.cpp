@@ -3,6 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/platform.h"
 #include "support/test_support.h"
 
@@ -69,6 +74,57 @@ TEST(Files, MappedFileReadsInPlaceAndWritesStayInMemory) {
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(size, 0u);
   }
+  platSetGameFolder(".");
+}
+
+TEST(Files, CreatedFileIsWrittenThroughItsMappingAndNamedOnlyWhenCommitted) {
+  TempDir dir;
+  platSetGameFolder(dir.path);
+  const size_t size = 3 * 4096 + 10;
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+    return names;
+  };
+  uint8_t* data = nullptr;
+  int mapping = platCreateMappedFile("new.bin", size, &data);
+  ASSERT_GE(mapping, 0);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data[size - 1], 0);  // zero bytes to begin with
+  for (size_t i = 0; i < size; ++i) data[i] = (uint8_t)(i * 7);
+  // Pages let go keep what was written.
+  platReleaseMappedPages(mapping, 0, size);
+  EXPECT_EQ(data[4096 + 3], (uint8_t)((4096 + 3) * 7));
+  EXPECT_FALSE(fileExists(dir.file("new.bin"))) << "named before it was complete";
+  platCommitMappedFile(mapping);
+  data[0] = 0xEE;  // after the commit, writes stay in the process
+  ASSERT_EQ(platMappedFileCommitted(mapping), 0);
+  std::string file = readFile(dir.file("new.bin"));
+  ASSERT_EQ(file.size(), size);
+  EXPECT_EQ((uint8_t)file[0], 0);
+  EXPECT_EQ((uint8_t)file[size - 1], (uint8_t)((size - 1) * 7));
+  EXPECT_EQ(data[0], 0xEE);
+  platUnmapFile(mapping);
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.bin"});
+
+  // Unmapped before its commit, the file goes; a folder in the way of the name fails the commit
+  // and leaves nothing behind; a missing folder fails at once.
+  mapping = platCreateMappedFile("gone.bin", 100, &data);
+  ASSERT_GE(mapping, 0);
+  platUnmapFile(mapping);
+  ASSERT_EQ(::mkdir(dir.file("taken").c_str(), 0755), 0);
+  mapping = platCreateMappedFile("taken", 100, &data);
+  ASSERT_GE(mapping, 0);
+  data[5] = 9;
+  platCommitMappedFile(mapping);
+  EXPECT_EQ(platMappedFileCommitted(mapping), 1);
+  EXPECT_EQ(data[5], 9);  // still readable
+  platUnmapFile(mapping);
+  std::vector<std::string> left = entries();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"new.bin", "taken"}));
+  EXPECT_EQ(platCreateMappedFile("missing/a.bin", 100, &data), -1);
+  EXPECT_EQ(platMappedFileCommitted(-1), 1);
   platSetGameFolder(".");
 }
 

@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/automation.h"
 #include "platform/platform.h"
@@ -129,6 +131,60 @@ TEST(OutlineFilter, FourPassesSpreadFourPixelsAndKeepTheBorderClear) {
   }
 }
 
+
+// The filter as first written: every interior pixel of every pass, one at a time. The atlas's
+// faster passes must give these bytes exactly.
+void referenceFilter(const uint8_t* src, uint8_t* dst, int w, int h, int k) {
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x) {
+      auto at = [&](int dx, int dy) { return (int)src[(y + dy) * w + x + dx]; };
+      int s = at(-1, -1) / 2 + at(0, -1) + at(1, -1) / 2 + at(-1, 0) + 2 * at(0, 0) + at(1, 0) + at(-1, 1) / 2 +
+              at(0, 1) + at(1, 1) / 2;
+      int v = k * s;
+      dst[y * w + x] = v >= 0x80000 ? 255 : (uint8_t)std::min(255, v >> 11);
+    }
+}
+
+std::vector<uint8_t> referenceOutline(const uint8_t* planeA, int w, int h) {
+  size_t n = (size_t)w * h;
+  std::vector<uint8_t> t(n, 0), b(n, 0);
+  referenceFilter(planeA, t.data(), w, h, 512);
+  referenceFilter(t.data(), b.data(), w, h, 384);
+  referenceFilter(b.data(), t.data(), w, h, 384);
+  referenceFilter(t.data(), b.data(), w, h, 384);
+  return b;
+}
+
+TEST(OutlineFilter, SameBytesAsOnePixelAtATime) {
+  // Cells of the font sizes in use and odd ones, ink boxes anywhere (against every edge too),
+  // sparse and solid ink, and factors the sixteen-wide pass cannot take.
+  struct Case { int w, h; };
+  const Case cases[] = {{3, 3}, {5, 4}, {17, 9}, {18, 18}, {19, 40}, {28, 38}, {36, 46}, {44, 54}, {73, 31}, {252, 262}};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (int)(seed >> 16); };
+  for (const Case& c : cases)
+    for (int trial = 0; trial < 40; ++trial) {
+      size_t n = (size_t)c.w * c.h;
+      std::vector<uint8_t> planes(2 * n, 0);
+      int x0 = next() % c.w, y0 = next() % c.h;
+      int x1 = x0 + next() % (c.w - x0 + 1), y1 = y0 + next() % (c.h - y0 + 1);
+      if (trial == 0) x0 = y0 = 0, x1 = c.w, y1 = c.h;  // ink up to every border
+      int density = trial % 4;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          if (density == 0 || next() % 4 < density) planes[y * c.w + x] = density == 3 ? 255 : (uint8_t)next();
+      std::vector<uint8_t> want = referenceOutline(planes.data(), c.w, c.h);
+      makeOutlinePlane(planes.data(), c.w, c.h);
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), planes.begin() + n)) << c.w << "x" << c.h << " trial " << trial;
+      for (int k : {1, 384, 512, 2047, 2048, 5000}) {
+        std::vector<uint8_t> a(n, 9), b(n, 9);
+        referenceFilter(planes.data(), a.data(), c.w, c.h, k);
+        outlineFilter(planes.data(), b.data(), c.w, c.h, k);
+        ASSERT_TRUE(a == b) << c.w << "x" << c.h << " k " << k;
+      }
+    }
+}
+
 TEST(FontChoice, DefaultNameAndStoredSettings) {
   const std::vector<std::string> none, withMeiryo = {kFontMeiryo, "X"};
   struct Case { int choice; bool allow; const std::vector<std::string>* installed; const char* name; };
@@ -193,6 +249,32 @@ TEST_F(GlyphRender, PlacementFollowsTheVerticalAdjustment) {
   ASSERT_EQ(setGlyphFont(f), 0);
   ASSERT_EQ(renderGlyph(0x82A0, 0), 0);
   EXPECT_GE(inkRows(slotPlanes(0x82A0), 28, 38).first, 0);
+}
+
+// Every slot of the atlas, as the font renders it: plane B is the first filter's, byte for byte.
+TEST_F(GlyphRender, EveryAtlasGlyphHasTheOutlineOfTheFirstFilter) {
+  for (const char* name : {kFontGothic, kFontMincho})
+    for (int size : {16, 24}) {
+      ASSERT_EQ(setGlyphFont(font(name, size)), 0);
+      int w = gGlyphs.cellWidth, h = gGlyphs.cellHeight, inked = 0;
+      size_t n = (size_t)w * h;
+      for (int slot = 0; slot < kGlyphSlotCount; ++slot) {
+        // The code of the slot: the numbering's inverse (the slots after lead 0xEF hold none).
+        int code = slot < 192 ? slot + 32 : -1;
+        if (slot >= 192) {
+          int row = (slot - 192) / 189, trail = (slot - 192) % 189 + 64;
+          code = (row < 31 ? 129 + row : 193 + row) << 8 | trail;
+          if (row > 46) break;
+        }
+        ASSERT_EQ(glyphSlot(code), slot);
+        ASSERT_EQ(renderGlyph(code, 0), 0);
+        const uint8_t* p = slotPlanes(code);
+        std::vector<uint8_t> want = referenceOutline(p, w, h);
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), p + n)) << std::hex << code;
+        inked += planeSum(p, n) > 0;
+      }
+      EXPECT_GT(inked, 6000) << size;  // real glyphs, not blank cells
+    }
 }
 
 TEST_F(GlyphRender, BrightnessPlaneAndPrimitiveMode) {
@@ -276,6 +358,7 @@ class AtlasFile : public ::testing::Test {
     platSetGameFolder(dir.path);
     ASSERT_EQ(setGlyphFont(font(kFontGothic, 20)), 0);
     ASSERT_EQ(buildGlyphAtlas(kKey, kSection), 0);
+    ASSERT_EQ(glyphAtlasWritten(), 0);
     built = new std::string(readFile(dir.file(kAtlasFile)));
     freeGlyphAtlas();
   }
@@ -349,6 +432,7 @@ TEST_F(AtlasFile, AnotherSizeNameOrLengthRebuilds) {
     f.adjust = -4;
     ASSERT_EQ(setGlyphFont(f), 0);
     ASSERT_EQ(loadGlyphAtlas(kKey, kSection), 0);
+    ASSERT_EQ(glyphAtlasWritten(), 0);
     std::string rebuilt = readFile(atlasPath());
     ASSERT_EQ(rebuilt.size(), 128u + 9264u * (c.size + 12) * (c.size + 22) * 2) << c.size;
     EXPECT_EQ((uint8_t)rebuilt[0], c.size + 12);
@@ -371,6 +455,7 @@ TEST_F(AtlasFile, NameLongerThanTheFieldIsCutAndStillMatches) {
   f.name = longName;  // fontconfig falls back to the sans face
   ASSERT_EQ(setGlyphFont(f), 0);
   ASSERT_EQ(buildGlyphAtlas(kKey, kSection), 0);
+  ASSERT_EQ(glyphAtlasWritten(), 0);
   std::string file = readFile(atlasPath());
   EXPECT_EQ(file.substr(2, 120), std::string(120, 'N'));
   EXPECT_EQ(file[122], '\0');
@@ -384,10 +469,31 @@ TEST_F(AtlasFile, FailedWriteLeavesNoFileAndKeepsTheAtlas) {
   // A folder in the way of the file makes the final rename fail.
   ASSERT_EQ(::mkdir(atlasPath().c_str(), 0755), 0);
   ASSERT_EQ(setGlyphFont(font(kFontGothic, 8)), 0);
-  EXPECT_EQ(loadGlyphAtlas(kKey, kSection), 1);
+  // The file is named after the build returns: the wait for it says it failed.
+  EXPECT_EQ(loadGlyphAtlas(kKey, kSection), 0);
+  EXPECT_EQ(glyphAtlasWritten(), 1);
+  EXPECT_EQ(glyphAtlasWritten(), 1);  // and says so again
   std::vector<std::string> entries = folderEntries(dir.path);
   for (const std::string& e : entries) EXPECT_TRUE(e == kAtlasFile || e == "run" || e == "settings") << e;
   EXPECT_GT(planeSum(slotPlanes(0x82A0), 20 * 30), 0);
+}
+
+TEST_F(AtlasFile, ABuiltFileIsWholeAndAGlyphRenderedLaterStaysOutOfIt) {
+  ASSERT_EQ(setGlyphFont(font(kFontGothic, 20)), 0);
+  ASSERT_EQ(buildGlyphAtlas(kKey, kSection), 0);
+  ASSERT_EQ(glyphAtlasWritten(), 0);
+  std::string file = readFile(atlasPath());
+  EXPECT_TRUE(file == *built);  // the same bytes as the build of the suite
+  for (const std::string& e : folderEntries(dir.path)) EXPECT_TRUE(e == kAtlasFile || e == "run" || e == "settings") << e;
+  // A picture character given after the build renders into the slot, not into the file.
+  int white = platPictureCreate(8, 8);
+  platPictureFill(white, 0xFFFFFFFF);
+  gGlyphs.gaiji = {{0x82A0, white}};
+  ASSERT_EQ(renderGlyph(0x82A0, 0), 0);
+  EXPECT_EQ(slotPlanes(0x82A0)[4 * 32], 255);
+  EXPECT_TRUE(readFile(atlasPath()) == file);
+  gGlyphs.gaiji.clear();
+  platPictureFree(white);
 }
 
 TEST_F(AtlasFile, KanaTexturesComeFromTheAtlas) {
