@@ -751,10 +751,64 @@ def panel():
     c.save("sys_panel")
 
 
+def backlog_parts():
+    """The list backlog's parts (game.ini's backlog keys): the scroll column's bar, its thumb and
+    arrows, the line under each entry, the voice button and the exit button, each plain and
+    lit. Drawn pixel by pixel: small, hard-edged shapes."""
+    def put(c, x, y, col):
+        i = (y * c.w + x) * 4
+        c.px[i:i + 4] = bytes(col)
+
+    def framed(w, h, edge, inner, border=1):
+        c = Canvas(w, h, edge)
+        for y in range(border, h - border):
+            for x in range(border, w - border):
+                put(c, x, y, inner)
+        return c
+
+    framed(32, 600, (90, 100, 130, 230), (30, 34, 52, 200)).save("sys_bl_bar")
+    framed(32, 40, (250, 250, 255, 255), (170, 185, 225, 255)).save("sys_bl_cur")
+    line = Canvas(960, 2)
+    for x in range(960):
+        put(line, x, 0, (120, 140, 200, 160))
+        put(line, x, 1, (120, 140, 200, 80))
+    line.save("sys_bl_line")
+    # Arrows: a triangle 20 wide growing by one pixel a side every two rows.
+    for n, col in ((1, (150, 165, 210, 255)), (2, (255, 230, 140, 255))):
+        for name, up in (("sys_bl_up", True), ("sys_bl_down", False)):
+            c = Canvas(32, 32)
+            for y in range(6, 26):
+                k = (y - 6) // 2 if up else (25 - y) // 2
+                for x in range(15 - k, 17 + k):
+                    put(c, x, y, col)
+            c.save(name + str(n))
+    # The voice button: a disc of radius 14 with a loudspeaker.
+    for n, col in ((1, (140, 190, 150, 255)), (2, (255, 230, 140, 255))):
+        c = Canvas(32, 32)
+        for y in range(32):
+            for x in range(32):
+                if (x + 0.5 - 16) ** 2 + (y + 0.5 - 16) ** 2 <= 196:
+                    put(c, x, y, col)
+        for y in range(7, 25):
+            r = y if y < 16 else 31 - y
+            x0 = 8 if r >= 12 else 14 + (3 * (11 - r)) // 2
+            for x in range(x0, 21):
+                put(c, x, y, (20, 30, 60, 255))
+        c.save("sys_bl_vr" + str(n))
+    # The exit button: a framed box with a cross.
+    for n, col in ((1, (60, 70, 110, 220)), (2, (150, 90, 60, 220))):
+        c = framed(120, 40, (230, 230, 240, 255), col, 2)
+        for y in range(10, 31):
+            for x in range(51, 70):
+                if 39 <= x - y <= 41 or 79 <= x + y <= 81:
+                    put(c, x, y, (240, 240, 250, 255))
+        c.save("sys_bl_end" + str(n))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     todo = [bg_title, bg_dusk, bg_harbor, bg_lighthouse, bg_room, room_parts, rule, characters, faces,
-            window_parts, save_screens, config_screen, panel]
+            window_parts, save_screens, config_screen, panel, backlog_parts]
     only = set(sys.argv[1:])
     for f in todo:
         if not only or f.__name__ in only:
