@@ -250,4 +250,27 @@ TEST_F(DemoRoute, ASaveIsLoadedFromTheTitleAfterARestart) {
   EXPECT_GT(differing(view, sv3, {58, 91, 218, 181}, 48, 84), 160 * 90 / 2) << "slot 1's thumbnail";
 }
 
+TEST_F(DemoRoute, TheWindowButtonsQuickSaveAndLoadAndTheSideMenuSlidesIn) {
+  // QSAVE (window button 5 at 664..748, 468..496) on the second page, two pages on, QLOAD (6).
+  RouteRun r = play("quick", "player",
+                    entry(kStart) + "wait click 640 620\nwait shot " + dir.file("page.png") + "\n0 click 704 482\n" +
+                        "700 click 640 620\nwait click 640 620\nwait shot " + dir.file("later.png") +
+                        "\n0 click 792 482\n1300 move 1272 360\n",
+                    1400, {{1290, "loaded"}, {1390, "side"}});
+  EXPECT_NE(field(r.dump, "script"), "");
+  EXPECT_TRUE(fileExists(dir.file("player/data/save/save81.sav"))) << "the quick save's slot";
+  Pictures pictures;
+  const int page = pictures.load(dir.file("page.png")), later = pictures.load(dir.file("later.png"));
+  const int loaded = pictures.load(dir.file("loaded.png")), side = pictures.load(dir.file("side.png"));
+  for (int p : {page, later, loaded, side}) ASSERT_GE(p, 0);
+  // The scene and the text come back; the window buttons differ only by the one hovered.
+  EXPECT_GT(differing(later, page, {60, 500, 1100, 720}), 0) << "the later page";
+  for (Box b : {Box{0, 0, 1280, 460}, Box{60, 500, 1100, 720}}) EXPECT_EQ(differing(loaded, page, b), 0);
+  // The pointer at the right edge slides the side menu in at (1080, 100), 200 x 520, over the
+  // page; the rest of the screen stays as it was
+  EXPECT_GT(differing(side, loaded, {1080, 100, 1280, 620}), 200 * 520 / 2);
+  // (The window buttons lose the pointer's highlight meanwhile.)
+  for (Box b : {Box{0, 0, 1070, 460}, Box{0, 500, 1070, 720}}) EXPECT_EQ(differing(side, loaded, b), 0);
+}
+
 }  // namespace
