@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -304,8 +305,23 @@ void checkMapDefinitions(Linter& l, const ScriptInfo& s) {
 // Every field of every definition line: the system screens and maps name pictures and sounds
 // in layouts of their own, so a name found there counts as used.
 void collectDefinitionTokens(Linter& l, const ScriptInfo& s) {
-  for (const std::string& line : s.compiled.strings)
-    for (const std::string& f : fieldsOf(upperCaseText(line))) l.definitionTokens.insert(f);
+  for (const std::string& line : s.compiled.strings) {
+    std::vector<std::string> fields = fieldsOf(upperCaseText(line));
+    for (const std::string& f : fields) {
+      l.definitionTokens.insert(f);
+      // A selection tree's level background brings its companions by name.
+      for (const char* suffix : {"_ONM", "_CLICK", "_MASK"}) l.definitionTokens.insert(f + suffix);
+    }
+    // A manpu's "GRA_C:NAME,N" names its frames NAME1.. (N up to 9), NAME01.. (to 99), NAME001..
+    if (fields.size() >= 3 && fields[0] == "GRA_C") {
+      int n = std::atoi(fields[2].c_str());
+      for (int k = 1; k <= n && k <= 255; ++k) {
+        char number[8];
+        std::snprintf(number, sizeof number, n <= 9 ? "%d" : n <= 99 ? "%02d" : "%03d", k);
+        l.definitionTokens.insert(fields[1] + number);
+      }
+    }
+  }
   // Click map names are the ":NAME" lines of _MAP.
   if (s.name == "_MAP")
     for (const std::string& line : s.compiled.strings)
@@ -432,6 +448,8 @@ void checkReferences(Linter& l, ScriptInfo& s) {
         for (const auto& [frame, rel] : l.sequences.files) sequence = sequence || frame.compare(0, stem.size(), stem) == 0;
         if (!name.empty() && !l.movies.has(stem) && !sequence)
           l.add(s.rel, line, "no movie " + utf8(stem) + " in movies/" + nearest(stem, l.movies.shown));
+        // A full-screen sequence plays the effect of its own name alongside.
+        if (sequence) l.usedSounds.insert(stem);
         break;
       }
       case kOpClickMap: {
@@ -824,6 +842,11 @@ int lintSource(const std::string& srcIn, const LintOptions& options, std::vector
   static const char* const kEnginePictures[] = {"SYS_CLICKW", "SYS_NP", "SYS_SEL", "SYS_SEL2",
                                                 "SYS_TW",     "SYS_TW2", "SYS_TW_FACE", "WIN_PARTS"};
   for (const char* p : kEnginePictures) l.usedPictures.insert(p);
+  // Pictures the battle, the side menu and the selection tree load by names of their own.
+  static const char* const kEnginePrefixes[] = {"BT_", "BTL_NUM", "DAM_L", "DAM_R", "SIDEM_", "CP01", "ST_EXIT", "PG_"};
+  for (const auto& [name, rel] : l.pictures.files)
+    for (const char* p : kEnginePrefixes)
+      if (name.compare(0, std::strlen(p), p) == 0) l.usedPictures.insert(name);
   for (const auto& [name, rel] : l.pictures.files)
     if (isSolidColour(name))
       l.add(rel, 0,

@@ -1,4 +1,5 @@
-; Ending two: back to the inn; the light goes on without us.
+; Ending two: back to the inn; the light goes on without us. The sea under the window is a
+; background animation (BG_ANIM of sequences/wave01.jpg ...), looping until the next background.
 @CLRS 1000
 @BG bg_harbor,2000
 >$0
@@ -15,6 +16,7 @@
 祖父の手紙を、明日はゲンさんに読んでもらおう。
 =
 @CLS
+@BG_ANIM wave,1500
 宿の窓からも、灯台の光が見えた。[W 300]ゆっくりと、[C FE8]一定の間をおいて[C FFF]。
 まるで、誰かに「おやすみ」と言っているみたいだった。
 =

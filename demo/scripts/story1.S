@@ -2,6 +2,8 @@
 ; The game has started: the menus offer save, load and the settings, and "ゲーム終了" is enabled.
 @SAVECTRL 0
 @TITLEMODE 0
+; E31 opens the first chapter of the selection tree (seltree.S).
+!E31=1
 @TITLE 第一話　港の灯
 @MUSIC -30
 @BG bg_dusk,1500
@@ -16,6 +18,8 @@
 @SE bell
 港の方から、夕方の鐘が聞こえてきた。
 @UNTIL SE
+; A picture sequence over the whole screen (sequences/flight01.jpg ...): a gull, one second.
+@ANIM flight
 @CALL wind
 @SPR 1,#NANAA1
 @CV nana01
@@ -43,9 +47,12 @@
 =
 @CLS
 >
-ナナは岬の方を指さした。[W 300]日が沈みかけて、空が少しずつ[C 9BF]群青色[C FFF]に変わっていく。
+ナナは岬の方を指さした。
+[W 300]日が沈みかけて、空が少しずつ[C 9BF]群青色[C FFF]に変わっていく。
 @BG bg_harbor,5
 @SPR 1,#NANAA1
+; An object script (_object.S): a gull crossing the night sky in sprite slot 4.
+@OBJECT GULL,4
 夜になった港には、ぽつぽつと明かりがともりはじめた。
 魚市場の屋根の向こうで、一定の間をおいて、白い光がすっと空をなでていく。
 =
@@ -73,7 +80,8 @@
 =
 @CLS
 >$0
-「手紙には、『灯りを頼む』ってだけ書いてあった。何のことか、ずっとわからなくて。」
+「手紙には、『灯りを頼む』ってだけ書いてあった。
+何のことか、ずっとわからなくて。」
 >ナナ
 「灯りを……頼む。」
 ナナはその言葉を、口の中で何度か転がしているようだった。

@@ -144,3 +144,39 @@ TEST_F(Lint, CommandPrintsTheFindingsOrJson) {
   r = runKit({"lint", src});
   EXPECT_NE(r.out.find(src + "/scripts/orphan.S:1: warning: the script runs past its end"), std::string::npos) << r.out;
 }
+
+// Pictures and sounds the engine uses by names of its own count as used: the battle's, the side
+// menu's and the selection tree's pictures, a level background's companions, a manpu's GRA_C
+// frames and the effect a full-screen sequence plays under its own name. Others still do not.
+TEST(LintEngineNames, PicturesAndSoundsTheEngineNamesItselfAreUsed) {
+  KitTempDir dir;
+  const std::string src = dir / "src";
+  writeFile(src + "/game.ini", "gameName = Lint test\n");
+  for (const char* p : {"bt_atbt_0", "btl_num", "dam_l", "sidem_base", "cp01", "st_exit", "st_ch1", "st_ch1_onm",
+                        "drop1", "drop2", "drop3", "drop4", "lonely"}) {
+    std::filesystem::create_directories(src + "/pictures");
+    int picture = platPictureCreate(4, 4);
+    platPictureFill(picture, 0xFF336699);
+    ASSERT_EQ(platPictureSavePng(picture, src + "/pictures/" + p + ".png"), 0);
+    platPictureFree(picture);
+  }
+  writeFile(src + "/scripts/_start.S", "@ANIM gulls\n@END\n");
+  writeFile(src + "/scripts/_object.S", "#RULE_ETC\n:DROP\nGRA_C:DROP,3\nP1,E\n");
+  writeFile(src + "/scripts/seltree.S", "#RULE_ETC\nX,1,2,ST_CH1\n");
+  writeFile(src + "/sequences/gulls01.jpg", "");
+  writeFile(src + "/se/gulls.ogg", "");
+  std::vector<LintFinding> findings;
+  std::string error;
+  ASSERT_EQ(lintSource(src, LintOptions(), findings, error), 0) << error;
+  auto unused = [&](const std::string& file) {
+    for (const LintFinding& f : findings)
+      if (f.file == file && f.message.find("no script") != std::string::npos) return true;
+    return false;
+  };
+  for (const char* used : {"bt_atbt_0", "btl_num", "dam_l", "sidem_base", "cp01", "st_exit", "st_ch1_onm", "drop1",
+                           "drop3"})
+    EXPECT_FALSE(unused(std::string("pictures/") + used + ".png")) << used;
+  EXPECT_TRUE(unused("pictures/drop4.png")) << "GRA_C:DROP,3 names three frames";
+  EXPECT_TRUE(unused("pictures/lonely.png"));
+  EXPECT_FALSE(unused("se/gulls.ogg")) << "ANIM gulls plays it";
+}

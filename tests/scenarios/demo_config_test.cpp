@@ -48,7 +48,7 @@ TEST(DemoConfig, TheWindowMenuOpensTheScreenAndTheMusicSliderSetsTheMusicVolume)
   // The story's first page; the pointer (640, 620) rests over no control when the screen opens
   // (near frame 300). The steps come at fixed frames well after that.
   const int musicRow = kMusicY + 12, middle = kBarX + kBarWidth / 2, dragEnd = kBarX + 384;
-  const std::string events = "wait click 640 254\nwait click 640 620\n0 menu 設定\n"
+  const std::string events = "wait click 640 74\nwait click 640 620\n0 menu 設定\n"
                              "700 click " + at(middle, musicRow) + "\n710 move 640 620\n"
                              // a drag past the bar's right end, then back into it
                              "740 move " + at(kBarX + 100, musicRow) + "\n741 press left\n"

@@ -61,7 +61,7 @@ TEST(DemoSave, TheSaveScreenSavesIntoSlotOneAndTheLoadViewBringsThePageBack) {
   const std::string slot1 = std::to_string(kSlot1X) + " " + std::to_string(kSlot1Y);
   // The story's first page, one click on; the pointer rests between the slot columns when the
   // screen opens, over no control.
-  const std::string toPage = "wait click 640 254\nwait click 640 620\n";
+  const std::string toPage = "wait click 640 74\nwait click 640 620\n";
 
   // The screen's clicks come at fixed frames, well after the page's wait (near frame 300, where
   // the menu item is chosen) and the 300 ms crossfade of the screen opening.

@@ -21,7 +21,7 @@ TEST(DemoTitle, BackToTitleAsksAndYesStartsTheTitleAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     const std::string events = dir.file("events"), state = dir.file("state.json");
-    writeFile(events, std::string("200 click 640 260\n500 menu タイトルへ戻る\n560 click ") + c.answer + "\n");
+    writeFile(events, std::string("200 click 640 74\n500 menu タイトルへ戻る\n560 click ") + c.answer + "\n");
     std::string out;
     ASSERT_EQ(runProgram({builtProgram("zolt"), "--headless", "--frames", "900", "--seed", "1", "--log-script-errors",
                           "--input", events, "--dump-state", state, game},

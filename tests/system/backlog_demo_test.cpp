@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // The title's first option, then n message waits clicked below the window's text.
 std::string waits(int n) {
-  std::string s = "wait click 640 254\n";
+  std::string s = "wait click 640 74\n";
   for (int k = 0; k < n; ++k) s += "wait click 640 620\n";
   return s;
 }
@@ -142,7 +142,7 @@ TEST(BacklogDemo, TheListScrollsPlaysAVoiceAndGivesBackTheLiveFrame) {
                        "4540 wheel -1\n"
                        "4550 move 1195 300\n4551 press left\n4552 move 1195 0\n"  // the thumb to the top
                        "4555 move 1195 719\n4557 release left\n";                 // and to the bottom
-  const std::string voice = "4560 click 1105 75\n";  // the voice of the header on the top row
+  const std::string voice = "4560 click 1105 355\n";  // the voice button of the eighth row (gen02)
   const std::string exit = "4580 click 1200 680\n4590 menu ロード\n";  // the menu is as in play again
   std::vector<std::pair<int, std::string>> shots = {{4499, "before"}, {4505, "open"},   {4531, "held"},
                                                     {4541, "wheel"},  {4553, "top"},    {4556, "bottom"},

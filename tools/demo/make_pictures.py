@@ -751,10 +751,344 @@ def panel():
     c.save("sys_panel")
 
 
+def backlog_parts():
+    """The list backlog's parts (game.ini's backlog keys): the scroll column's bar, its thumb and
+    arrows, the line under each entry, the voice button and the exit button, each plain and
+    lit. Drawn pixel by pixel: small, hard-edged shapes."""
+    def put(c, x, y, col):
+        i = (y * c.w + x) * 4
+        c.px[i:i + 4] = bytes(col)
+
+    def framed(w, h, edge, inner, border=1):
+        c = Canvas(w, h, edge)
+        for y in range(border, h - border):
+            for x in range(border, w - border):
+                put(c, x, y, inner)
+        return c
+
+    framed(32, 600, (90, 100, 130, 230), (30, 34, 52, 200)).save("sys_bl_bar")
+    framed(32, 40, (250, 250, 255, 255), (170, 185, 225, 255)).save("sys_bl_cur")
+    line = Canvas(960, 2)
+    for x in range(960):
+        put(line, x, 0, (120, 140, 200, 160))
+        put(line, x, 1, (120, 140, 200, 80))
+    line.save("sys_bl_line")
+    # Arrows: a triangle 20 wide growing by one pixel a side every two rows.
+    for n, col in ((1, (150, 165, 210, 255)), (2, (255, 230, 140, 255))):
+        for name, up in (("sys_bl_up", True), ("sys_bl_down", False)):
+            c = Canvas(32, 32)
+            for y in range(6, 26):
+                k = (y - 6) // 2 if up else (25 - y) // 2
+                for x in range(15 - k, 17 + k):
+                    put(c, x, y, col)
+            c.save(name + str(n))
+    # The voice button: a disc of radius 14 with a loudspeaker.
+    for n, col in ((1, (140, 190, 150, 255)), (2, (255, 230, 140, 255))):
+        c = Canvas(32, 32)
+        for y in range(32):
+            for x in range(32):
+                if (x + 0.5 - 16) ** 2 + (y + 0.5 - 16) ** 2 <= 196:
+                    put(c, x, y, col)
+        for y in range(7, 25):
+            r = y if y < 16 else 31 - y
+            x0 = 8 if r >= 12 else 14 + (3 * (11 - r)) // 2
+            for x in range(x0, 21):
+                put(c, x, y, (20, 30, 60, 255))
+        c.save("sys_bl_vr" + str(n))
+    # The exit button: a framed box with a cross.
+    for n, col in ((1, (60, 70, 110, 220)), (2, (150, 90, 60, 220))):
+        c = framed(120, 40, (230, 230, 240, 255), col, 2)
+        for y in range(10, 31):
+            for x in range(51, 70):
+                if 39 <= x - y <= 41 or 79 <= x + y <= 81:
+                    put(c, x, y, (240, 240, 250, 255))
+        c.save("sys_bl_end" + str(n))
+
+
+# ---- showcase parts: the viewer, the battle, manpu and objects, window buttons, side menu ----
+
+def read_png(name):
+    """One of the PNGs this script wrote (8-bit RGBA, filter 0 on every row) back as a Canvas."""
+    with open(os.path.join(OUT, name + ".png"), "rb") as f:
+        data = f.read()
+    pos, idat, w, h = 8, b"", 0, 0
+    while pos < len(data):
+        n = struct.unpack(">I", data[pos:pos + 4])[0]
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    c = Canvas(w, h)
+    stride = w * 4
+    for y in range(h):
+        c.px[y * stride:(y + 1) * stride] = raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)]
+    return c
+
+
+def shrunk(src, k):
+    """src made k times smaller by averaging k x k blocks (opaque pictures)."""
+    w, h = src.w // k, src.h // k
+    c = Canvas(w, h)
+    p, stride = src.px, src.w * 4
+    for y in range(h):
+        rows = [p[(y * k + j) * stride:(y * k + j + 1) * stride] for j in range(k)]
+        for x in range(w):
+            r = g = b = 0
+            for row in rows:
+                seg = row[x * k * 4:(x + 1) * k * 4]
+                r += sum(seg[0::4])
+                g += sum(seg[1::4])
+                b += sum(seg[2::4])
+            n = k * k
+            i = (y * w + x) * 4
+            c.px[i:i + 4] = bytes((r // n, g // n, b // n, 255))
+    return c
+
+
+def ev_lamp():
+    """The event picture of the good ending: the lens of the lantern room, lit."""
+    c = Canvas(W, H)
+    c.vgradient(0, H, [(0, (20, 16, 30)), (0.6, (60, 40, 40)), (1, (30, 22, 24))])
+    for k in range(9):
+        x = 140 + k * 125
+        c.rect(x, 0, x + 10, H, (90, 80, 70), 120)
+    c.glow(640, 330, 520, (255, 220, 140), 170)
+    for r, a in ((230, 70), (180, 90), (130, 110)):
+        c.ellipse(640, 330, r, r * 1.2, (255, 240, 190), a)
+    c.ellipse(640, 330, 46, 46, (255, 250, 230))
+    c.rect(0, 600, W, H, (40, 30, 28))
+    c.save("ev_lamp")
+
+
+VW_SLOT = (320, 180)
+VW_GALLERY_SLOTS = [(80, 120), (480, 120), (880, 120), (80, 380), (480, 380)]
+VW_SCENE_SLOTS = [(160, 200), (800, 200)]
+VW_MUSIC_SLOTS = [(380, 200, 900, 280), (380, 320, 900, 400)]
+VW_TABS = [("CG", (720, 16, 840, 60)), ("SCENE", (860, 16, 1020, 60)), ("MUSIC", (1040, 16, 1200, 60))]
+VW_EXIT = (1112, 652, 1232, 700)
+# The jukebox of every viewer: previous, play, stop, next; the track's title picture beside it.
+VW_JUKEBOX = [("prev", (48, 652, 96, 700)), ("PLAY", (112, 652, 208, 700)), ("STOP", (224, 652, 320, 700)),
+              ("next", (336, 652, 384, 700))]
+VW_TRACK_AT = (420, 660)
+
+
+def vw_page(title, lit, slots):
+    """A viewer page: the night base, the title, the viewer tabs, exit and jukebox, the slot frames;
+    lit = the highlight picture (every frame and control lit)."""
+    style = "on" if lit else "base"
+    c = Canvas(W, H)
+    c.vgradient(0, H, [(0, (6, 10, 34)), (0.6, (14, 22, 58)), (1, (24, 30, 72))])
+    stars(c, 100, H, 53)
+    c.rect(40, 74, W - 40, 76, (160, 190, 230), 120)
+    c.rect(40, 642, W - 40, 644, (160, 190, 230), 120)
+    draw_text(c, title, 56, 22, 6, (255, 236, 180))
+    for label, rect in VW_TABS:
+        sv_control(c, rect, "two" if label == title else style, label=label)
+    sv_control(c, VW_EXIT, style, label="EXIT")
+    for label, rect in VW_JUKEBOX:
+        if label in ("prev", "next"):
+            sv_control(c, rect, style, icon=label)
+        else:
+            sv_control(c, rect, style, label=label)
+    edge = (255, 230, 150) if lit else (120, 150, 200)
+    for x0, y0, x1, y1 in slots:
+        rounded(c, x0 - 6, y0 - 6, x1 + 6, y1 + 6, 10, edge, 230 if lit else 160)
+        c.rect(x0, y0, x1, y1, (4, 8, 24), 255)
+    return c
+
+
+def viewer_pages():
+    sw, sh = VW_SLOT
+    gallery = [(x, y, x + sw, y + sh) for x, y in VW_GALLERY_SLOTS]
+    scene = [(x, y, x + sw, y + sh) for x, y in VW_SCENE_SLOTS]
+    for lit, suffix in ((False, "1"), (True, "2")):
+        vw_page("CG", lit, gallery).save("vw_cg" + suffix)
+        vw_page("SCENE", lit, scene).save("vw_scn" + suffix)
+        m = vw_page("MUSIC", lit, VW_MUSIC_SLOTS)
+        for k, (x0, y0, x1, y1) in enumerate(VW_MUSIC_SLOTS):
+            draw_text_centred(m, "TRACK " + str(k + 1), (x0, y0, x1, y1), 5,
+                              (255, 236, 180) if lit else (200, 215, 240))
+        m.save("vw_mus" + suffix)
+    plate = Canvas(sw, sh)
+    rounded(plate, 0, 0, sw, sh, 8, (30, 40, 80), 255)
+    draw_text_centred(plate, "LOCKED", (0, 0, sw, sh), 4, (110, 130, 180))
+    plate.save("vw_plate")
+    for name, source in (("th_dusk", "bg_dusk"), ("th_harbor", "bg_harbor"), ("th_lighthouse", "bg_lighthouse"),
+                         ("th_room", "room_base"), ("th_lamp", "ev_lamp")):
+        shrunk(read_png(source), 4).save(name)
+    for k in (1, 2):
+        t = Canvas(240, 32)
+        draw_text(t, "TRACK " + str(k), 0, 4, 4, (255, 236, 180))
+        t.save("vw_track%d" % k)
+
+
+# The battle keeps its layout in 1024 x 768 whatever the screen: buttons and bars at fixed places.
+BT_ATTACK = (99, 99)
+BT_SPECIAL = (231, 179)
+BT_GUARD = (245, 115)
+BT_BAR = (357, 26)
+
+
+def battle_parts():
+    c = Canvas(1024, 768)
+    c.vgradient(0, 768, [(0, (20, 22, 34)), (0.5, (50, 56, 80)), (1, (14, 18, 30))])
+    for k in range(6):
+        c.ellipse(120 + k * 170, 160 + (k % 2) * 40, 160, 60, (70, 74, 96), 150)
+    c.vgradient(560, 768, [(0, (26, 36, 60)), (1, (6, 8, 18))])
+    for k in range(30):
+        y = 570 + (k * 41) % 190
+        x = (k * 173) % 1024
+        c.rect(x, y, x + 90, y + 3, (200, 210, 240), 60)
+    c.save("bt_storm")
+    frame = Canvas(1024, 768)
+    for x0 in (30, 621):
+        rounded(frame, x0, 16, x0 + 373, 58, 8, (200, 210, 240), 220)
+        frame.rect(x0 + 6, 22, x0 + 367, 52, (10, 12, 24), 255)
+    frame.save("bt_frame2")
+    for name, col in (("bt_hp_l", (110, 220, 140)), ("bt_hp_r", (240, 110, 90))):
+        bar = Canvas(*BT_BAR)
+        bar.vgradient(0, BT_BAR[1], [(0, col), (1, lerp(col, (0, 0, 0), 0.4))])
+        bar.save(name)
+    g = Canvas(32, 411)
+    g.vgradient(0, 411, [(0, (255, 240, 150)), (1, (200, 120, 40))])
+    g.save("bt_chargegauge")
+    digits = Canvas(344, 45)
+    for k in range(10):
+        draw_text(digits, str(k), k * 30 + 3, 2, 5, (255, 240, 180))
+    draw_text(digits, "X", 314, 2, 5, (255, 240, 180))
+    digits.save("btl_num")
+    for name, x0 in (("dam_l", 0), ("dam_r", 0)):
+        d = Canvas(377, 500)
+        d.glow(188, 250, 260, (255, 80, 60), 200)
+        d.save(name)
+    for prefix, size, label in (("bt_atbt_", BT_ATTACK, "ATK"), ("bt_spbt_", BT_SPECIAL, "FINISH"),
+                                ("bt_Gbt_", BT_GUARD, "GUARD")):
+        for state, style in enumerate(("base", "on", "two", "base")):
+            b = Canvas(*size)
+            sv_control(b, (0, 0, size[0], size[1]), style, label=label)
+            if state == 3:
+                b.rect(0, 0, size[0], size[1], (0, 0, 0), 130)
+            b.save(prefix + str(state))
+    # The two sides are whole 1024 x 768 pictures, each figure drawn where it stands.
+    me = Canvas(1024, 768)
+    me.ellipse(200, 250, 40, 46, (230, 200, 170))
+    me.polygon([(140, 580), (260, 580), (240, 310), (160, 310)], (50, 70, 120))
+    me.rect(170, 220, 230, 240, (40, 30, 30))
+    me.save("bt_keeper")
+    storm = Canvas(1024, 768)
+    ox, oy = 620, 160
+    for k, (x, y, r) in enumerate(((200, 150, 120), (110, 190, 90), (290, 190, 90), (200, 240, 100))):
+        storm.ellipse(ox + x, oy + y, r, r * 0.8, (60 + k * 10, 64 + k * 10, 90 + k * 10), 245)
+    storm.polygon([(ox + x, oy + y) for x, y in ((190, 260), (230, 260), (200, 330), (240, 330), (160, 400),
+                                                  (185, 320), (150, 320))], (255, 240, 120))
+    storm.ellipse(ox + 160, oy + 160, 14, 10, (255, 240, 150))
+    storm.ellipse(ox + 240, oy + 160, 14, 10, (255, 240, 150))
+    storm.save("bt_storm_c")
+    flash = Canvas(200, 200)
+    flash.glow(100, 100, 100, (255, 250, 200), 255)
+    flash.save("bt_flash")
+
+
+def manpu_parts():
+    # A sweat drop falling a little in three frames.
+    for k in range(3):
+        c = Canvas(40, 60)
+        y = 16 + k * 8
+        c.polygon([(20, y - 14), (30, y + 4), (10, y + 4)], (150, 200, 255), 230)
+        c.ellipse(20, y + 6, 10, 10, (150, 200, 255), 230)
+        c.ellipse(17, y + 4, 3, 3, (255, 255, 255), 220)
+        c.save("sweat%d" % (k + 1))
+    # A gull's four wing beats, 80 x 40.
+    for k in range(4):
+        c = Canvas(80, 40)
+        lift = (-12, -4, 6, -4)[k]
+        for side in (-1, 1):
+            c.polygon([(40, 22), (40 + side * 36, 20 + lift), (40 + side * 30, 24 + lift), (40, 27)],
+                      (240, 240, 245))
+        c.ellipse(40, 24, 6, 4, (230, 230, 235))
+        c.save("gull%d" % (k + 1))
+
+
+# Window buttons: number, label. Each is drawn at rest (A), under the pointer (B) and pressed (C).
+QUICK_BUTTONS = [(1, "SKIP"), (3, "LOG"), (4, "AUTO"), (5, "QSAVE"), (6, "QLOAD"), (7, "SAVE"), (8, "LOAD"),
+                 (9, "CONFIG"), (10, "VOICE")]
+QB_SIZE = (84, 28)
+
+
+def quick_buttons():
+    for k, label in QUICK_BUTTONS:
+        for letter, style in (("a", "base"), ("b", "on"), ("c", "two")):
+            c = Canvas(*QB_SIZE)
+            edge, fill, ink = SV_STYLES[style]
+            rounded(c, 0, 0, QB_SIZE[0], QB_SIZE[1], 8, edge, 230)
+            rounded(c, 2, 2, QB_SIZE[0] - 2, QB_SIZE[1] - 2, 6, fill, 240)
+            draw_text_centred(c, label, (0, 0, QB_SIZE[0], QB_SIZE[1]), 2, ink)
+            c.save("sys_qb%02d%s" % (k, letter))
+
+
+# The side menu: its buttons (label, key of _system.S) top to bottom in a 200 x 520 picture.
+SIDE_BUTTONS = [("SAVE", "SDB_SAVE"), ("LOAD", "SDB_LOAD"), ("QSAVE", "SDB_QSV"), ("QLOAD", "SDB_QLD"),
+                ("LOG", "SDB_BLOG"), ("AUTO", "SDB_AUTO"), ("SKIP", "SDB_SKIP"), ("CONFIG", "SDB_CFG"),
+                ("TITLE", "SDB_TITLE"), ("CLOSE", "SDB_CLOSE")]
+SIDE_SIZE = (200, 520)
+
+
+def side_button_rect(k):
+    return (12, 12 + k * 50, 188, 12 + k * 50 + 42)
+
+
+def side_menu():
+    base = Canvas(*SIDE_SIZE)
+    rounded(base, 0, 0, SIDE_SIZE[0], SIDE_SIZE[1], 14, (160, 190, 230), 235)
+    rounded(base, 2, 2, SIDE_SIZE[0] - 2, SIDE_SIZE[1] - 2, 12, (10, 20, 48), 240)
+    base.save("sidem_base")
+    for name, style, dim in (("sidem_off", "base", False), ("sidem_on", "on", False), ("sidem_click", "two", False),
+                             ("sidem_none", "base", True)):
+        c = Canvas(*SIDE_SIZE)
+        for k, (label, _) in enumerate(SIDE_BUTTONS):
+            sv_control(c, side_button_rect(k), style, label=label)
+        if dim:
+            c.rect(0, 0, SIDE_SIZE[0], SIDE_SIZE[1], (10, 20, 48), 150)
+        c.save(name)
+
+
+# The selection tree's pictures: the chapter level CP01 and the two levels below it, each a
+# background with its node highlight (_ONM), pressed node (_CLICK) and cover for nodes not seen
+# yet (_MASK, whose size is every node's hit box); the exit button.
+ST_NODE = (400, 64)
+
+
+def seltree_parts():
+    for name, title in (("cp01", "CHAPTERS"), ("st_ch1", "CHAPTER 1"), ("st_gr1", "SCENES")):
+        c = Canvas(W, H)
+        c.vgradient(0, H, [(0, (8, 12, 38)), (1, (26, 32, 74))])
+        stars(c, 90, H, 61)
+        draw_text(c, title, 56, 22, 6, (255, 236, 180))
+        c.rect(40, 74, W - 40, 76, (160, 190, 230), 120)
+        c.save(name)
+        for suffix, style in (("_onm", "on"), ("_click", "two")):
+            n = Canvas(*ST_NODE)
+            edge, fill, _ = SV_STYLES[style]
+            rounded(n, 0, 0, ST_NODE[0], ST_NODE[1], 12, edge, 120)
+            n.save(name + suffix)
+        m = Canvas(*ST_NODE)
+        rounded(m, 0, 0, ST_NODE[0], ST_NODE[1], 12, (30, 40, 80), 255)
+        draw_text_centred(m, "LOCKED", (0, 0, ST_NODE[0], ST_NODE[1]), 3, (110, 130, 180))
+        m.save(name + "_mask")
+    for name, style in (("st_exit", "base"), ("st_exit_onm", "on")):
+        c = Canvas(120, 48)
+        sv_control(c, (0, 0, 120, 48), style, label="EXIT")
+        c.save(name)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     todo = [bg_title, bg_dusk, bg_harbor, bg_lighthouse, bg_room, room_parts, rule, characters, faces,
-            window_parts, save_screens, config_screen, panel]
+            window_parts, save_screens, config_screen, panel, backlog_parts,
+            ev_lamp, viewer_pages, battle_parts, manpu_parts, quick_buttons, side_menu, seltree_parts]
     only = set(sys.argv[1:])
     for f in todo:
         if not only or f.__name__ in only:
