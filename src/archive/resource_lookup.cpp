@@ -42,6 +42,19 @@ static std::string withoutMpg(const std::string& name) {
   return s;
 }
 
+// A movie's entry name: the kit stores "op.ogv" as "OP", as it stores "op.mpg", so a script that
+// names the Ogg file finds the entry too.
+static std::string movieEntryName(const std::string& name) {
+  std::string s = withoutMpg(name);
+  if (s.size() > 4 && s.compare(s.size() - 4, 4, ".OGV") == 0) s.erase(s.size() - 4);
+  return s;
+}
+
+// The entry name of a media kind: Ogg tracks lose only ".MPG", movies ".OGV" as well.
+static std::string mediaEntryName(const std::string& name, bool ogg) {
+  return ogg ? withoutMpg(name) : movieEntryName(name);
+}
+
 int findScript(const std::string& name, ResourceSource& source) {
   std::string upper = upperCaseText(name);
   if (inAdditions(upper, ENTRY_SCRIPT, source)) return 0;
@@ -111,7 +124,7 @@ int findMusicTrack(int number, ResourceSource& source) {
 
 int findMovie(const std::string& name, bool fromOggArchive, ResourceSource& source) {
   const ArchiveFile& archive = fromOggArchive ? gArchives.oggMusic : gArchives.movies;
-  int i = findInArchive(archive, withoutMpg(name), -1);
+  int i = findInArchive(archive, mediaEntryName(name, fromOggArchive), -1);
   if (i < 0) return 1;
   setArchive(source, archive, i);
   return 0;
@@ -128,7 +141,7 @@ static std::string tempTarget(const std::string& upper, const char* extension) {
 std::string extractMovie(const std::string& name, bool fromOggArchive) {
   ResourceSource source;
   if (findMovie(name, fromOggArchive, source) != 0) return "";
-  std::string target = tempTarget(withoutMpg(name), fromOggArchive ? ".ogg" : ".mpg");
+  std::string target = tempTarget(mediaEntryName(name, fromOggArchive), fromOggArchive ? ".ogg" : ".mpg");
   if (target.empty()) return "";
   std::string disk = platDiskPath(target);
   // An MPEG movie extracted earlier is reused; an Ogg track is always copied again.
@@ -140,13 +153,13 @@ std::string extractMovie(const std::string& name, bool fromOggArchive) {
 
 int findAdditionMedia(const std::string& name, int kind, ResourceSource& source) {
   if (kind != 0 && kind != 1) return 1;
-  return inAdditions(withoutMpg(name), kind == 0 ? ENTRY_OGG : ENTRY_MOVIE, source) ? 0 : 1;
+  return inAdditions(mediaEntryName(name, kind == 0), kind == 0 ? ENTRY_OGG : ENTRY_MOVIE, source) ? 0 : 1;
 }
 
 std::string extractAdditionMedia(const std::string& name, int kind) {
   ResourceSource source;
   if (findAdditionMedia(name, kind, source) != 0) return "";
-  std::string target = tempTarget(withoutMpg(name), kind == 0 ? ".ogg" : ".mpg");
+  std::string target = tempTarget(mediaEntryName(name, kind == 0), kind == 0 ? ".ogg" : ".mpg");
   if (target.empty() || copyArchiveEntry(*source.archive, source.index, platDiskPath(target)) != 0) return "";
   lastAdditionTemp = target;
   return target;

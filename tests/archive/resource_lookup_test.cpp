@@ -255,6 +255,7 @@ TEST_F(LookupTest, MpegMoviesAreExtractedOnceOggTracksEveryTime) {
   writeFile(platDiskPath(movie), "played");
   EXPECT_EQ(extractMovie("OP", false), movie);
   EXPECT_EQ(readFile(platDiskPath(movie)), "played") << "an extracted movie is reused";
+  EXPECT_EQ(extractMovie("op.ogv", false), movie) << "the Ogg file's name finds the entry the kit made of it";
   EXPECT_EQ(lastMovieTemp, movie);
 
   std::string track = extractMovie("bgm01", true);
