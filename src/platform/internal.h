@@ -100,6 +100,7 @@ struct PlatformState {
 
   int frameCount = 0;
   bool waitingForPlayer = false;
+  int framesWaitingForPlayer = 0;  // headless: passes in a row the game has waited for the player
 };
 
 extern PlatformState gPlat;

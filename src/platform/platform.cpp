@@ -163,6 +163,9 @@ static void writeFirstFrameStamp(const std::string& path) {
   std::fclose(f);
 }
 
+// Ten seconds of game time at 16 ms a pass.
+constexpr int kHeadlessIdleFrames = 625;
+
 void platPresent() {
   if (!gPlat.started) return;
   bool first = gPlat.frameCount == 0;
@@ -170,6 +173,15 @@ void platPresent() {
   if (first && !gPlat.options.firstFrameStamp.empty()) writeFirstFrameStamp(gPlat.options.firstFrameStamp);
   // --frames: in the window as headless, the run ends as if the window were closed.
   if (gPlat.options.frameLimit >= 0 && gPlat.frameCount >= gPlat.options.frameLimit) gPlat.closeRequested = true;
+  // Headless with neither an event script nor --frames nothing can ever answer the game: once it
+  // has waited for the player for ten seconds of game time the run ends, rather than spinning on.
+  if (gPlat.options.headless && gPlat.options.inputScript.empty() && gPlat.options.frameLimit < 0) {
+    gPlat.framesWaitingForPlayer = gPlat.waitingForPlayer ? gPlat.framesWaitingForPlayer + 1 : 0;
+    if (gPlat.framesWaitingForPlayer == kHeadlessIdleFrames) {
+      std::fprintf(stderr, "zolt: headless without an event script: the game waits for the player; the run ends\n");
+      gPlat.closeRequested = true;
+    }
+  }
 }
 
 bool platWaitsForEvents() { return gPlat.started && gBackend->waitForEvent != nullptr; }

@@ -75,3 +75,28 @@ TEST(SceneRun, ShotsOfAScriptedSceneAndItsCrossfade) {
 }
 
 }  // namespace
+
+// Headless with neither an event script nor --frames nothing can answer a waiting page: the run
+// ends after ten seconds of game time at the wait instead of spinning on. A page that goes on by
+// itself is not cut short, and with --frames the run keeps to its count.
+TEST(SceneRun, HeadlessWithoutInputEndsWhenTheGameWaitsForThePlayer) {
+  TempDir dir;
+  isolateProcess(dir);
+  std::string game = dir.file("game");
+  makeMinimalGame(game, "@SLEEP 12000\nひとつめのページ。\n=\n!V1=1\n@END\n", 1);
+  EngineOptions o;
+  o.headless = true;
+  o.gameDir = game;
+  o.dumpState = dir.file("state.json");
+  ASSERT_EQ(runEngine(o), 0);
+  std::string state = readFile(o.dumpState);
+  const int frames = std::stoi(field(state, "frameCounter"));
+  // 12 s of sleep (750 passes), the page typed, then 625 passes of waiting.
+  EXPECT_GT(frames, 750 + 625);
+  EXPECT_LT(frames, 750 + 625 + 200);
+  EXPECT_EQ(bankValue(state, "V", 1), 0) << "the page was never clicked";
+
+  o.frames = 3000;
+  ASSERT_EQ(runEngine(o), 0);
+  EXPECT_EQ(std::stoi(field(readFile(o.dumpState), "frameCounter")), 3000);
+}
