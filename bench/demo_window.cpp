@@ -268,7 +268,7 @@ struct Session {
       for (int k = 0; k < n; ++k) out += page;
       return out;
     };
-    events = "wait click 640 254\n" + pages(160) + "wait click 570 200\n" + pages(20) + "wait click 820 430\n" +
+    events = "wait click 640 74\n" + pages(160) + "wait click 570 200\n" + pages(20) + "wait click 820 430\n" +
              pages(30) + "wait click 640 254\n" + pages(40);
     std::ofstream(root / "play.txt") << events;
     pid_t pid = spawn({buildDir() + "/zolt", "--headless", "--frames", "8000", "--input",
@@ -347,7 +347,7 @@ void DemoWindow(benchmark::State& state) {
     if (pid > 0) {
       s.lastPid = pid;
       sleepMs(2500);  // the title's one-second fade-in and its menu
-      s.click(640, 254);
+      s.click(640, 74);  // "物語をはじめる", the first of the title's seven entries
       sleepMs(6000);  // the first background, then the first line typed in full
       double c0 = cpuSeconds(pid);
       idleT0 = monotonic();
