@@ -1,7 +1,7 @@
 // The demo played without the mouse: from the title to an ending with pad events alone, and to
 // the other ending with keys alone, the focus moving between the title's menu, the click map's
-// regions and the choices. Then the pad opens the settings and the save screen through the top
-// bar; the frames of the focus on a choice, on the settings and on the save screen show the
+// regions, the name entry's OK and the choices. Then the pad opens the settings and the save screen
+// through the side menu; the frames of the focus on a choice, on the settings and on the save screen show the
 // focused control's outline where the demo's layout puts that control, and match golden frames.
 // Held, the right trigger skips; letting it go or removing the pad ends skip. A panel is answered.
 #include <gtest/gtest.h>
@@ -148,20 +148,21 @@ TEST(DemoWithoutMouse, ThePadAloneReachesTheLightEndingAndTheKeysAloneTheHomeEnd
   EXPECT_EQ(compareGolden("demo_pad_choice_focus", choice), "");
 }
 
-TEST(DemoWithoutMouse, StartOpensTheTopBarAndThePadWorksTheSettingsAndTheSaveScreen) {
+TEST(DemoWithoutMouse, StartOpensTheSideMenuAndThePadWorksTheSettingsAndTheSaveScreen) {
   TempDir dir;
   isolateProcess(dir);
   ASSERT_TRUE(fileExists(std::string(ZOLT_BINARY_DIR) + "/demo-game/_CONFIG.ZLT")) << "the build makes the demo game";
   const std::string game = prepareGame(dir, "game");
-  // The story's first page waits from about frame 300; the screens open and close at fixed frames
-  // well after it (the waits of the event script fire only where the story waits). Start focuses
-  // the bar's first item; left twice, round the end, is "設定", right twice "セーブ". Down three
-  // times on the settings: master, music, voice; on the save screen: the arrow, tab 1, tab 2.
+  // The story's first page waits from about frame 200; the screens open and close at fixed frames
+  // well after it (the waits of the event script fire only where the story waits). The demo has a
+  // side menu (_system.S), so Start opens it rather than the top bar and focuses its first item,
+  // SAVE; up three times, round the end past CLOSE and TITLE, is CONFIG. Down three times on the
+  // settings: master, music, voice; on the save screen: the arrow, tab 1, tab 2.
   const std::string events =
       "wait pad Down\nwait pad A\nwait pad Start\n"
-      "600 pad Left\n610 pad Left\n700 pad A\n900 pad Down\n910 pad Down\n920 pad Down\n970 pad Left\n980 pad Left\n"
-      "1000 pad B\n"
-      "1200 pad Start\n1210 pad Right\n1220 pad Right\n1300 pad A\n1500 pad Down\n1510 pad Down\n1520 pad Down\n"
+      "600 pad Up\n610 pad Up\n620 pad Up\n700 pad A\n900 pad Down\n910 pad Down\n920 pad Down\n970 pad Left\n"
+      "980 pad Left\n1000 pad B\n"
+      "1200 pad Start\n1300 pad A\n1500 pad Down\n1510 pad Down\n1520 pad Down\n"
       "1700 pad B\n";
   ASSERT_FALSE(usesPointer(events));
   const std::string dump = play(dir, game, "screens", events, 1800,
@@ -223,8 +224,8 @@ TEST(DemoWithoutMouse, RemovingThePadLetsGoOfTheHeldTrigger) {
   }
 }
 
-// The top bar's "ゲーム終了" asks its question in a panel; the focus moves between its buttons
-// in reading order, "はい" first: A on it ends the game, on "いいえ" the game goes on.
+// The side menu's TITLE asks its question in a panel; the focus moves between its buttons in
+// reading order, "はい" first: A on it goes back to the title, on "いいえ" the story goes on.
 TEST(DemoWithoutMouse, ThePadAnswersThePanelsQuestion) {
   TempDir dir;
   isolateProcess(dir);
@@ -233,17 +234,21 @@ TEST(DemoWithoutMouse, ThePadAnswersThePanelsQuestion) {
   struct Case {
     const char* what;
     std::string downs;
-    const char* quitRequested;
+    const char* script;
   } cases[] = {
-      {"yes", "800 pad Down\n", "1"},
-      {"no", "800 pad Down\n810 pad Down\n", "0"},
+      {"yes", "800 pad Down\n", "\"STITLE\""},
+      {"no", "800 pad Down\n810 pad Down\n", "\"STORY1\""},
   };
+  // Start focuses SAVE; up twice, round the end past CLOSE, is TITLE.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dump =
-        play(dir, game, "panel", "wait pad Down\nwait pad A\nwait pad Start\n600 pad A\n" + c.downs + "830 pad A\n", 1000);
+    const std::string dump = play(dir, game, "panel",
+                                  "wait pad Down\nwait pad A\nwait pad Start\n600 pad Up\n610 pad Up\n700 pad A\n" +
+                                      c.downs + "830 pad A\n",
+                                  1300);
     ASSERT_NE(dump, "");
-    EXPECT_EQ(field(dump, "quitRequested"), c.quitRequested);
-    EXPECT_EQ(field(dump, "frame") == "1000", std::string(c.quitRequested) == "0") << "the run ended early";
+    EXPECT_EQ(field(dump, "script"), c.script) << dump;
+    EXPECT_EQ(field(dump, "quitRequested"), "0");
+    EXPECT_EQ(field(dump, "frame"), "1300");
   }
 }
