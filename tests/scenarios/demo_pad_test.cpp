@@ -85,11 +85,15 @@ bool usesPointer(const std::string& events) {
   return false;
 }
 
-// The demo's layout (demo/game.ini, _MAP.S): the title's first choice; the click map's regions,
+// The demo's layout (demo/game.ini, _MAP.S): a two-option choice's first option, the title's
+// first entry; the click map's regions,
 // in reading order the window, the key and the letter; the voice slider's bar; page tab 2.
 const FocusRect kFirstChoice = {360, 228, 920, 280};
+const FocusRect kFirstTitleEntry = {360, 48, 920, 100};  // the top of seven
 const FocusRect kVoiceBar = {400, 212, 912, 236};
 const FocusRect kSecondTab = {424, 20, 480, 64};
+// The name entry's OK (the panel centred on the screen).
+const FocusRect kNameOk = {692, 388, 788, 424};
 
 }  // namespace
 
@@ -102,7 +106,12 @@ TEST(DemoWithoutMouse, ThePadAloneReachesTheLightEndingAndTheKeysAloneTheHomeEnd
   // A page goes on with A (Enter) where nothing is focused; a run of them longer than the waits
   // ends on the next screen, where a press on no control changes nothing. The title's menu and
   // each choice take the first option (down from nothing focused); on the click map the window
-  // is the first region and the letter the last (up from nothing focused).
+  // is the first region and the letter the last (up from nothing focused). Seven waits after the
+  // letter the name entry opens, which is no wait: its events come at frames (its last wait fires
+  // at frame 4702 with the pad, 4627 with the keys). The pad focuses its OK and presses it, the
+  // keys confirm the name in the field with Enter. The pad cannot attack in the light ending's
+  // battle (its buttons are not among the focus's controls), so the battle is lost and the story
+  // goes on, as it does after a win.
   struct Run {
     const char* name;
     std::string events;
@@ -112,13 +121,15 @@ TEST(DemoWithoutMouse, ThePadAloneReachesTheLightEndingAndTheKeysAloneTheHomeEnd
        "wait pad Down\n" + shot("pad_title") + "wait pad A\n" + repeat("wait pad A\n", 160) +
            // the key: the second region
            "wait pad Down\nwait pad Down\nwait pad A\n" + repeat("wait pad A\n", 20) +
-           "wait pad Up\nwait pad A\n" + repeat("wait pad A\n", 30) +
-           "wait pad Down\n" + shot("pad_choice") + "wait pad A\n" + repeat("wait pad A\n", 40),
+           "wait pad Up\nwait pad A\n" + repeat("wait pad A\n", 7) +
+           "4882 pad Down\n4900 pad A\n" + repeat("wait pad A\n", 30) +
+           "wait pad Down\n" + shot("pad_choice") + "wait pad A\n" + repeat("wait pad A\n", 60),
        1, 2},
       {"keys",
        "wait key Tab\nwait key Enter\n" + repeat("wait key Enter\n", 160) +
            "wait key Tab\nwait key Enter\n" + repeat("wait key Enter\n", 20) +
-           "wait key Left\nwait key Enter\n" + repeat("wait key Enter\n", 30) +
+           "wait key Left\nwait key Enter\n" + repeat("wait key Enter\n", 7) + "4807 key Enter\n" +
+           repeat("wait key Enter\n", 30) +
            // Escape takes the choice's CANCEL case, which asks again after one wait
            "wait key Escape\n" + repeat("wait key Enter\n", 15) + "wait key Tab\nwait key Enter\n" +
            repeat("wait key Enter\n", 40),
@@ -128,13 +139,15 @@ TEST(DemoWithoutMouse, ThePadAloneReachesTheLightEndingAndTheKeysAloneTheHomeEnd
     SCOPED_TRACE(run.name);
     ASSERT_FALSE(usesPointer(run.events));
     const std::string game = prepareGame(dir, std::string("game-") + run.name);
-    const std::string dump = play(dir, game, run.name, run.events + "0 close\n", 9000);
+    const bool pad = std::string(run.name) == "pad";
+    const std::vector<std::string> nameShot = {"--shot", "4890:" + dir.file("pad_name.png")};
+    const std::string dump = play(dir, game, run.name, run.events + "0 close\n", 12000, pad ? nameShot : std::vector<std::string>{});
     ASSERT_NE(dump, "");
     EXPECT_EQ(bankValue(dump, "E", run.flag), 1) << dump;
     EXPECT_EQ(bankValue(dump, "E", run.otherFlag), 0);
     EXPECT_EQ(field(dump, "script"), "\"STITLE\"") << "the ending returns to the title";
     EXPECT_EQ(field(dump, "gameMode"), "2") << "the title's menu waits";
-    if (std::string(run.name) == "pad") {
+    if (pad) {
       EXPECT_EQ(field(dump, "keyDowns"), "0") << "the pad alone";
     }
   }
@@ -143,8 +156,11 @@ TEST(DemoWithoutMouse, ThePadAloneReachesTheLightEndingAndTheKeysAloneTheHomeEnd
   const int title = pictures.load(dir.file("pad_title.png")), choice = pictures.load(dir.file("pad_choice.png"));
   ASSERT_GE(title, 0);
   ASSERT_GE(choice, 0);
-  EXPECT_EQ(ringMisses(title, kFirstChoice), 0) << "the title's first option is focused";
+  EXPECT_EQ(ringMisses(title, kFirstTitleEntry), 0) << "the title's first option is focused";
   EXPECT_EQ(ringMisses(choice, kFirstChoice), 0) << "the choice's first option is focused";
+  const int name = pictures.load(dir.file("pad_name.png"));
+  ASSERT_GE(name, 0);
+  EXPECT_EQ(ringMisses(name, kNameOk), 0) << "the name entry's OK is focused";
   EXPECT_EQ(compareGolden("demo_pad_choice_focus", choice), "");
 }
 
