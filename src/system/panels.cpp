@@ -503,7 +503,8 @@ void resetPanel() {
 
 void panelFocusRects(FocusRects& out) {
   const ConfirmPanel& p = gPanel;
-  if (p.kind == 0 || p.kind == 1 || p.animation != 0) return;
+  if (p.kind == 0 || p.animation != 0) return;
+  // The name entry's field takes the keys, but the pad cannot type: its OK is a control to focus.
   if (hasYes(p.kind)) out.push_back({p.yesX, p.yesY, p.yesX + p.yesWidth, p.yesY + p.yesHeight});
   if (hasNo(p.kind)) out.push_back({p.noX, p.noY, p.noX + p.noWidth, p.noY + p.noHeight});
 }

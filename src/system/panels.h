@@ -51,8 +51,8 @@ bool panelClick(int bits);
 void panelStep();
 // Draws the open panel (drawing only).
 void panelDraw();
-// The buttons of the open panel, for the keyboard and pad focus (none in the name entry, whose
-// field takes the keys, and none while it opens or closes).
+// The buttons of the open panel, for the keyboard and pad focus (none while it opens or closes);
+// the name entry's OK, which only the pad reaches (its field takes the keys).
 void panelFocusRects(FocusRects& out);
 // Releases the panel and its text field; kind 0.
 void closePanel();

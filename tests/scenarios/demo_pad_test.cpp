@@ -1,7 +1,7 @@
 // The demo played without the mouse: from the title to an ending with pad events alone, and to
 // the other ending with keys alone, the focus moving between the title's menu, the click map's
-// regions and the choices. Then the pad opens the settings and the save screen through the top
-// bar; the frames of the focus on a choice, on the settings and on the save screen show the
+// regions, the name entry's OK and the choices. Then the pad opens the settings and the save screen
+// through the side menu; the frames of the focus on a choice, on the settings and on the save screen show the
 // focused control's outline where the demo's layout puts that control, and match golden frames.
 // Held, the right trigger skips; letting it go or removing the pad ends skip. A panel is answered.
 #include <gtest/gtest.h>
@@ -85,11 +85,15 @@ bool usesPointer(const std::string& events) {
   return false;
 }
 
-// The demo's layout (demo/game.ini, _MAP.S): the title's first choice; the click map's regions,
+// The demo's layout (demo/game.ini, _MAP.S): a two-option choice's first option, the title's
+// first entry; the click map's regions,
 // in reading order the window, the key and the letter; the voice slider's bar; page tab 2.
 const FocusRect kFirstChoice = {360, 228, 920, 280};
+const FocusRect kFirstTitleEntry = {360, 48, 920, 100};  // the top of seven
 const FocusRect kVoiceBar = {400, 212, 912, 236};
 const FocusRect kSecondTab = {424, 20, 480, 64};
+// The name entry's OK (the panel centred on the screen).
+const FocusRect kNameOk = {692, 388, 788, 424};
 
 }  // namespace
 
@@ -102,7 +106,12 @@ TEST(DemoWithoutMouse, ThePadAloneReachesTheLightEndingAndTheKeysAloneTheHomeEnd
   // A page goes on with A (Enter) where nothing is focused; a run of them longer than the waits
   // ends on the next screen, where a press on no control changes nothing. The title's menu and
   // each choice take the first option (down from nothing focused); on the click map the window
-  // is the first region and the letter the last (up from nothing focused).
+  // is the first region and the letter the last (up from nothing focused). Seven waits after the
+  // letter the name entry opens, which is no wait: its events come at frames (its last wait fires
+  // at frame 4702 with the pad, 4627 with the keys). The pad focuses its OK and presses it, the
+  // keys confirm the name in the field with Enter. The pad cannot attack in the light ending's
+  // battle (its buttons are not among the focus's controls), so the battle is lost and the story
+  // goes on, as it does after a win.
   struct Run {
     const char* name;
     std::string events;
@@ -112,13 +121,15 @@ TEST(DemoWithoutMouse, ThePadAloneReachesTheLightEndingAndTheKeysAloneTheHomeEnd
        "wait pad Down\n" + shot("pad_title") + "wait pad A\n" + repeat("wait pad A\n", 160) +
            // the key: the second region
            "wait pad Down\nwait pad Down\nwait pad A\n" + repeat("wait pad A\n", 20) +
-           "wait pad Up\nwait pad A\n" + repeat("wait pad A\n", 30) +
-           "wait pad Down\n" + shot("pad_choice") + "wait pad A\n" + repeat("wait pad A\n", 40),
+           "wait pad Up\nwait pad A\n" + repeat("wait pad A\n", 7) +
+           "4882 pad Down\n4900 pad A\n" + repeat("wait pad A\n", 30) +
+           "wait pad Down\n" + shot("pad_choice") + "wait pad A\n" + repeat("wait pad A\n", 60),
        1, 2},
       {"keys",
        "wait key Tab\nwait key Enter\n" + repeat("wait key Enter\n", 160) +
            "wait key Tab\nwait key Enter\n" + repeat("wait key Enter\n", 20) +
-           "wait key Left\nwait key Enter\n" + repeat("wait key Enter\n", 30) +
+           "wait key Left\nwait key Enter\n" + repeat("wait key Enter\n", 7) + "4807 key Enter\n" +
+           repeat("wait key Enter\n", 30) +
            // Escape takes the choice's CANCEL case, which asks again after one wait
            "wait key Escape\n" + repeat("wait key Enter\n", 15) + "wait key Tab\nwait key Enter\n" +
            repeat("wait key Enter\n", 40),
@@ -128,13 +139,15 @@ TEST(DemoWithoutMouse, ThePadAloneReachesTheLightEndingAndTheKeysAloneTheHomeEnd
     SCOPED_TRACE(run.name);
     ASSERT_FALSE(usesPointer(run.events));
     const std::string game = prepareGame(dir, std::string("game-") + run.name);
-    const std::string dump = play(dir, game, run.name, run.events + "0 close\n", 9000);
+    const bool pad = std::string(run.name) == "pad";
+    const std::vector<std::string> nameShot = {"--shot", "4890:" + dir.file("pad_name.png")};
+    const std::string dump = play(dir, game, run.name, run.events + "0 close\n", 12000, pad ? nameShot : std::vector<std::string>{});
     ASSERT_NE(dump, "");
     EXPECT_EQ(bankValue(dump, "E", run.flag), 1) << dump;
     EXPECT_EQ(bankValue(dump, "E", run.otherFlag), 0);
     EXPECT_EQ(field(dump, "script"), "\"STITLE\"") << "the ending returns to the title";
     EXPECT_EQ(field(dump, "gameMode"), "2") << "the title's menu waits";
-    if (std::string(run.name) == "pad") {
+    if (pad) {
       EXPECT_EQ(field(dump, "keyDowns"), "0") << "the pad alone";
     }
   }
@@ -143,25 +156,29 @@ TEST(DemoWithoutMouse, ThePadAloneReachesTheLightEndingAndTheKeysAloneTheHomeEnd
   const int title = pictures.load(dir.file("pad_title.png")), choice = pictures.load(dir.file("pad_choice.png"));
   ASSERT_GE(title, 0);
   ASSERT_GE(choice, 0);
-  EXPECT_EQ(ringMisses(title, kFirstChoice), 0) << "the title's first option is focused";
+  EXPECT_EQ(ringMisses(title, kFirstTitleEntry), 0) << "the title's first option is focused";
   EXPECT_EQ(ringMisses(choice, kFirstChoice), 0) << "the choice's first option is focused";
+  const int name = pictures.load(dir.file("pad_name.png"));
+  ASSERT_GE(name, 0);
+  EXPECT_EQ(ringMisses(name, kNameOk), 0) << "the name entry's OK is focused";
   EXPECT_EQ(compareGolden("demo_pad_choice_focus", choice), "");
 }
 
-TEST(DemoWithoutMouse, StartOpensTheTopBarAndThePadWorksTheSettingsAndTheSaveScreen) {
+TEST(DemoWithoutMouse, StartOpensTheSideMenuAndThePadWorksTheSettingsAndTheSaveScreen) {
   TempDir dir;
   isolateProcess(dir);
   ASSERT_TRUE(fileExists(std::string(ZOLT_BINARY_DIR) + "/demo-game/_CONFIG.ZLT")) << "the build makes the demo game";
   const std::string game = prepareGame(dir, "game");
-  // The story's first page waits from about frame 300; the screens open and close at fixed frames
-  // well after it (the waits of the event script fire only where the story waits). Start focuses
-  // the bar's first item; left twice, round the end, is "設定", right twice "セーブ". Down three
-  // times on the settings: master, music, voice; on the save screen: the arrow, tab 1, tab 2.
+  // The story's first page waits from about frame 200; the screens open and close at fixed frames
+  // well after it (the waits of the event script fire only where the story waits). The demo has a
+  // side menu (_system.S), so Start opens it rather than the top bar and focuses its first item,
+  // SAVE; up three times, round the end past CLOSE and TITLE, is CONFIG. Down three times on the
+  // settings: master, music, voice; on the save screen: the arrow, tab 1, tab 2.
   const std::string events =
       "wait pad Down\nwait pad A\nwait pad Start\n"
-      "600 pad Left\n610 pad Left\n700 pad A\n900 pad Down\n910 pad Down\n920 pad Down\n970 pad Left\n980 pad Left\n"
-      "1000 pad B\n"
-      "1200 pad Start\n1210 pad Right\n1220 pad Right\n1300 pad A\n1500 pad Down\n1510 pad Down\n1520 pad Down\n"
+      "600 pad Up\n610 pad Up\n620 pad Up\n700 pad A\n900 pad Down\n910 pad Down\n920 pad Down\n970 pad Left\n"
+      "980 pad Left\n1000 pad B\n"
+      "1200 pad Start\n1300 pad A\n1500 pad Down\n1510 pad Down\n1520 pad Down\n"
       "1700 pad B\n";
   ASSERT_FALSE(usesPointer(events));
   const std::string dump = play(dir, game, "screens", events, 1800,
@@ -223,8 +240,8 @@ TEST(DemoWithoutMouse, RemovingThePadLetsGoOfTheHeldTrigger) {
   }
 }
 
-// The top bar's "ゲーム終了" asks its question in a panel; the focus moves between its buttons
-// in reading order, "はい" first: A on it ends the game, on "いいえ" the game goes on.
+// The side menu's TITLE asks its question in a panel; the focus moves between its buttons in
+// reading order, "はい" first: A on it goes back to the title, on "いいえ" the story goes on.
 TEST(DemoWithoutMouse, ThePadAnswersThePanelsQuestion) {
   TempDir dir;
   isolateProcess(dir);
@@ -233,17 +250,21 @@ TEST(DemoWithoutMouse, ThePadAnswersThePanelsQuestion) {
   struct Case {
     const char* what;
     std::string downs;
-    const char* quitRequested;
+    const char* script;
   } cases[] = {
-      {"yes", "800 pad Down\n", "1"},
-      {"no", "800 pad Down\n810 pad Down\n", "0"},
+      {"yes", "800 pad Down\n", "\"STITLE\""},
+      {"no", "800 pad Down\n810 pad Down\n", "\"STORY1\""},
   };
+  // Start focuses SAVE; up twice, round the end past CLOSE, is TITLE.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dump =
-        play(dir, game, "panel", "wait pad Down\nwait pad A\nwait pad Start\n600 pad A\n" + c.downs + "830 pad A\n", 1000);
+    const std::string dump = play(dir, game, "panel",
+                                  "wait pad Down\nwait pad A\nwait pad Start\n600 pad Up\n610 pad Up\n700 pad A\n" +
+                                      c.downs + "830 pad A\n",
+                                  1300);
     ASSERT_NE(dump, "");
-    EXPECT_EQ(field(dump, "quitRequested"), c.quitRequested);
-    EXPECT_EQ(field(dump, "frame") == "1000", std::string(c.quitRequested) == "0") << "the run ended early";
+    EXPECT_EQ(field(dump, "script"), c.script) << dump;
+    EXPECT_EQ(field(dump, "quitRequested"), "0");
+    EXPECT_EQ(field(dump, "frame"), "1300");
   }
 }

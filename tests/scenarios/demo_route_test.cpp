@@ -273,4 +273,44 @@ TEST_F(DemoRoute, TheWindowButtonsQuickSaveAndLoadAndTheSideMenuSlidesIn) {
   for (Box b : {Box{0, 0, 1070, 460}, Box{0, 500, 1070, 720}}) EXPECT_EQ(differing(side, loaded, b), 0);
 }
 
+TEST_F(DemoRoute, TheSelectionTreeReplaysASceneSeenAndComesBackToIt) {
+  // The home ending played first: its E flag (and E31, E32 of the two chapters of the story).
+  RouteRun atName = play("tree-name", "tree-calibration", toName(false) + "0 close\n", 20000);
+  RouteRun home = play("tree-home", "tree",
+                       toName(false) + name(atName.frame() + 150) + clicks(12) + "wait click 640 290\n" + clicks(40) +
+                           "0 close\n",
+                       20000);
+  EXPECT_EQ(bankValue(home.dump, "E", 2), 1);
+  EXPECT_EQ(bankValue(home.dump, "E", 1), 0);
+  // After a restart "選択肢ツリー" opens the tree at level 0, the chapter (440, 200) takes it to its
+  // scene groups, the second group (440, 260) to its scenes; the home ending's scene (860, 140)
+  // replays end_home, whose waits the clicks go through; its end (JMP stitle) brings the tree
+  // back at the scenes' level. Nodes are hit in their 400 x 64 boxes.
+  const std::string events = entry(kTree) + "500 click 640 232\n700 click 640 292\n900 click 1060 172\n" + clicks(12);
+  RouteRun tree = play("tree", "tree", events + "0 close\n", 4000,
+                       {{490, "tree0"}, {690, "tree1"}, {890, "tree2"}, {1000, "replay"}});
+  RouteRun inReplay = play("tree-replay", "tree", events.substr(0, events.find("900 click")) + "900 click 1060 172\n", 1000);
+  EXPECT_EQ(field(inReplay.dump, "script"), "\"END_HOME\"") << inReplay.dump;
+  EXPECT_EQ(field(inReplay.dump, "gameMode"), "1") << "the scene plays";
+  EXPECT_EQ(field(tree.dump, "gameMode"), "9") << "back in the tree\n" << tree.dump;
+  EXPECT_NE(tree.dump.find("\"selectionTree\": {\"open\": 1, \"level\": 2, \"chapter\": 0, \"group\": 1"), std::string::npos)
+      << tree.dump;
+  Pictures pictures;
+  const int level0 = pictures.load(dir.file("tree0.png")), cp01 = pictures.demo("cp01");
+  const int level2 = pictures.load(dir.file("tree2.png")), harbor = pictures.demo("th_harbor");
+  const int mask = pictures.demo("st_gr1_mask"), replay = pictures.load(dir.file("replay.png"));
+  for (int p : {level0, cp01, level2, harbor, mask, replay}) ASSERT_GE(p, 0);
+  // Level 0: the chapters' background with the one chapter's label; below its node nothing else.
+  EXPECT_EQ(differing(level0, cp01, {0, 0, 1280, 190}), 0);
+  EXPECT_GT(differing(level0, cp01, {440, 200, 840, 264}), 0) << "the chapter's label";
+  EXPECT_EQ(compareGolden("demo_seltree_level0", level0), "");
+  // Level 2: three 400-pixel nodes side by side within the screen; the home ending's picture at
+  // (900, 210) under its node; the light ending, not seen, is masked.
+  EXPECT_EQ(differing(level2, harbor, {900, 210, 1220, 390}, 900, 210), 0);
+  // (Inside the mask's rounded corners.)
+  EXPECT_EQ(differing(level2, mask, {452, 152, 828, 192}, 440, 140), 0) << "the good ending is not seen";
+  EXPECT_EQ(compareGolden("demo_seltree_scenes", level2), "");
+  EXPECT_GT(differing(replay, level2, {0, 0, 1280, 720}), 1280 * 720 / 2) << "the replay's own frame";
+}
+
 }  // namespace
