@@ -49,9 +49,9 @@
 =
 @CLS
 ; A movie as the background, played once; UNTIL waits for its end, which stays on the screen.
-; (movies/lamp.ogv, stored as LAMP: the engine finds a kit-built movie by NAME.mpg, whatever its format.)
+; (movies/lamp.ogv, which the kit stores as LAMP; either file name finds it.)
 @WIN_CLOSE 300
-@BG_ANIM !lamp.mpg,500
+@BG_ANIM !lamp.ogv,500
 @UNTIL
 @WIN_OPEN 300
 @SPR 1000,#NANAA2
