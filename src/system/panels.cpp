@@ -503,7 +503,8 @@ void resetPanel() {
 
 void panelFocusRects(FocusRects& out) {
   const ConfirmPanel& p = gPanel;
-  if (p.kind == 0 || p.kind == 1 || p.animation != 0) return;
+  // The name entry lists its OK (at the no position) for the pad; its field keeps the keys.
+  if (p.kind == 0 || p.animation != 0) return;
   if (hasYes(p.kind)) out.push_back({p.yesX, p.yesY, p.yesX + p.yesWidth, p.yesY + p.yesHeight});
   if (hasNo(p.kind)) out.push_back({p.noX, p.noY, p.noX + p.noWidth, p.noY + p.noHeight});
 }

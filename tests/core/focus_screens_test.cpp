@@ -9,6 +9,7 @@
 #include "extras/viewer_fixture.h"
 #include "system/backlog_fixture.h"
 #include "system/page_snapshots.h"
+#include "system/panels.h"
 
 namespace {
 
@@ -177,4 +178,16 @@ TEST_F(FocusReplay, AGreyedGoingBackButtonIsNotListed) {
   clearPageSnapshots();
   ASSERT_EQ(replayOpen(), 0);
   EXPECT_TRUE(focusTargets().empty());
+}
+
+TEST_F(FocusReplay, TheNameEntryListsItsOkForThePadAndLeavesTheKeysToItsField) {
+  resetPanel();
+  openNameEntry("", 1);
+  ASSERT_EQ(gEngine.panelKind, 1);
+  // The OK button stands at the no position; A presses it through the same press as a click.
+  const FocusRects expected = {box(gPanel.noX, gPanel.noY, gPanel.noX + gPanel.noWidth, gPanel.noY + gPanel.noHeight)};
+  EXPECT_EQ(focusTargets(), expected);
+  EXPECT_FALSE(focusKeyDown(KEY_TAB)) << "Tab stays the field's";
+  closePanel();
+  resetPanel();
 }
