@@ -8,6 +8,8 @@
 #include "base/system_vars.h"
 #include "base/variables.h"
 #include "core/input.h"
+#include "extras/selection_tree.h"
+#include "extras/viewer_screen.h"
 #include "graphics/composition.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
@@ -223,13 +225,16 @@ FocusRects focusTargets() {
   } else {
     switch (gEngine.systemScreen) {
       case 2: listFocusRects(r); break;
+      case 3: replayFocusRects(r); break;
       case 4: configFocusRects(r); break;
       case 5: saveScreenFocusRects(r); break;
       case 0:
         if (gEngine.gameMode == 2 || gEngine.gameMode == 3) choiceFocusRects(r);
         if (gEngine.gameMode >= 1 && gEngine.gameMode <= 3) windowButtonFocusRects(r);
+        if (gEngine.gameMode == 5) viewerFocusRects(r);
+        if (gEngine.gameMode == 9) selectionTreeFocusRects(r);
         break;
-      default: break;  // the hidden window, scene replay and the panic picture take any press
+      default: break;  // the hidden window and the panic picture take any press
     }
   }
   r.erase(std::remove_if(r.begin(), r.end(), [](const FocusRect& x) { return x.empty(); }), r.end());

@@ -146,10 +146,6 @@ bool rowShown(int row) {
   return true;
 }
 
-bool inRect(int x, int y, int left, int top, int w, int h) {
-  return x >= left && x < left + w && y >= top && y < top + h;
-}
-
 int wrap(int v, int count) { return count <= 0 ? 0 : ((v % count) + count) % count; }
 
 // Steps a body or face in a direction until the characters compose, at most once round.
@@ -334,27 +330,31 @@ void closeCharacterViewer() {
   c.textWindow = false;
 }
 
-int characterViewerHit(int x, int y) {
+void characterViewerControls(std::vector<ViewerControl>& out) {
   const ViewerDefinition& d = def();
   CharacterViewer& c = cv();
-  if (c.panelAlpha > 0) {
-    for (int row = 0; row < 4; ++row) {
-      if (!rowShown(row)) continue;
-      if (inRect(x, y, d.selX[0], d.selY[row], d.selX[3], d.selY[4])) return 120 + 2 * row;
-      if (inRect(x, y, d.selX[2], d.selY[row], d.selX[3], d.selY[4])) return 121 + 2 * row;
-    }
-    if (c.three)
-      for (int i = 0; i < 3; ++i)
-        if (i != c.active && inRect(x, y, d.axis[i], d.axis[3], d.axis[4], d.axis[5])) return 128 + i;
-    if (d.textWindow.holds(x, y)) return 131;
+  if (c.panelAlpha <= 0) return;
+  auto add = [&](int code, int left, int top, int w, int h) { out.push_back({code, {left, top, left + w, top + h}}); };
+  for (int row = 0; row < 4; ++row) {
+    if (!rowShown(row)) continue;
+    add(120 + 2 * row, d.selX[0], d.selY[row], d.selX[3], d.selY[4]);
+    add(121 + 2 * row, d.selX[2], d.selY[row], d.selX[3], d.selY[4]);
   }
-  if (d.scroll) {
-    if (y < 100) return 132;
-    if (y >= gEngine.screenHeight - 100) return 135;
-    return 136;
-  }
-  return 0;
+  if (c.three)
+    for (int i = 0; i < 3; ++i)
+      if (i != c.active) add(128 + i, d.axis[i], d.axis[3], d.axis[4], d.axis[5]);
+  const ViewerRect& t = d.textWindow;
+  if (t.exists()) out.push_back({131, {t.left, t.top, t.right, t.bottom}});
 }
+
+// The scroll bands above and below, and the picture between: hover areas rather than controls.
+int characterViewerScroll(int, int y) {
+  if (!def().scroll) return 0;
+  if (y < 100) return 132;
+  if (y >= gEngine.screenHeight - 100) return 135;
+  return 136;
+}
+
 
 void characterViewerPress(int code) {
   CharacterViewer& c = cv();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/focus_rect.h"
+
 constexpr int kTreeNodeLimit = 700;   // nodes past this are dropped with a report
 constexpr int kTreeListLimit = 50;    // nodes listed at one level
 constexpr int kTreePageButtons = 10;
@@ -89,6 +91,8 @@ extern TreeReturnPoint gTreeReturn;
 bool openSelectionTree(const std::string& parameter, const std::vector<std::string>& lines);
 // The hovered item from the pointer.
 void selectionTreeHover();
+// The live nodes, the exit, the arrows and the page buttons: the boxes the hit test uses.
+void selectionTreeFocusRects(FocusRects& out);
 // A press (bit 1 the right button): up a level, a page, down a level, or a scene to replay (the
 // level, chapter, group and page are saved in gTreeReturn first).
 TreeRequest selectionTreePress(int bits);

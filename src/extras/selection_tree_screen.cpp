@@ -190,27 +190,40 @@ std::string listLevel(std::vector<int>* listed) {
   return nodes()[g].target;
 }
 
-int hitTest(int x, int y) {
+// The items a press may reach, each with its box, in the order the hit test tries them.
+struct TreeControl {
+  int item;
+  FocusRect box;
+};
+
+std::vector<TreeControl> treeControls() {
   const SelectionTree& t = gTree;
-  if (x < 0 || y < 0 || x >= gEngine.screenWidth || y >= gEngine.screenHeight) return 0;
+  std::vector<TreeControl> out;
   // A node's box is the size of the mask (of the highlight when the level has no mask).
   int w = t.mask.picture >= 0 ? t.mask.width : t.highlight.width;
   int h = t.mask.picture >= 0 ? t.mask.height : t.highlight.height;
   for (size_t k = 0; k < t.listed.size(); ++k) {
     const TreeNode& n = nodes()[t.listed[k]];
-    if (n.visible && x >= n.x && x < n.x + w && y >= n.y && y < n.y + h) return (int)k + 1;
+    if (n.visible) out.push_back({(int)k + 1, {n.x, n.y, n.x + w, n.y + h}});
   }
   const int* e = t.def.exit;
-  if (x >= e[0] && x < e[2] && y >= e[1] && y < e[3]) return kExitItem;
-  if (t.pageCount <= 0) return 0;
-  auto inside = [&](int left, int top, const TreePicture& p) {
-    return p.picture >= 0 && x >= left && x < left + p.width && y >= top && y < top + p.height;
+  out.push_back({kExitItem, {e[0], e[1], e[2], e[3]}});
+  if (t.pageCount <= 0) return out;
+  auto add = [&](int item, int left, int top, const TreePicture& p) {
+    if (p.picture >= 0) out.push_back({item, {left, top, left + p.width, top + p.height}});
   };
   const int* a = t.def.arrows;
-  if (inside(a[0], a[1], t.arrowLeft)) return kLeftArrowItem;
-  if (inside(a[2], a[3], t.arrowLeft)) return kRightArrowItem;
+  add(kLeftArrowItem, a[0], a[1], t.arrowLeft);
+  add(kRightArrowItem, a[2], a[3], t.arrowLeft);
   for (int j = 0; j < kTreePageButtons && j < t.pageCount; ++j)
-    if (t.def.pageGiven[j] && inside(t.def.pageAt[j][0], t.def.pageAt[j][1], t.pages[0])) return kFirstPageItem + j;
+    if (t.def.pageGiven[j]) add(kFirstPageItem + j, t.def.pageAt[j][0], t.def.pageAt[j][1], t.pages[0]);
+  return out;
+}
+
+int hitTest(int x, int y) {
+  if (x < 0 || y < 0 || x >= gEngine.screenWidth || y >= gEngine.screenHeight) return 0;
+  for (const TreeControl& c : treeControls())
+    if (x >= c.box.x1 && x < c.box.x2 && y >= c.box.y1 && y < c.box.y2) return c.item;
   return 0;
 }
 
@@ -287,6 +300,11 @@ bool openSelectionTree(const std::string& parameter, const std::vector<std::stri
   beginTransition(2);
   t.open = true;
   return true;
+}
+
+void selectionTreeFocusRects(FocusRects& out) {
+  if (!gTree.open) return;
+  for (const TreeControl& c : treeControls()) out.push_back(c.box);
 }
 
 void selectionTreeHover() {

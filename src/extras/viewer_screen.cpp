@@ -240,28 +240,41 @@ bool openViewer(int n, const std::vector<std::string>& lines, const std::string&
   return true;
 }
 
-int viewerHitTest(int x, int y) {
+std::vector<ViewerControl> viewerControls() {
   const ViewerScreen& v = gViewer;
   const ViewerDefinition& d = v.def;
+  std::vector<ViewerControl> out;
+  auto add = [&](int code, const ViewerRect& r) {
+    if (r.exists()) out.push_back({code, {r.left, r.top, r.right, r.bottom}});
+  };
   if (d.type != 4 && v.set < setCount()) {
     for (int k = 1; k <= kViewerSlots; ++k) {
       int state = d.sets[v.set].entries[k].state;
       const ViewerPoint& at = d.slots[k];
-      if ((state == 2 || state == 3) && x >= at.x && x < at.x + d.thumbWidth && y >= at.y &&
-          y < at.y + d.thumbHeight)
-        return k;
+      if (state == 2 || state == 3) out.push_back({k, {at.x, at.y, at.x + d.thumbWidth, at.y + d.thumbHeight}});
     }
   }
   bool panelHidden = d.type == 4 && d.scroll && v.chars.panelAlpha < 100;
   if (!panelHidden)
-    for (int b = 0; b <= kBtnHelp; ++b)
-      if (d.buttons[b].holds(x, y)) return 51 + b;
-  for (int t = 0; t < kViewerTabs; ++t)
-    if (d.viewerTabs[t].holds(x, y)) return 70 + t;
-  for (int t = 1; t <= kSetTabs; ++t)
-    if (d.setTabs[t].holds(x, y)) return 80 + t - 1;
-  if (d.type == 4) return characterViewerHit(x, y);
+    for (int b = 0; b <= kBtnHelp; ++b) add(51 + b, d.buttons[b]);
+  for (int t = 0; t < kViewerTabs; ++t) add(70 + t, d.viewerTabs[t]);
+  for (int t = 1; t <= kSetTabs; ++t) add(80 + t - 1, d.setTabs[t]);
+  if (d.type == 4) characterViewerControls(out);
+  return out;
+}
+
+int viewerHitTest(int x, int y) {
+  for (const ViewerControl& c : viewerControls())
+    if (x >= c.box.x1 && x < c.box.x2 && y >= c.box.y1 && y < c.box.y2) return c.code;
+  if (gViewer.def.type == 4) return characterViewerScroll(x, y);
   return 0;
+}
+
+void viewerFocusRects(FocusRects& out) {
+  const ViewerScreen& v = gViewer;
+  // The gallery display and the hidden page take a press anywhere.
+  if (!v.open || v.display.on || v.hidden) return;
+  for (const ViewerControl& c : viewerControls()) out.push_back(c.box);
 }
 
 void viewerFrame() {

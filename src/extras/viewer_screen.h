@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/focus_rect.h"
 #include "extras/viewer_definition.h"
 
 // What a press asks of the caller: the viewer closed, or a recollection of a scene to start.
@@ -98,6 +99,14 @@ bool viewerRecollection();
 // The item code under (x, y): 0 none, 1..50 slot, 51 + button, 70 + viewer tab, 80 + set tab - 1,
 // 120..136 character viewer controls.
 int viewerHitTest(int x, int y);
+// A control a press may reach now and its box, in the order the hit test tries them.
+struct ViewerControl {
+  int code;
+  FocusRect box;
+};
+std::vector<ViewerControl> viewerControls();
+// The boxes of those controls; none while the gallery display or the hidden page takes any press.
+void viewerFocusRects(FocusRects& out);
 // Whether the gallery display is on (the side menu offers its way out then).
 bool galleryDisplayShown();
 // Leaves the gallery display back to the page, as the right button does; false when it was off.
@@ -120,7 +129,8 @@ void setUpCharacterViewer();
 void closeCharacterViewer();
 void characterViewerFrame();
 void drawCharacterViewer();
-int characterViewerHit(int x, int y);
+void characterViewerControls(std::vector<ViewerControl>& out);
+int characterViewerScroll(int x, int y);
 void characterViewerPress(int code);
 bool composeCharacters();
 void readMessageFile(bool force);

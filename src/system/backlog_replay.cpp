@@ -241,6 +241,12 @@ void replayDraw() {
   platSetDrawBrightness(255, 255, 255);
 }
 
+void replayFocusRects(FocusRects& out) {
+  if (!gSceneReplay.open || !replayCanGoBack()) return;
+  const DefinedRect b = backButton();
+  out.push_back({b.x1, b.y1, b.x2, b.y2});
+}
+
 void remakeReplayTextures() {
   SceneReplay& r = gSceneReplay;
   if (!r.open) return;

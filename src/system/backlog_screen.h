@@ -45,6 +45,8 @@ bool replayCanGoBack();
 int replayGoBack();
 // Draws scene replay's going-back button over the window (drawing only).
 void replayDraw();
+// The going-back button while it can go back (the focus's list; the press tests the same rectangle).
+void replayFocusRects(FocusRects& out);
 // Makes scene replay's own textures again after the platform lost its textures.
 void remakeReplayTextures();
 
