@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "extras/selection_tree.h"
 #include "extras/viewer_screen.h"
+#include "game/battle.h"
 #include "graphics/composition.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
@@ -233,6 +234,7 @@ FocusRects focusTargets() {
         if (gEngine.gameMode >= 1 && gEngine.gameMode <= 3) windowButtonFocusRects(r);
         if (gEngine.gameMode == 5) viewerFocusRects(r);
         if (gEngine.gameMode == 9) selectionTreeFocusRects(r);
+        if (gEngine.gameMode == 4) battleFocusRects(r);
         break;
       default: break;  // the hidden window and the panic picture take any press
     }

@@ -446,6 +446,11 @@ void battlePointerMoved() {
     }
 }
 
+void battleFocusRects(FocusRects& out) {
+  if (!gBattle.active) return;
+  for (const BattleRect& r : kBattleButtons) out.push_back({r.left, r.top, r.right, r.bottom});
+}
+
 bool battlePressed(int bits) {
   BattleState& b = gBattle;
   if (!b.active || b.hovered == 0) return true;

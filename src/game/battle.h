@@ -4,6 +4,8 @@
 // in V100 (1 won, 2 lost).
 #pragma once
 
+#include "base/focus_rect.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +49,8 @@ void battleStep();
 void advanceBattle();
 void drawBattle();
 void settleBattle();
+// The battle's six buttons (four attacks, the finish, the guard) for the keyboard and pad focus.
+void battleFocusRects(FocusRects& out);
 // Input of the battle screen.
 void battlePointerMoved();
 bool battlePressed(int bits);

@@ -512,3 +512,21 @@ TEST_F(BattleFrames, SpriteSetCharacterIsComposedFromItsComponentsThroughTheMask
 }
 
 }  // namespace
+
+// The keyboard and pad focus sees the six buttons the pointer hits, and none once the battle ends.
+TEST_F(Battle, TheFocusListsTheButtonsThePointerHits) {
+  start();
+  FocusRects rects;
+  battleFocusRects(rects);
+  ASSERT_EQ(rects.size(), 6u);
+  for (size_t k = 0; k < rects.size(); ++k) {
+    gEngine.mouseX = (rects[k].x1 + rects[k].x2) / 2;
+    gEngine.mouseY = (rects[k].y1 + rects[k].y2) / 2;
+    battlePointerMoved();
+    EXPECT_EQ(gBattle.hovered, (int)k + 1) << "button " << k + 1;
+  }
+  endBattle();
+  rects.clear();
+  battleFocusRects(rects);
+  EXPECT_TRUE(rects.empty());
+}
