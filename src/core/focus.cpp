@@ -14,12 +14,14 @@
 #include "graphics/composition.h"
 #include "platform/platform.h"
 #include "sound/channels.h"
+#include "sound/speech.h"
 #include "system/backlog_screen.h"
 #include "system/config_screen.h"
 #include "system/panels.h"
 #include "system/save_screens.h"
 #include "system/side_menu.h"
 #include "text/choices.h"
+#include "text/spoken_text.h"
 #include "text/text_window.h"
 
 namespace {
@@ -102,6 +104,8 @@ bool moveFocus(int step) {
   const int at = focusedIndex(targets);
   const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
   focusOn(targets[next]);
+  // Self-voicing says the label of the control that took the focus (markup read as the page is).
+  if (!targets[next].label.empty()) speakLabel(spokenText(targets[next].label));
   return true;
 }
 

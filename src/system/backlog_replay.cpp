@@ -244,7 +244,7 @@ void replayDraw() {
 void replayFocusRects(FocusRects& out) {
   if (!gSceneReplay.open || !replayCanGoBack()) return;
   const DefinedRect b = backButton();
-  out.push_back({b.x1, b.y1, b.x2, b.y2});
+  out.push_back({b.x1, b.y1, b.x2, b.y2, platUtf8ToCp932(kBackLabelUtf8)});
 }
 
 void remakeReplayTextures() {

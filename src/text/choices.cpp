@@ -307,6 +307,7 @@ void startChoice(const ChoiceCases& cases) {
   for (int i = 0; i < n; ++i) {
     ChoiceOption& o = gChoice.options[i];
     o.choice = i;
+    o.label = cases.texts[i];
     for (int k = 0; k < 2; ++k) {
       o.textPicture[k] = platPictureCreate(w, h);
       drawCentredString(cases.texts[i], values[kCfgChoiceTextY], column, colours[k], o.textPicture[k]);
@@ -605,6 +606,6 @@ void choiceFocusRects(FocusRects& out) {
   if (gChoice.countdown > 0) return;
   for (int i = 0; i < gChoice.count; ++i) {
     const ChoiceOption& o = gChoice.options[i];
-    if (o.choice >= 0) out.push_back({o.x1, o.y1, o.x2, o.y2});
+    if (o.choice >= 0) out.push_back({o.x1, o.y1, o.x2, o.y2, o.label});
   }
 }

@@ -29,6 +29,7 @@ constexpr int kChoiceCancel = -2;
 struct ChoiceOption {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // game-screen rectangle, x2 and y2 exclusive
   int choice = -1;                      // the offered case from 0; -1 disabled
+  std::string label;                    // choice list: the option's text, for self-voicing
   // Choice list: the text drawn normal (0) and hovered (1).
   int textPicture[2] = {-1, -1};
   int textTexture[2] = {-1, -1};

@@ -252,3 +252,21 @@ TEST(SelfVoicing, AutoModeWaitsForTheSpeech) {
     EXPECT_EQ(spokenTexts().size(), frames == 200 ? 1u : 2u) << "after " << frames << " frames";
   }
 }
+
+// A choice the keyboard focus moves onto is said, after the choices were read out as they came.
+TEST(SelfVoicing, TheFocusedChoiceIsSaid) {
+  DefinitionGame g;
+  g.start("!S1=1\n@SELECT\n{\n<うみへいく\n!V1=1\n<いえにかえる\n!V1=2\n}\n@END\n");
+  g.build();
+  platSetSettingsRoot(g.dir.file("settings"));
+  platSettingsSetInt(kSettingsKey, kSettingsSection, "SELF_VOICING", 1);
+  // Tab twice: the first option takes the focus, then the second.
+  writeFile(g.dir.file("events.txt"), "100 key tab\n140 key tab\n");
+  EngineOptions o = g.options(200);
+  o.settingsDir = g.dir.file("settings");
+  o.inputScript = g.dir.file("events.txt");
+  g.run(o);
+  std::vector<std::string> said;
+  for (const std::string& t : spokenTexts()) said.push_back(platCp932ToUtf8(t));
+  EXPECT_EQ(said, (std::vector<std::string>{"うみへいく", "いえにかえる", "うみへいく", "いえにかえる"}));
+}
