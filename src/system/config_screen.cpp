@@ -542,7 +542,11 @@ bool wheelOpensBacklogScreen() { return settingVar(kSetBacklogStyle) == 1; }
 
 void configFocusRects(FocusRects& out) {
   const ConfigScreen& s = cs();
-  if (gEngine.systemScreen != 4 || s.font.open) return;
+  if (gEngine.systemScreen != 4) return;
+  if (s.font.open) {
+    fontPageFocusRects(out);
+    return;
+  }
   // A control the pointer would find at its centre; a slider by its minus and plus parts, as a
   // press in the middle of its bar would set it to half.
   auto add = [&](const ConfigRect& r, int element, int part) {

@@ -79,7 +79,7 @@ void configHover();
 void configDraw();
 // Closes the screen, putting G0..G99 and the screen mode back when discarding.
 void closeConfig(bool discard = false);
-// The controls of the shown page, for the keyboard and pad focus (none on the font page).
+// The controls of the shown page (or of the font page over it), for the keyboard and pad focus.
 void configFocusRects(FocusRects& out);
 // Steps the slider at a point of the screen down (direction < 0) or up by 16, as its minus or
 // plus part would; false when no slider is there.
@@ -114,6 +114,8 @@ void openFontPage();
 // The same with a list of fonts given (the installed ones for openFontPage).
 void openFontPageWith(const std::vector<std::string>& fonts);
 void fontPageHover();
+// The font page's buttons and the names of its page, for the keyboard and pad focus.
+void fontPageFocusRects(FocusRects& out);
 void fontPagePress(int bits);
 void drawFontPage();
 void closeFontPage();

@@ -106,6 +106,26 @@ void openFontPageWith(const std::vector<std::string>& fonts) {
   drawPanel();
 }
 
+void fontPageFocusRects(FocusRects& out) {
+  const FontPage& f = fp();
+  // The top strip's buttons, then the names of the page, each where hoverAt finds it.
+  auto add = [&](int x1, int y1, int x2, int y2, const std::string& label) {
+    out.push_back({f.x + x1, f.y + y1, f.x + x2, f.y + y2, label});
+  };
+  add(250, 0, 290, 32, sjis("太字"));
+  add(290, 0, 356, 32, sjis("適用終了"));
+  if (pageCount() > 1) {
+    add(356, 0, 374, 32, sjis("まえ"));
+    add(374, 0, 400, 32, sjis("つぎ"));
+  }
+  for (int i = 0; i < kNamesPerPage; ++i) {
+    const int n = f.page * kNamesPerPage + i;
+    if (n >= fontCount()) break;
+    const int x = i / 16 * 200, y = i % 16 * 20 + 32;
+    add(x, y, std::min(x + 200, f.width), y + 20, f.fonts[n]);
+  }
+}
+
 void fontPageHover() {
   FontPage& f = fp();
   int h = hoverAt(gEngine.mouseX, gEngine.mouseY);

@@ -461,3 +461,25 @@ TEST(ConfigScreen, TheScreenOpensWithACrossfade) {
   ASSERT_GE(open, 0);
   EXPECT_EQ(pixel(open, 600, 300), kBase);
 }
+
+// The keyboard and pad focus sees the font page's four buttons and the names of its page, each
+// where the pointer finds it: the second page of 60 names lists its 12.
+TEST(ConfigScreen, TheFontPagesFocusListsWhatThePointerFinds) {
+  FontPageRig rig;
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) names.push_back(sjis("フォント") + std::to_string(i));
+  openFontPageWith(names);
+  FontPage& f = gConfigScreen.font;
+  for (int page : {0, 1}) {
+    f.page = page;
+    FocusRects rects;
+    fontPageFocusRects(rects);
+    ASSERT_EQ(rects.size(), 4u + (page == 0 ? 48u : 12u)) << "page " << page;
+    const int expected[4] = {100, 101, 102, 103};
+    for (size_t k = 0; k < rects.size(); ++k) {
+      pointAt((rects[k].x1 + rects[k].x2) / 2, (rects[k].y1 + rects[k].y2) / 2);
+      EXPECT_EQ(f.hovered, k < 4 ? expected[k] : (int)k - 4) << "page " << page << ", control " << k;
+    }
+    EXPECT_EQ(rects[4].label, names[page * 48]);
+  }
+}
