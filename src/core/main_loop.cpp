@@ -131,11 +131,18 @@ static void runStillStepsAhead(int32_t passStart) {
 
 static void runLoop() {
   while (gEngine.quitRequested == 0 && !platCloseRequested()) {
-    int drawnBefore = frameDrawCounts().drawn;
     gEngine.frameStart = platClock();
     runFrame();
     if (platProcessMessages() == -1) break;
     gEngine.framesBehind = overrunBeforePresent(platClock() - gEngine.frameStart);
+    // A still page: this step is shown at once (when it drew, or the window needs drawing again)
+    // and the wait below stands for the pacing, so a click icon's frame costs one wake-up.
+    if (platWaitsForEvents() && stillStepsAhead() > 1 && !platCloseRequested()) {
+      platPresentNow();
+      ++gEngine.frameCounter;
+      runStillStepsAhead(gEngine.frameStart);
+      continue;
+    }
     switch (gEngine.timingMode) {
       case 0:
       case 5: {
@@ -159,8 +166,6 @@ static void runLoop() {
       default: break;
     }
     ++gEngine.frameCounter;
-    if (platWaitsForEvents() && frameDrawCounts().drawn == drawnBefore && !platCloseRequested())
-      runStillStepsAhead(gEngine.frameStart);
   }
 }
 

@@ -189,7 +189,8 @@ struct Backend {
   int (*start)();                      // window (or none), graphics and input; 0 success
   void (*shutdown)();                  // also called when never started
   int (*processMessages)();            // pumps events; -1 when the run must end, else 0
-  void (*present)();                   // shows the back buffer and counts the frame
+  void (*present)(bool paced);         // shows the back buffer and counts the frame; paced: then
+                                       // waits for the display's next refresh
   int32_t (*clock)();                  // milliseconds, non-negative 31-bit, rising
   void (*sleep)(int ms);               // ms > 0
   void (*applyWindowSettings)();       // title, icon, windowed, borderless, resizable, scale

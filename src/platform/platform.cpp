@@ -166,10 +166,10 @@ static void writeFirstFrameStamp(const std::string& path) {
 // Ten seconds of game time at 16 ms a pass.
 constexpr int kHeadlessIdleFrames = 625;
 
-void platPresent() {
+static void present(bool paced) {
   if (!gPlat.started) return;
   bool first = gPlat.frameCount == 0;
-  gBackend->present();
+  gBackend->present(paced);
   if (first && !gPlat.options.firstFrameStamp.empty()) writeFirstFrameStamp(gPlat.options.firstFrameStamp);
   // --frames: in the window as headless, the run ends as if the window were closed.
   if (gPlat.options.frameLimit >= 0 && gPlat.frameCount >= gPlat.options.frameLimit) gPlat.closeRequested = true;
@@ -183,6 +183,9 @@ void platPresent() {
     }
   }
 }
+
+void platPresent() { present(true); }
+void platPresentNow() { present(false); }
 
 bool platWaitsForEvents() { return gPlat.started && gBackend->waitForEvent != nullptr; }
 

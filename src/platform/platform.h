@@ -117,6 +117,9 @@ void platWaitForEvent(int ms);
 // backend every present is one frame: the virtual clock advances 16 ms, the frame's events
 // apply, its shot is saved, and the frame counts toward the frame limit.
 void platPresent();
+// Shows the back buffer without waiting for the next refresh: for a loop that sleeps to the next
+// frame it must show anyway (platWaitForEvent). Headless the same as platPresent.
+void platPresentNow();
 
 // ---------------------------------------------------------------------------------------------
 // Window menu: a strip above the game picture in windowed mode. Item ids are >= 0.

@@ -470,7 +470,7 @@ void headlessShutdown() {
 
 int headlessProcessMessages() { return gPlat.closeRequested ? -1 : 0; }
 
-void headlessPresent() {
+void headlessPresent(bool) {
   int frame = gPlat.frameCount;
   if (gRecordHashes) gFrameHashes.push_back(backBufferHash());
   for (const auto& [shotFrame, path] : gPlat.options.shots)

@@ -101,14 +101,19 @@ void pace(bool presented) {
   }
 }
 
+// Unpaced, the caller sleeps to its next frame itself; the rhythm goes on from this one.
+void finishPresent(bool paced, bool presented) {
+  if (paced) pace(presented);
+  else if (presented) gSdl.lastPresent = SDL_GetPerformanceCounter();
+}
+
 // SDL's software renderer draws into the window's own surface. A frame shown at its own size is
 // copied straight there, only the rectangle that changed, and only that rectangle goes to the
 // display: one copy, where the streaming texture would take the frame in and then copy it out
 // again. False when this does not apply (another renderer, a scaled or letter-boxed picture, the
 // menu strip or bars to draw, a surface of another format); the texture path does it then.
 bool presentToWindowSurface(const uint8_t* px, int bw, int bh, const SummaryRect& r, bool dirty, int ww) {
-  if (!gSdl.software || gSdl.redraw || menuStripChanged(ww) || ticks() - gSdl.lastDrawTicks >= kRedrawEveryMs)
-    return false;
+  if (!gSdl.software || gSdl.redraw || menuStripChanged(ww)) return false;
   int ow = 0, oh = 0, wh = 0;
   SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh);
   SDL_GetWindowSize(gSdl.window, &ww, &wh);
@@ -120,7 +125,16 @@ bool presentToWindowSurface(const uint8_t* px, int bw, int bh, const SummaryRect
       (s->format->format != SDL_PIXELFORMAT_RGB888 && s->format->format != SDL_PIXELFORMAT_ARGB8888) || g.x < 0 ||
       g.y < 0 || g.x + bw > s->w || g.y + bh > s->h)
     return false;
-  if (!dirty || r.empty()) return true;
+  // The occasional redraw of an unchanged window: the surface holds the whole picture, strip and
+  // all, so it is only sent again.
+  const bool resend = ticks() - gSdl.lastDrawTicks >= kRedrawEveryMs;
+  if (!dirty || r.empty()) {
+    if (resend) {
+      SDL_UpdateWindowSurface(gSdl.window);
+      gSdl.lastDrawTicks = ticks();
+    }
+    return true;
+  }
   // What the renderer has queued (the strip) goes into the surface first.
   SDL_RenderFlush(gSdl.renderer);
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
@@ -130,9 +144,13 @@ bool presentToWindowSurface(const uint8_t* px, int bw, int bh, const SummaryRect
                 px + ((size_t)y * bw + r.x1) * 4, (size_t)w * 4);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_Rect area{g.x + r.x1, g.y + r.y1, w, r.y2 - r.y1};
-  SDL_UpdateWindowSurfaceRects(gSdl.window, &area, 1);
-  // A whole frame sent is as good as the occasional redraw of an unchanged window: moving
-  // pictures do not take the slower path every few seconds.
+  if (resend) {
+    SDL_UpdateWindowSurface(gSdl.window);
+    gSdl.lastDrawTicks = ticks();
+  } else {
+    SDL_UpdateWindowSurfaceRects(gSdl.window, &area, 1);
+  }
+  // A whole frame sent is as good as the occasional redraw of an unchanged window.
   if (r.x1 == 0 && r.y1 == 0 && r.x2 == bw && r.y2 == bh) gSdl.lastDrawTicks = ticks();
   // The texture did not take this frame: the next frame drawn through it takes all of it.
   gSdl.shownValid = false;
@@ -308,7 +326,7 @@ int sdlProcessMessages() {
   return gPlat.closeRequested ? -1 : 0;
 }
 
-void sdlPresent() {
+void sdlPresent(bool paced) {
   // The main loop has just looked at the events (each look is a round of X requests); loops
   // that present without doing so have them looked at here.
   if (!gSdl.pumpedForPresent) {
@@ -330,7 +348,7 @@ void sdlPresent() {
     bool shownDirty = px && summaryShownChange(&shownChange);
     if (px && gSdl.shownValidSurface && presentToWindowSurface(px, bw, bh, shownChange, shownDirty, windowWidth)) {
       summaryPresented();
-      pace(shownDirty);
+      finishPresent(paced, shownDirty);
       ++gPlat.frameCount;
       if (shownDirty && !gSdl.frameTimesPath.empty()) gSdl.frameTimes.push_back(monotonicSeconds());
       return;
@@ -393,7 +411,7 @@ void sdlPresent() {
       gSdl.lastDrawTicks = ticks();
     }
   }
-  pace(presented);
+  finishPresent(paced, presented);
   ++gPlat.frameCount;
 }
 

@@ -85,7 +85,7 @@ bool sdlPadEvent(const SDL_Event& e);
 int sdlStart();
 void sdlShutdown();
 int sdlProcessMessages();
-void sdlPresent();
+void sdlPresent(bool paced);
 int32_t sdlClock();
 void sdlSleep(int ms);
 // Applies title, icon, windowed, borderless, resizable, scale and position from gPlat.
