@@ -86,6 +86,10 @@ struct FrameParts {
 FrameParts gParts;
 
 bool gDrawEveryFrame = false;
+bool gAheadStep = false;
+bool gCheckKnownStill = false;
+// The last frame composed drew nothing: the back buffer holds the frame of the state before this step.
+bool gLastUnchanged = false;
 FrameDrawCounts gCounts;
 
 // Draws the frame where it changed; returns drawFrame's result.
@@ -197,8 +201,22 @@ void settleFrame(int drawResult) {
 }
 
 void composeFrame() {
+  // Decided before the click icon moves on: whether this step can show its next frame.
+  // Only after a step that drew nothing: the end of a transition, say, leaves a still state whose
+  // first frame differs from the last one drawn.
+  const bool still = (gAheadStep || gCheckKnownStill) && gLastUnchanged && drawingKnownStill();
   advanceFrame();
+  if (still) ++gCounts.knownStill;
+  if (still && !gCheckKnownStill) {
+    // Nothing to draw, and nothing to sum up: the back buffer holds this frame already.
+    ++gCounts.composed;
+    settleFrame(0);
+    return;  // gLastUnchanged stays true
+  }
+  const int drawn = gCounts.drawn;
   settleFrame(drawChangedFrame());
+  gLastUnchanged = gCounts.drawn == drawn;
+  if (still && !gLastUnchanged) ++gCounts.knownStillDrawn;
 }
 
 int stillStepsAhead() {
@@ -236,4 +254,22 @@ int stillStepsAhead() {
 void setDrawEveryFrame(bool on) { gDrawEveryFrame = on; }
 bool drawEveryFrame() { return gDrawEveryFrame; }
 FrameDrawCounts frameDrawCounts() { return gCounts; }
-void resetFrameDrawCounts() { gCounts = FrameDrawCounts(); }
+void resetFrameDrawCounts() {
+  gCounts = FrameDrawCounts();
+  gLastUnchanged = false;
+}
+
+bool drawingKnownStill() {
+  // A message wait only: a choice follows the pointer, which the summaries watch.
+  if (gDrawEveryFrame || gEngine.gameMode != 1 || stillStepsAhead() <= 1) return false;
+  // What moves while it is drawn or between steps and that the state list above leaves to the
+  // summaries: a zoom (its drawing moves it) and a running manpu program.
+  const BackgroundLayer& b = gBackground;
+  if (b.mode == 1 || b.mode == 3 || (b.mode == 2 && b.framesLeft > 0)) return false;
+  for (const ManpuSlot& m : gManpus)
+    if (m.state == 1) return false;
+  return true;
+}
+
+void setStepAheadOfSleep(bool on) { gAheadStep = on; }
+void setCheckKnownStill(bool on) { gCheckKnownStill = on; }

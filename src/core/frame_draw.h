@@ -24,6 +24,9 @@ bool drawEveryFrame();
 // the others were found unchanged) and how many were drawn without a summary first.
 struct FrameDrawCounts {
   int composed = 0, drawn = 0, drawnInFull = 0;
+  // Steps the state proved still (drawingKnownStill), composed without drawing or a summary;
+  // under setCheckKnownStill, summed up all the same, and knownStillDrawn counts those found changed.
+  int knownStill = 0, knownStillDrawn = 0;
 };
 FrameDrawCounts frameDrawCounts();
 void resetFrameDrawCounts();
@@ -33,3 +36,15 @@ void resetFrameDrawCounts();
 // button or key held, no screen or panel open). Only the click icon moves then, and the count
 // reaches the step that shows its next frame. 0 when anything else may move.
 int stillStepsAhead();
+// The state proves that the next frame step draws what the step before drew: a message wait that
+// stillStepsAhead finds still beyond this step, with no zoom or manpu program running. (Used only
+// after a step that drew nothing, so that the back buffer holds that frame.)
+bool drawingKnownStill();
+// The steps the window runs back to back ahead of its sleep, after the first (which sums its
+// frame up and so sees what the last look at the window's events changed): a step the state
+// proves still (drawingKnownStill, taken before the click icon moves on) is neither drawn nor
+// summed up.
+void setStepAheadOfSleep(bool on);
+// For tests: every step looks whether the state proves it still and sums it up all the same, so
+// that a run can show the state never calls a changing frame still (FrameDrawCounts).
+void setCheckKnownStill(bool on);

@@ -114,7 +114,9 @@ static void runStillStepsAhead(int32_t passStart) {
   for (int k = 1; k < steps; ++k) {
     int drawn = frameDrawCounts().drawn;
     gEngine.frameStart = platClock();
+    setStepAheadOfSleep(k > 1);
     runFrame();
+    setStepAheadOfSleep(false);
     gEngine.framesBehind = 0;
     ++gEngine.frameCounter;
     // Events are looked at by the wait below and by the next pass: these steps take microseconds.

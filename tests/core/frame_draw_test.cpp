@@ -27,7 +27,9 @@ struct Played {
   FrameDrawCounts counts;
 };
 
-Played play(EngineOptions o, bool everyFrame) {
+// check: every step the state calls still is summed up all the same (setCheckKnownStill).
+Played play(EngineOptions o, bool everyFrame, bool check = false) {
+  setCheckKnownStill(check);
   setenv("ZOLT_DRAW_EVERY_FRAME", everyFrame ? "1" : "0", 1);
   platRecordFrameHashes(true);
   EXPECT_EQ(runEngine(o), 0);
@@ -36,6 +38,7 @@ Played play(EngineOptions o, bool everyFrame) {
   r.counts = frameDrawCounts();
   platRecordFrameHashes(false);
   unsetenv("ZOLT_DRAW_EVERY_FRAME");
+  setCheckKnownStill(false);
   return r;
 }
 
@@ -187,6 +190,63 @@ TEST(FrameDraw, TheDemoPlayedToAnEndingShowsTheSameFramesAsDrawnInFull) {
   ASSERT_GT(plain.hashes.size(), 3000u);
   EXPECT_EQ(firstDifference(plain, every), -1) << "a frame differs from the one drawn in full";
   EXPECT_LT(plain.counts.drawn, plain.counts.composed);
+}
+
+// Waits of a few seconds each for their click: a line with the click icon moving, a page with two
+// sprites, a page with a manpu on a sprite.
+const char kWaitingPagesScript[] =
+    "@TITLEMODE 0\n"
+    "@BG bg_dusk,0\n"
+    "@WIN_OPEN 300\n"
+    "最終のバスを降りると、潮の匂いがした。\n"
+    "\\\n"
+    "@CLS\n"
+    "@SPR 1000,#NANAA3,#GENA1\n"
+    ">ナナ\n"
+    "「おじいちゃんの手紙、見つけたの。」\n"
+    "=\n"
+    "@CLS\n"
+    "@MANPU SWEAT,0\n"
+    ">ナナ\n"
+    "「……ねえ。今夜は、どうする？」\n"
+    "=\n"
+    "@SLEEP 1000\n"
+    "@END\n";
+
+// The steps a window runs ahead of its sleep and that the state proves still are neither drawn nor
+// summed up. Every such step of a run is summed up all the same here: none may change the
+// picture, and the run shows the frames drawn in full.
+TEST(FrameDraw, AStepTheStateCallsStillChangesNothing) {
+  TempDir dir;
+  isolateProcess(dir);
+  std::string game = demoGame(dir, "game", kWaitingPagesScript);
+  // Each page is saved once it waits, then clicked at a frame well after that.
+  auto events = [&](const std::string& tag) {
+    std::string s;
+    for (int page = 0; page < 3; ++page)
+      s += "wait shot " + dir.file(tag + "-" + std::to_string(page) + ".png") + "\n" +
+           std::to_string(400 * (page + 1)) + " click 640 620\n";
+    return s;
+  };
+  writeFile(dir.file("check.txt"), events("check"));
+  writeFile(dir.file("every.txt"), events("every"));
+  EngineOptions o;
+  o.headless = true;
+  o.frames = 1500;
+  o.seed = 1;
+  o.gameDir = game;
+  o.inputScript = dir.file("every.txt");
+  Played every = play(o, true);
+  o.inputScript = dir.file("check.txt");
+  Played check = play(o, false, true);
+  EXPECT_EQ(every.counts.knownStill, 0) << "drawn in full, nothing is taken as still";
+  EXPECT_GT(check.counts.knownStill, 600);
+  EXPECT_EQ(check.counts.knownStillDrawn, 0) << "a step called still changed the picture";
+  EXPECT_EQ(firstDifference(check, every), -1) << "a frame differs from the one drawn in full";
+  for (int page = 0; page < 3; ++page) {
+    std::string why, name = "-" + std::to_string(page) + ".png";
+    EXPECT_TRUE(samePixels(dir.file("check" + name), dir.file("every" + name), &why)) << page << ": " << why;
+  }
 }
 
 // A still scene: after it is shown, no frame is drawn however long it stays.
