@@ -311,7 +311,8 @@ int drawUnscaled(int x, int y, const PixelBuffer& b, int sx, int sy, int w, int 
   }
   if (edge <= 0) edge = 1;
   uint8_t weightOf[256];  // rule value -> weight, for this border and edge
-  for (int r = 0; r < 256; ++r) weightOf[r] = (uint8_t)std::clamp((r - border) * 255 / edge, 0, 255);
+  if (rule)  // 256 divisions: not for the many small plain pictures of a frame
+    for (int r = 0; r < 256; ++r) weightOf[r] = (uint8_t)std::clamp((r - border) * 255 / edge, 0, 255);
   for (int ty = cy1; ty < cy2; ++ty) {
     int srcY = ty - y + sy;
     const uint8_t* s = sourceRun(b, cx1 - x + sx, srcY, n, scratch);
