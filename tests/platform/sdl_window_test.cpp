@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/menu_strip.h"
+#include "platform/sdl/sdl_state.h"
 #include "platform/x11_client.h"
 #include "support/ogv_encoder.h"
 #include "support/test_support.h"
@@ -513,6 +515,55 @@ TEST_F(SdlWindow, ResizedWindowOffersStandardSizeWhoseMenuItemRestoresIt) {
 
   ASSERT_EQ(x11SendWindowClose(display, window), 0);
   EXPECT_EQ(finish(engine, 20000), 0) << readText(root / "zolt.log");
+}
+
+// Times this thread gave the processor up (each sleep or wait that blocked).
+long voluntarySwitches() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
+
+// With a pad attached SDL's own wait looks at the events every millisecond. A still page's wait
+// sleeps in frame-long slices instead, and a press on the pad still ends it.
+TEST_F(SdlWindow, AWaitWithAPadAttachedSleepsInFramesAndEndsOnAPress) {
+  ASSERT_TRUE(startXvfb()) << readText(root / "xvfb.log");
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("wait", 0, 0, 64, 64, 0);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+  long before = voluntarySwitches();
+  auto t0 = Clock::now();
+  sdlWaitForEvents(500);
+  double waited = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  long switches = voluntarySwitches() - before;
+  EXPECT_GE(waited, 490) << "the wait ended with nothing to end it";
+  // Slices of 16 ms: about 32 sleeps; SDL's own wait would give some 500.
+  EXPECT_LT(switches, 150) << "woke " << switches << " times in " << waited << " ms";
+
+  // A press from another thread ends a long wait at the next look.
+  std::thread presser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  });
+  t0 = Clock::now();
+  sdlWaitForEvents(timeLimitMs(20000));
+  waited = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  presser.join();
+  EXPECT_LT(waited, timeLimitMs(20000) - 1000) << "the press did not end the wait";
+  EXPECT_TRUE(SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT));
+
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
 }
 
 TEST_F(SdlWindow, WithoutADisplayTheRunEndsAndSaysWhy) {

@@ -528,7 +528,7 @@ static void sdlSoundCatchUp() {}  // the device pulls the mix itself
 // Events held back by the pump count as waiting too.
 static void sdlWaitForEvent(int ms) {
   if (!gSdl.videoInit || !gSdl.held.empty()) return;
-  SDL_WaitEventTimeout(nullptr, ms);
+  sdlWaitForEvents(ms);
 }
 static bool sdlInputScriptFinished() { return false; }
 

@@ -1,5 +1,6 @@
 // SDL2 events into gPlat: pointer in game pixels, buttons, wheel, the scan-code key table, text
 // input, dropped files, focus and device loss.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sdl/menu_strip.h"
@@ -206,6 +207,25 @@ void sdlPumpEvents() {
       return;
     }
     handle(e);
+  }
+}
+
+// SDL cannot wait on a joystick's device, so while one is attached its own wait wakes every
+// millisecond to look: a thousand wake-ups a second on a still page. Then the wait is cut into
+// frame-long sleeps with a look at the events between them, so a pad press is seen within a frame
+// as when the game draws.
+void sdlWaitForEvents(int ms) {
+  if (SDL_NumJoysticks() <= 0) {
+    SDL_WaitEventTimeout(nullptr, ms);
+    return;
+  }
+  const Uint64 end = SDL_GetTicks64() + (Uint64)std::max(ms, 0);
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    Uint64 now = SDL_GetTicks64();
+    if (now >= end) return;
+    SDL_Delay((Uint32)std::min<Uint64>(end - now, 16));
   }
 }
 

@@ -74,6 +74,9 @@ void sdlRecreateTextures();
 void sdlFitWindowToStrip();
 // Frees the events held back by the event pump.
 void sdlDropHeldEvents();
+// Sleeps until SDL has an event or ms have passed, without a wake-up every millisecond while a
+// joystick is attached (SDL's own wait polls then).
+void sdlWaitForEvents(int ms);
 // Game controllers: SDL's game-controller layer with its own mapping database (and the
 // SDL_GAMECONTROLLERCONFIG mappings SDL reads itself); pads attached later come by events.
 void sdlPadsStart();
