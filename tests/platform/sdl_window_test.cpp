@@ -539,14 +539,19 @@ TEST_F(SdlWindow, AWaitWithAPadAttachedSleepsInFramesAndEndsOnAPress) {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
+  // Half a second of waiting; the window's own first events (mapped, exposed) may end a wait early.
   long before = voluntarySwitches();
-  auto t0 = Clock::now();
-  sdlWaitForEvents(500);
-  double waited = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  auto t0 = Clock::now(), end = t0 + std::chrono::milliseconds(500);
+  int waits = 0;
+  for (auto now = t0; now < end; now = Clock::now()) {
+    sdlWaitForEvents((int)std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ++waits;
+  }
   long switches = voluntarySwitches() - before;
-  EXPECT_GE(waited, 490) << "the wait ended with nothing to end it";
+  EXPECT_LT(waits, 20) << "the wait ends with nothing to end it";
   // Slices of 16 ms: about 32 sleeps; SDL's own wait would give some 500.
-  EXPECT_LT(switches, 150) << "woke " << switches << " times in " << waited << " ms";
+  EXPECT_LT(switches, 150) << "woke " << switches << " times in half a second";
 
   // A press from another thread ends a long wait at the next look.
   std::thread presser([&] {
@@ -555,7 +560,7 @@ TEST_F(SdlWindow, AWaitWithAPadAttachedSleepsInFramesAndEndsOnAPress) {
   });
   t0 = Clock::now();
   sdlWaitForEvents(timeLimitMs(20000));
-  waited = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  double waited = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   presser.join();
   EXPECT_LT(waited, timeLimitMs(20000) - 1000) << "the press did not end the wait";
   EXPECT_TRUE(SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT));
