@@ -593,6 +593,12 @@ TEST_F(MixMatches, EveryRateChannelCountAndBufferSize) {
         s.seconds = 0.3;
         cases.push_back({{s}, b, frames});
       }
+  // Half the device rate at full volume: every other sample lies halfway, to be rounded away from zero.
+  for (Kind kind : {Kind::Pcm, Kind::Ring}) {
+    SoundSetup s{kind, 24000, kind == Kind::Ring ? 2 : 1};
+    s.loop = true;
+    cases.push_back({{s}, {1024}, 20000});
+  }
   // Mono sound decoded once at every rate, with and without a loop start.
   for (int rate : rates) {
     SoundSetup s{Kind::Pcm, rate, 1};
