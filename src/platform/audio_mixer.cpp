@@ -9,6 +9,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/internal.h"
 
 namespace {
@@ -177,29 +181,115 @@ bool sourceFrame(Sound& s, float out[2]) {
   return true;
 }
 
-// Adds frames of one sound into the accumulator, resampled linearly to the device rate.
-void mixSound(Sound& s, float* acc, int frames) {
-  double step = s.rate * s.rateFactor / kMixRate;
-  for (int i = 0; i < frames; ++i) {
-    while (s.frac >= 1.0) {
-      s.prev[0] = s.next[0];
-      s.prev[1] = s.next[1];
-      if (!sourceFrame(s, s.next)) {
-        s.playing = false;
-        return;
-      }
-      if (!s.primed) {  // the first frame plays as it is
-        s.prev[0] = s.next[0];
-        s.prev[1] = s.next[1];
-        s.primed = true;
-      }
-      s.frac -= 1.0;
-    }
-    float t = (float)s.frac;
-    acc[2 * i] += (s.prev[0] + (s.next[0] - s.prev[0]) * t) * s.gain;
-    acc[2 * i + 1] += (s.prev[1] + (s.next[1] - s.prev[1]) * t) * s.gain;
-    s.frac += step;
+// The source frames of a sound that can be read in place: samples [pos, limit) of data, whole
+// interleaved frames from pos on. Past limit the next frame needs a refill, a wrap or is the end.
+struct SourceRun {
+  const int16_t* data;
+  size_t pos, limit;
+};
+
+SourceRun runOf(const Sound& s) {
+  size_t channels = (size_t)s.channels;
+  if (s.stream) {
+    size_t frames = s.ring.size() >> (channels > 1 ? 2 : 1);
+    return {reinterpret_cast<const int16_t*>(s.ring.data()), s.cursorFrame * channels, frames * channels};
   }
+  size_t size = s.decoded.size();
+  return {s.decoded.data(), s.decodedPos, size >= channels ? size - channels + 1 : 0};
+}
+
+void leaveRun(Sound& s, size_t pos) {
+  if (s.stream)
+    s.cursorFrame = pos >> (s.channels > 1 ? 1 : 0);
+  else
+    s.decodedPos = pos;
+}
+
+// Where the resampler of a sound stands: the two source frames around the play position and
+// the fraction between them. Kept in locals while mixing, so they stay in registers.
+struct Resampler {
+  float p0, p1, n0, n1;
+  double frac;
+};
+
+// Mixes from frame i on while every source frame needed lies in the run; returns where it
+// stopped: at frames, or at a frame whose next source frame is past the run (frac still >= 1).
+template <int kChannels>
+int mixRun(Resampler& r, SourceRun& run, float* acc, int i, int frames, double step, float gain) {
+  float p0 = r.p0, p1 = r.p1, n0 = r.n0, n1 = r.n1;
+  double frac = r.frac;
+  const int16_t* data = run.data;
+  size_t pos = run.pos, limit = run.limit;
+  for (; i < frames; ++i) {
+    while (frac >= 1.0) {
+      if (pos >= limit) goto edge;
+      p0 = n0;
+      p1 = n1;
+      n0 = data[pos];
+      n1 = data[pos + kChannels - 1];
+      pos += kChannels;
+      frac -= 1.0;
+    }
+    {
+      float t = (float)frac;
+      if constexpr (kChannels == 1) {  // both sides are the same value
+        float v = (p0 + (n0 - p0) * t) * gain;
+        acc[2 * i] += v;
+        acc[2 * i + 1] += v;
+      } else {
+        acc[2 * i] += (p0 + (n0 - p0) * t) * gain;
+        acc[2 * i + 1] += (p1 + (n1 - p1) * t) * gain;
+      }
+    }
+    frac += step;
+  }
+edge:
+  r = {p0, p1, n0, n1, frac};
+  run.pos = pos;
+  return i;
+}
+
+// Adds frames of one sound into the accumulator, resampled linearly to the device rate.
+// The source is read straight from its buffer; only at a run's edge (refill, wrap, end, the
+// first frame) does a frame go the slow way. Every value is computed as a frame-by-frame
+// resampler would, in the same order, so the output does not depend on how it is cut.
+template <int kChannels>
+void mixChannels(Sound& s, float* acc, int frames) {
+  const double step = s.rate * s.rateFactor / kMixRate;
+  Resampler r{s.prev[0], s.prev[1], s.next[0], s.next[1], s.frac};
+  int i = 0;
+  for (;;) {
+    SourceRun run = runOf(s);
+    if (!s.primed) run.limit = 0;  // the first frame goes the slow way
+    i = mixRun<kChannels>(r, run, acc, i, frames, step, s.gain);
+    leaveRun(s, run.pos);
+    if (i == frames) break;
+    // The next source frame is past the run.
+    r.p0 = r.n0;
+    r.p1 = r.n1;
+    float f[2];
+    if (!sourceFrame(s, f)) {
+      s.playing = false;
+      break;
+    }
+    r.n0 = f[0];
+    r.n1 = f[1];
+    if (!s.primed) {  // the first frame plays as it is
+      r.p0 = r.n0;
+      r.p1 = r.n1;
+      s.primed = true;
+    }
+    r.frac -= 1.0;
+  }
+  s.prev[0] = r.p0, s.prev[1] = r.p1, s.next[0] = r.n0, s.next[1] = r.n1;
+  s.frac = r.frac;
+}
+
+void mixSound(Sound& s, float* acc, int frames) {
+  if (s.channels > 1)
+    mixChannels<2>(s, acc, frames);
+  else
+    mixChannels<1>(s, acc, frames);
 }
 
 // A mixed value to a sample: rounded half away from zero (as lround), clamped, without a call
@@ -209,6 +299,29 @@ int16_t toSample(float v) {
   if (!(d > -32768.0)) return -32768;  // NaN too, as lround's clamped result
   if (d >= 32767.0) return 32767;
   return (int16_t)(long)(d < 0 ? d - 0.5 : d + 0.5);
+}
+
+// The accumulator to samples, four at a time where the processor has SSE2: the same clamp and
+// rounding as toSample (a NaN becomes -32768 because maxpd gives its second operand then).
+void toSamples(const float* acc, int16_t* out, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128d low = _mm_set1_pd(-32768.0), high = _mm_set1_pd(32767.0), half = _mm_set1_pd(0.5);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  auto round2 = [&](__m128d d) {
+    d = _mm_min_pd(_mm_max_pd(d, low), high);
+    // Half away from zero: add a half of the value's sign, then truncate; exact in double.
+    d = _mm_add_pd(d, _mm_or_pd(half, _mm_and_pd(d, sign)));
+    return _mm_cvttpd_epi32(d);
+  };
+  for (; i + 4 <= n; i += 4) {
+    __m128 v = _mm_loadu_ps(acc + i);
+    __m128i a = round2(_mm_cvtps_pd(v)), b = round2(_mm_cvtps_pd(_mm_movehl_ps(v, v)));
+    __m128i four = _mm_unpacklo_epi64(a, b);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(four, four));
+  }
+#endif
+  for (; i < n; ++i) out[i] = toSample(acc[i]);
 }
 
 void restart(Sound& s) {
@@ -235,7 +348,7 @@ void mixAudio(int16_t* out, int frames) {
     for (auto& s : sounds)
       if (s && s->playing && !s->pending) mixSound(*s, acc.data(), frames);  // a silent sound still moves on
   }
-  for (size_t i = 0; i < acc.size(); ++i) out[i] = toSample(acc[i]);
+  toSamples(acc.data(), out, acc.size());
 }
 
 int platSoundStart() {
