@@ -524,34 +524,41 @@ long voluntarySwitches() {
   return u.ru_nvcsw;
 }
 
-// With a pad attached SDL's own wait looks at the events every millisecond. A still page's wait
-// sleeps in frame-long slices instead, and a press on the pad still ends it.
-TEST_F(SdlWindow, AWaitWithAPadAttachedSleepsInFramesAndEndsOnAPress) {
-  ASSERT_TRUE(startXvfb()) << readText(root / "xvfb.log");
-  ::setenv("DISPLAY", display.c_str(), 1);
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+// What the child of the pad wait test saw.
+struct PadWaitSeen {
+  char error[240] = {};  // empty when SDL, the window and the pad came up
+  int waits = 0;         // waits that ended in half a second of nothing
+  long switches = 0;     // times the thread blocked in that half second
+  double pressWaited = 0;
+  bool pressEvent = false;
+};
+
+// The SDL side of the pad wait test, in a process of its own: SDL's D-Bus connection reads as
+// leaked at exit under the sanitizers, and this process ends without that check.
+PadWaitSeen padWaits(int longWaitMs) {
+  PadWaitSeen seen;
+  auto fail = [&](const char* what) {
+    std::snprintf(seen.error, sizeof seen.error, "%s: %s", what, SDL_GetError());
+    return seen;
+  };
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return fail("SDL_Init");
   SDL_Window* window = SDL_CreateWindow("wait", 0, 0, 64, 64, 0);
-  ASSERT_NE(window, nullptr) << SDL_GetError();
+  if (!window) return fail("SDL_CreateWindow");
   int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
-  ASSERT_GE(index, 0) << SDL_GetError();
-  SDL_Joystick* pad = SDL_JoystickOpen(index);
-  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+  if (!pad) return fail("the virtual pad");
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
   // Half a second of waiting; the window's own first events (mapped, exposed) may end a wait early.
   long before = voluntarySwitches();
   auto t0 = Clock::now(), end = t0 + std::chrono::milliseconds(500);
-  int waits = 0;
   for (auto now = t0; now < end; now = Clock::now()) {
     sdlWaitForEvents((int)std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    ++waits;
+    ++seen.waits;
   }
-  long switches = voluntarySwitches() - before;
-  EXPECT_LT(waits, 20) << "the wait ends with nothing to end it";
-  // Slices of 16 ms: about 32 sleeps; SDL's own wait would give some 500.
-  EXPECT_LT(switches, 150) << "woke " << switches << " times in half a second";
+  seen.switches = voluntarySwitches() - before;
 
   // A press from another thread ends a long wait at the next look.
   std::thread presser([&] {
@@ -559,16 +566,53 @@ TEST_F(SdlWindow, AWaitWithAPadAttachedSleepsInFramesAndEndsOnAPress) {
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
   });
   t0 = Clock::now();
-  sdlWaitForEvents(timeLimitMs(20000));
-  double waited = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  sdlWaitForEvents(longWaitMs);
+  seen.pressWaited = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   presser.join();
-  EXPECT_LT(waited, timeLimitMs(20000) - 1000) << "the press did not end the wait";
-  EXPECT_TRUE(SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT));
-
+  seen.pressEvent = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);
   SDL_DestroyWindow(window);
   SDL_Quit();
+  return seen;
+}
+
+// With a pad attached SDL's own wait looks at the events every millisecond. A still page's wait
+// sleeps in frame-long slices instead, and a press on the pad still ends it.
+TEST_F(SdlWindow, AWaitWithAPadAttachedSleepsInFramesAndEndsOnAPress) {
+  ASSERT_TRUE(startXvfb()) << readText(root / "xvfb.log");
+  const int longWait = timeLimitMs(20000);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    PadWaitSeen seen = padWaits(longWait);
+    ssize_t n = write(fds[1], &seen, sizeof seen);
+    _exit(n == (ssize_t)sizeof seen ? 0 : 1);
+  }
+  close(fds[1]);
+  children.push_back(pid);
+  PadWaitSeen seen;
+  size_t got = 0;
+  pollfd p{fds[0], POLLIN, 0};
+  while (got < sizeof seen && poll(&p, 1, timeLimitMs(60000)) > 0) {
+    ssize_t n = read(fds[0], reinterpret_cast<char*>(&seen) + got, sizeof seen - got);
+    if (n <= 0) break;
+    got += (size_t)n;
+  }
+  close(fds[0]);
+  EXPECT_EQ(finish(pid, timeLimitMs(10000)), 0);
+  ASSERT_EQ(got, sizeof seen) << "the child said nothing";
+  ASSERT_STREQ(seen.error, "");
+  EXPECT_LT(seen.waits, 20) << "the wait ends with nothing to end it";
+  // Slices of 16 ms: about 32 sleeps; SDL's own wait would give some 500.
+  EXPECT_LT(seen.switches, 150) << "woke " << seen.switches << " times in half a second";
+  EXPECT_LT(seen.pressWaited, longWait - 1000) << "the press did not end the wait";
+  EXPECT_TRUE(seen.pressEvent);
 }
 
 TEST_F(SdlWindow, WithoutADisplayTheRunEndsAndSaysWhy) {
