@@ -77,13 +77,8 @@ bool samePixels(const std::string& a, const std::string& b, std::string* why) {
 
 // A game made from the demo's sources and pictures with a start script of its own.
 std::string demoGame(const TempDir& dir, const std::string& name, const std::string& start) {
-  std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
-  EXPECT_TRUE(fileExists(built + "/_CONFIG.ZLT")) << "the build makes the demo game";
-  std::string game = dir.file(name), source = dir.file(name + "-src");
-  fs::create_directories(game);
-  for (const auto& entry : fs::directory_iterator(built))
-    if (entry.path().filename() != "save") fs::copy(entry.path(), game + "/" + entry.path().filename().string(),
-                                                    fs::copy_options::recursive);
+  EXPECT_TRUE(fileExists(builtDemo() + "/_CONFIG.ZLT")) << "the build makes the demo game";
+  std::string game = copyBuiltDemo(dir, name), source = dir.file(name + "-src");
   fs::copy(std::string(ZOLT_SOURCE_DIR) + "/demo", source, fs::copy_options::recursive);
   writeFile(source + "/scripts/_start.S", start);
   KitRun kit = runKit({"build", source, game});
@@ -161,13 +156,8 @@ TEST(FrameDraw, EveryKindOfChangeIsDrawnInTheFrameItHappens) {
 TEST(FrameDraw, TheDemoPlayedToAnEndingShowsTheSameFramesAsDrawnInFull) {
   TempDir dir;
   isolateProcess(dir);
-  std::string game = dir.file("game");
-  fs::create_directories(game);
-  std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
-  ASSERT_TRUE(fileExists(built + "/_CONFIG.ZLT"));
-  for (const auto& entry : fs::directory_iterator(built))
-    if (entry.path().filename() != "save") fs::copy(entry.path(), game + "/" + entry.path().filename().string(),
-                                                    fs::copy_options::recursive);
+  ASSERT_TRUE(fileExists(builtDemo() + "/_CONFIG.ZLT"));
+  std::string game = copyBuiltDemo(dir, "game");
   // The title, part one and two, the click map with the key, the letter, the choice and the
   // lantern ending, clicking on every wait.
   std::string page = "wait click 640 620\n", events = "wait click 640 254\n";

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,6 @@
 #include "support/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The demo's part table (demo/game.ini): the sliders are 512 x 24 bars at x 400, filled in steps
 // of 4 pixels; the music bar's top is 160, the text speed's 332; the close button is 64.
@@ -33,13 +30,8 @@ std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y
 TEST(DemoConfig, TheWindowMenuOpensTheScreenAndTheMusicSliderSetsTheMusicVolume) {
   TempDir dir;
   isolateProcess(dir);
-  const std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
-  ASSERT_TRUE(fileExists(built + "/_CONFIG.ZLT")) << "the build makes the demo game";
-  const std::string game = dir.file("game");
-  fs::create_directories(game);
-  for (const auto& entry : fs::directory_iterator(built))
-    if (entry.path().filename() != "save") fs::copy(entry.path(), game + "/" + entry.path().filename().string(),
-                                                    fs::copy_options::recursive);
+  ASSERT_TRUE(fileExists(builtDemo() + "/_CONFIG.ZLT")) << "the build makes the demo game";
+  const std::string game = copyBuiltDemo(dir, "game");
   KitRun kit = runKit({"build", std::string(ZOLT_SOURCE_DIR) + "/demo", game});
   ASSERT_EQ(kit.status, 0) << kit.err;
   const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.file("run"),

@@ -59,16 +59,6 @@ constexpr Box kClickIcon = {1160, 650, 1210, 695};
 // click icon does.
 constexpr Box kSweatDrop = {490, 190, 530, 250};
 
-std::string demoCopy(const TempDir& dir, const std::string& name) {
-  std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game", game = dir.file(name);
-  fs::create_directories(game);
-  for (const auto& entry : fs::directory_iterator(built)) {
-    std::string file = entry.path().filename().string();
-    if (file != "save") fs::copy(entry.path(), game + "/" + file, fs::copy_options::recursive);
-  }
-  return game;
-}
-
 struct GameRun {
   std::string folder;
   int status = -1;
@@ -155,7 +145,7 @@ TEST(DemoGoBack, TheOtherOptionAfterGoingBackGivesTheStateAndFramesOfARunThatToo
   TempDir dir;
   isolateProcess(dir);
   ASSERT_TRUE(fileExists(std::string(ZOLT_BINARY_DIR) + "/demo-game/_CONFIG.ZLT")) << "the build makes the demo game";
-  const std::string game = demoCopy(dir, "game");
+  const std::string game = copyBuiltDemo(dir, "game");
   // Back: the light ending's three pages, scene replay to the choice's page, B; then its wait,
   // the choice again and the home ending's three pages.
   const std::string back = toChoice() + kLight + pages(5) + kBackToTheChoice + "6040 key B\n" + pages(1) +
@@ -240,7 +230,7 @@ TEST(DemoGoBack, PagesPastTheLimitAndBeforeALoadCannotBeGoneBackTo) {
   TempDir dir;
   isolateProcess(dir);
   ASSERT_TRUE(fileExists(std::string(ZOLT_BINARY_DIR) + "/demo-game/_CONFIG.ZLT")) << "the build makes the demo game";
-  const std::string game = demoCopy(dir, "game");
+  const std::string game = copyBuiltDemo(dir, "game");
   // GOBACK_PAGES = 2 keeps the light ending's second page and the third one being read: the
   // newest recorded page (p = 1) can be gone back to, the first page (p = 2) and the page of the
   // choice (p = 3) cannot.

@@ -6,7 +6,6 @@
 // Held, the right trigger skips; letting it go or removing the pad ends skip. A panel is answered.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,16 +18,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A fresh copy of the built demo (its saves stay out of the build), brought up to date.
 std::string prepareGame(const TempDir& dir, const std::string& name) {
-  const std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
-  const std::string game = dir.file(name);
-  fs::create_directories(game);
-  for (const auto& entry : fs::directory_iterator(built))
-    if (entry.path().filename() != "save")
-      fs::copy(entry.path(), game + "/" + entry.path().filename().string(), fs::copy_options::recursive);
+  const std::string game = copyBuiltDemo(dir, name);
   KitRun kit = runKit({"build", std::string(ZOLT_SOURCE_DIR) + "/demo", game});
   EXPECT_EQ(kit.status, 0) << kit.err;
   return game;

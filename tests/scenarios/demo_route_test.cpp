@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@
 #include "support/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Title entries: seven choice buttons of 52 pixels, 20 apart, centred on y 300.
 constexpr int kEntryY[] = {74, 146, 218, 290, 362, 434, 506};
@@ -62,12 +59,8 @@ class DemoRoute : public ::testing::Test {
 
   void SetUp() override {
     isolateProcess(dir);
-    const std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
-    ASSERT_TRUE(fileExists(built + "/_CONFIG.ZLT")) << "the build makes the demo game";
-    game = dir.file("game");
-    fs::create_directories(game);
-    for (const auto& e : fs::directory_iterator(built))
-      if (e.path().filename() != "save") fs::copy(e.path(), game + "/" + e.path().filename().string(), fs::copy_options::recursive);
+    ASSERT_TRUE(fileExists(builtDemo() + "/_CONFIG.ZLT")) << "the build makes the demo game";
+    game = copyBuiltDemo(dir, "game");
   }
 
   // A headless run; `player` names the data and settings folders, kept between runs of one player.

@@ -34,13 +34,8 @@ std::string findFile(const std::string& root, const std::string& name) {
 TEST(DemoSave, TheSaveScreenSavesIntoSlotOneAndTheLoadViewBringsThePageBack) {
   TempDir dir;
   isolateProcess(dir);
-  const std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
-  ASSERT_TRUE(fileExists(built + "/_CONFIG.ZLT")) << "the build makes the demo game";
-  const std::string game = dir.file("game");
-  fs::create_directories(game);
-  for (const auto& entry : fs::directory_iterator(built))
-    if (entry.path().filename() != "save") fs::copy(entry.path(), game + "/" + entry.path().filename().string(),
-                                                    fs::copy_options::recursive);
+  ASSERT_TRUE(fileExists(builtDemo() + "/_CONFIG.ZLT")) << "the build makes the demo game";
+  const std::string game = copyBuiltDemo(dir, "game");
   KitRun kit = runKit({"build", std::string(ZOLT_SOURCE_DIR) + "/demo", game});
   ASSERT_EQ(kit.status, 0) << kit.err;
   const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.file("run"),

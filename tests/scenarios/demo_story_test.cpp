@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@
 #include "support/test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string clicks(int n) {
   std::string s;
@@ -121,12 +118,8 @@ class DemoStory : public ::testing::Test {
 
   void SetUp() override {
     isolateProcess(dir);
-    const std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game";
-    ASSERT_TRUE(fileExists(built + "/_CONFIG.ZLT")) << "the build makes the demo game";
-    game = dir.file("game");
-    fs::create_directories(game);
-    for (const auto& e : fs::directory_iterator(built))
-      if (e.path().filename() != "save") fs::copy(e.path(), game + "/" + e.path().filename().string(), fs::copy_options::recursive);
+    ASSERT_TRUE(fileExists(builtDemo() + "/_CONFIG.ZLT")) << "the build makes the demo game";
+    game = copyBuiltDemo(dir, "game");
   }
 
   // A headless run started at `script` (the title skipped); every run is a new player.

@@ -207,6 +207,18 @@ void killProgram(int pid) {
 
 std::string builtProgram(const std::string& name) { return std::string(ZOLT_BINARY_DIR) + "/" + name; }
 
+std::string builtDemo() { return std::string(ZOLT_BINARY_DIR) + "/demo-game"; }
+
+std::string copyBuiltDemo(const TempDir& dir, const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string game = dir.file(name);
+  fs::create_directories(game);
+  for (const auto& entry : fs::directory_iterator(builtDemo()))
+    if (entry.path().filename() != "save")
+      fs::copy(entry.path(), game + "/" + entry.path().filename().string(), fs::copy_options::recursive);
+  return game;
+}
+
 void makeMinimalGame(const std::string& folder, const std::string& startSource, int sizeCode) {
   writeFile(folder + "/_CONFIG.ZLT", makeConfig(sizeCode));
   writeStartArchive(folder, startSource);

@@ -63,3 +63,8 @@ std::string field(const std::string& json, const std::string& name);
 
 // Path of a program built by this project ("zolt", "zoltkit").
 std::string builtProgram(const std::string& name);
+// The demo game the build makes ("<build>/demo-game").
+std::string builtDemo();
+// A copy of the built demo game in dir/name, without any saves a play of the build folder left
+// there; its path.
+std::string copyBuiltDemo(const TempDir& dir, const std::string& name);

@@ -27,12 +27,7 @@ std::string waits(int n) {
 
 // A copy of the built demo; G56's default (configuration byte 1573) as given.
 std::string demoCopy(const TempDir& dir, const std::string& name, int backlogStyle) {
-  std::string built = std::string(ZOLT_BINARY_DIR) + "/demo-game", game = dir.file(name);
-  fs::create_directories(game);
-  for (const auto& entry : fs::directory_iterator(built)) {
-    std::string file = entry.path().filename().string();
-    if (file != "save") fs::copy(entry.path(), game + "/" + file, fs::copy_options::recursive);
-  }
+  std::string game = copyBuiltDemo(dir, name);
   std::string config = readFile(game + "/_CONFIG.ZLT");
   if (config.size() == 4096) config[1573] = (char)backlogStyle;
   writeFile(game + "/_CONFIG.ZLT", config);
