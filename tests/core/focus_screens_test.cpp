@@ -49,12 +49,7 @@ struct FocusTree : TreeFixture {
   void SetUp() override {
     TreeFixture::SetUp();
     resetFocus();
-    writeGame();
-    buildWindowMenu(true);
-    ASSERT_EQ(jumpToScript("TITLE", false), 0);
-    gEngine.gameMode = 1;
-    runWhileScript();
-    ASSERT_TRUE(gTree.open);
+    openTitle();
   }
   void TearDown() override {
     resetFocus();

@@ -233,4 +233,13 @@ struct TreeFixture : TextFixture {
     }
     settle();
   }
+  // The game written and its title script run up to the tree it opens.
+  void openTitle() {
+    writeGame();
+    buildWindowMenu(true);
+    ASSERT_EQ(jumpToScript("TITLE", false), 0);
+    gEngine.gameMode = 1;
+    runWhileScript();
+    ASSERT_TRUE(gTree.open);
+  }
 };

@@ -14,14 +14,6 @@
 namespace {
 
 struct SelectionTreeTest : TreeFixture {
-  void openTitle() {
-    writeGame();
-    buildWindowMenu(true);
-    ASSERT_EQ(jumpToScript("TITLE", false), 0);
-    gEngine.gameMode = 1;
-    runWhileScript();
-    ASSERT_TRUE(gTree.open);
-  }
   // Whether some pixel of the rectangle is far from the plain colour (a label's glyphs are white).
   bool inked(int x0, int y0, int w, int h, uint32_t plain) {
     for (int y = y0; y < y0 + h; ++y)
