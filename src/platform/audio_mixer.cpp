@@ -4,6 +4,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,8 @@ struct Sound {
   float prev[2] = {0, 0}, next[2] = {0, 0};
   double frac = 1.0;
   bool primed = false;
+  // source frames taken when the device last mixed it (-1: not since it started)
+  double takenBeforeMix = -1;
 };
 
 // Held by pointer: a decoder keeps pointers into its own state, so a sound never moves.
@@ -108,6 +111,14 @@ std::vector<std::unique_ptr<Sound>> sounds;
 std::recursive_mutex mixLock;  // the SDL device mixes on its own thread
 double rateFactorForNew = 1.0;
 bool soundOn = false;
+
+// The device plays a buffer over the buffer's length after mixing it. A sound is heard moving from
+// where that buffer began in it to where it ends, not a whole buffer at a time.
+struct DeviceMix {
+  int64_t atMicros = -1;  // when the device last asked for a buffer (-1: no device)
+  int frames = 0;
+};
+DeviceMix lastDeviceMix;
 
 Sound* find(int handle) {
   if (handle < 0 || handle >= (int)sounds.size() || !sounds[handle] || !sounds[handle]->used) return nullptr;
@@ -324,9 +335,18 @@ void toSamples(const float* acc, int16_t* out, size_t n) {
   for (; i < n; ++i) out[i] = toSample(acc[i]);
 }
 
+// Source frames taken from the sound so far: from the decoder, less those still waiting decoded.
+double framesTaken(Sound& s) {
+  size_t waiting = (s.decoded.size() - std::min(s.decodedPos, s.decoded.size())) / (size_t)s.channels;
+  double taken = s.whole ? (double)(s.decodedPos / (size_t)s.channels)
+                         : (double)(s.vfOpen ? ov_pcm_tell(&s.vf) : 0) - (double)waiting;
+  return std::max(0.0, taken);
+}
+
 void restart(Sound& s) {
   s.frac = 1.0;
   s.primed = false;
+  s.takenBeforeMix = -1;
   if (s.stream) return;  // a stream plays from its cursor
   if (s.whole) {
     s.decodedPos = 0;
@@ -351,6 +371,19 @@ void mixAudio(int16_t* out, int frames) {
   toSamples(acc.data(), out, acc.size());
 }
 
+int64_t mixClockMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void mixAudioForDevice(int16_t* out, int frames, int64_t nowMicros) {
+  std::lock_guard<std::recursive_mutex> lock(mixLock);
+  for (auto& s : sounds)
+    if (s && s->used && !s->stream && s->channels >= 1) s->takenBeforeMix = s->playing ? framesTaken(*s) : -1;
+  lastDeviceMix = {nowMicros, frames};
+  mixAudio(out, frames);
+}
+
 int platSoundStart() {
   if (soundOn) return 0;
   if (gBackend->soundOpen() != 0) return -1;
@@ -366,6 +399,7 @@ void platSoundShutdown() {
   for (size_t i = 0; i < sounds.size(); ++i) freeHandle((int)i);
   sounds.clear();
   soundOn = false;
+  lastDeviceMix = {};
   rateFactorForNew = 1.0;
 }
 
@@ -477,17 +511,18 @@ void platSoundRelease(int sound) {
   freeHandle(sound);
 }
 
-double soundPositionSeconds(int sound) {
+double soundPositionSecondsAt(int sound, int64_t nowMicros) {
   catchUp();
   std::lock_guard<std::recursive_mutex> lock(mixLock);
   Sound* s = find(sound);
   if (!s || s->stream || s->channels < 1) return 0.0;
-  // Frames taken from the decoder less those still waiting in the decoded buffer.
-  size_t waiting = (s->decoded.size() - std::min(s->decodedPos, s->decoded.size())) / (size_t)s->channels;
-  double taken = s->whole ? (double)(s->decodedPos / (size_t)s->channels)
-                          : (double)(s->vfOpen ? ov_pcm_tell(&s->vf) : 0) - (double)waiting;
-  return std::max(0.0, taken) / s->rate;
+  double taken = framesTaken(*s), before = s->takenBeforeMix;
+  if (lastDeviceMix.atMicros < 0 || before < 0 || before > taken) return taken / s->rate;  // no device, or wrapped
+  double share = (double)(nowMicros - lastDeviceMix.atMicros) * kMixRate / (1e6 * lastDeviceMix.frames);
+  return (before + (taken - before) * std::clamp(share, 0.0, 1.0)) / s->rate;
 }
+
+double soundPositionSeconds(int sound) { return soundPositionSecondsAt(sound, mixClockMicros()); }
 
 int soundPlayFrom(int sound, double seconds) {
   catchUp();

@@ -124,11 +124,16 @@ void textInputKey(int scanCode);
 
 // The mixer's output: frames of stereo 16-bit sound at this rate.
 constexpr int kMixRate = 48000;
-// Mixes the next frames of every playing sound into out (interleaved left, right); the sound
-// output of the backend calls it (the SDL device from its own thread).
+// Mixes the next frames of every playing sound into out (interleaved left, right); the headless
+// backend calls it as its clock advances.
 void mixAudio(int16_t* out, int frames);
-// Seconds of a sound's source played so far (its own clock, which a movie's picture follows).
+// The same for a sound device (the SDL one, from its own thread) asking at that time (mixClockMicros) for the buffer it plays next.
+void mixAudioForDevice(int16_t* out, int frames, int64_t nowMicros);
+int64_t mixClockMicros();
+// Seconds of a sound's source played so far (its own clock, which a movie's picture follows). With
+// a device it runs on through the buffer being played; at is a time of mixClockMicros.
 double soundPositionSeconds(int sound);
+double soundPositionSecondsAt(int sound, int64_t atMicros);
 // Plays a sound once from that many seconds into it; 0 success.
 int soundPlayFrom(int sound, double seconds);
 // A sound whose samples come later (speech being synthesised): it plays silence and holds its

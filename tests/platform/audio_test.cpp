@@ -200,6 +200,33 @@ TEST_F(Audio, ALoopStartPastTheEndLoopsTheWholeSound) {
   EXPECT_GT(rms(left, 520, 900), 8000.0);
 }
 
+TEST_F(Audio, WithADevicePositionRunsOnThroughTheBufferBeingHeard) {
+  // A buffer the device asks for now is heard over its length: the position a movie follows
+  // moves with the clock through it, not a buffer at a time, and a seek is never smoothed over.
+  int s = platSoundLoad("tone_mono_48k.ogg");  // 48 kHz, so source frames are device frames
+  platSoundPlay(s, false);
+  ASSERT_TRUE(platSoundPlaying(s));
+  std::vector<int16_t> buffer(2048 * 2);
+  const int64_t t0 = 5'000'000, length = 2048 * 1'000'000LL / 48000;
+  mixAudioForDevice(buffer.data(), 2048, t0);
+  const double frame = 1.0 / 48000;
+  struct Case {
+    int64_t at;
+    double seconds;
+  };
+  for (Case c : {Case{t0 - 1000, 0.0}, Case{t0, 0.0}, Case{t0 + length / 4, 512 * frame},
+                 Case{t0 + length / 2, 1024 * frame}, Case{t0 + 3 * length, 2048 * frame}})
+    EXPECT_NEAR(soundPositionSecondsAt(s, c.at), c.seconds, 2 * frame) << c.at - t0;
+  // The next buffer starts where the last one ended.
+  mixAudioForDevice(buffer.data(), 2048, t0 + length);
+  EXPECT_NEAR(soundPositionSecondsAt(s, t0 + length), 2048 * frame, 2 * frame);
+  EXPECT_NEAR(soundPositionSecondsAt(s, t0 + length + length / 2), 3072 * frame, 2 * frame);
+  ASSERT_EQ(soundPlayFrom(s, 0.25), 0);
+  EXPECT_NEAR(soundPositionSecondsAt(s, t0 + length + length / 2), 0.25, 2 * frame);
+  mixAudioForDevice(buffer.data(), 2048, t0 + 2 * length);
+  EXPECT_NEAR(soundPositionSecondsAt(s, t0 + 2 * length + length / 2), 0.25 + 1024 * frame, 2 * frame);
+}
+
 namespace {
 
 // The pages of an Ogg file, split by their headers.

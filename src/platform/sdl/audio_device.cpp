@@ -3,7 +3,9 @@
 
 static SDL_AudioDeviceID device = 0;
 
-static void callback(void*, Uint8* stream, int len) { mixAudio(reinterpret_cast<int16_t*>(stream), len / 4); }
+static void callback(void*, Uint8* stream, int len) {
+  mixAudioForDevice(reinterpret_cast<int16_t*>(stream), len / 4, mixClockMicros());
+}
 
 int sdlAudioOpen() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
@@ -11,7 +13,9 @@ int sdlAudioOpen() {
   want.freq = kMixRate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 1024;
+  // 43 ms a buffer: the device thread wakes 23 times a second. A sound starts within a buffer or
+  // two, which a click or a voice does not show; a movie follows the position as it is heard.
+  want.samples = 2048;
   want.callback = callback;
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
