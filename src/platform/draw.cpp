@@ -397,9 +397,10 @@ void platSetDrawBrightness(int red, int green, int blue) {
 
 void resetDrawState() { ds = DrawState(); }
 
-void replaySummaryOps(const std::vector<SummaryOp>& ops) {
+void replaySummaryOps(const std::vector<SummaryOp>& ops, size_t from, size_t to) {
   DrawState kept = ds;
-  for (const SummaryOp& op : ops) {
+  for (size_t i = from; i < std::min(to, ops.size()); ++i) {
+    const SummaryOp& op = ops[i];
     ds.target = -1;
     ds.blend = op.blend;
     ds.brightR = op.brightR;

@@ -6,6 +6,7 @@
 // summed up (nothing drawn) and then not drawn at all, or its operations are drawn clipped to the
 // rectangle that changed. The engine's drawing runs once either way.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/internal.h"
 
@@ -23,7 +24,21 @@ struct Summaries {
   SummaryRect shown;            // written since the last present
   bool shownAll = true;
   int backBuffer = -1, width = 0, height = 0;
+  // The changed rectangle as the operations before the first changed one leave it. A frame
+  // starts by covering the whole back buffer (a clear or a background), so those operations
+  // alone decide it: a click icon's next frame copies it back and draws the icon, instead of
+  // the background, the window and the text under it again.
+  struct Underlay {
+    bool valid = false;
+    SummaryRect rect;
+    size_t count = 0;     // operations before the first changed one
+    uint64_t prefix = 0;  // their sum
+    std::vector<uint8_t> pixels;
+  } under;
 } gSum;
+
+// Rectangles up to this many pixels keep their underlay; a larger change is most likely moving.
+constexpr int64_t kUnderlayMaxPixels = 128 * 128;
 
 SummaryRect wholeBackBuffer() {
   const PixelBuffer* b = pictureBuffer(gPlat.backBuffer);
@@ -80,7 +95,64 @@ void followBackBuffer() {
     gSum.height = h;
     gSum.heldValid = false;
     gSum.shownAll = true;
+    gSum.under.valid = false;
   }
+}
+
+uint64_t mixHash(uint64_t h, const SummaryOp& op) {
+  for (uint64_t x : {op.hash, (uint64_t)(uint32_t)op.rect.x1 << 32 | (uint32_t)op.rect.y1,
+                     (uint64_t)(uint32_t)op.rect.x2 << 32 | (uint32_t)op.rect.y2}) {
+    h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  return h;
+}
+
+// Copies the rectangle from the back buffer into the underlay (save) or back.
+void copyUnderlay(const SummaryRect& r, bool save) {
+  const PixelBuffer* b = pictureBuffer(gPlat.backBuffer);
+  uint8_t* px = b && b->depth == 32 ? pictureWritableQuiet(gPlat.backBuffer) : nullptr;
+  if (!px) return;
+  const size_t row = (size_t)(r.x2 - r.x1) * 4;
+  gSum.under.pixels.resize(row * (size_t)(r.y2 - r.y1));
+  uint8_t* u = gSum.under.pixels.data();
+  for (int y = r.y1; y < r.y2; ++y, u += row) {
+    uint8_t* line = px + ((size_t)y * b->width + r.x1) * 4;
+    if (save)
+      std::memcpy(u, line, row);
+    else
+      std::memcpy(line, u, row);
+  }
+}
+
+// Whether the operation alone sets every pixel of the back buffer.
+bool coversBackBuffer(const SummaryOp& op) {
+  SummaryRect all = wholeBackBuffer();
+  bool whole = op.rect.x1 == all.x1 && op.rect.y1 == all.y1 && op.rect.x2 == all.x2 && op.rect.y2 == all.y2;
+  return whole && (op.kind == kSumClear || (op.kind == kSumTexture && !op.transparent && op.blend == 255));
+}
+
+// Draws the summed-up frame into the changed rectangle, from the underlay when it holds the
+// operations before the first changed one (first: their count; prefix: their sum).
+void replayChange(size_t first, uint64_t prefix) {
+  const SummaryRect& r = gSum.change;
+  auto& u = gSum.under;
+  if (first == 0 || !coversBackBuffer(gSum.ops[0]) || (int64_t)(r.x2 - r.x1) * (r.y2 - r.y1) > kUnderlayMaxPixels) {
+    replaySummaryOps(gSum.ops);
+    return;
+  }
+  if (u.valid && u.count == first && u.prefix == prefix && u.rect.x1 == r.x1 && u.rect.y1 == r.y1 &&
+      u.rect.x2 == r.x2 && u.rect.y2 == r.y2) {
+    copyUnderlay(r, false);
+  } else {
+    replaySummaryOps(gSum.ops, 0, first);
+    copyUnderlay(r, true);
+    u.valid = true;
+    u.rect = r;
+    u.count = first;
+    u.prefix = prefix;
+  }
+  replaySummaryOps(gSum.ops, first);
 }
 
 // Draws the operations kept so far in full and goes on drawing the frame as it comes.
@@ -185,9 +257,15 @@ int platEndFrameSummary() {
   followBackBuffer();
   bool comparable = gSum.heldValid && gSum.ops.size() == gSum.held.size();
   SummaryRect change;
+  size_t first = gSum.ops.size();
+  uint64_t prefix = 0x9E3779B97F4A7C15ull;
   if (comparable) {
     for (size_t i = 0; i < gSum.ops.size(); ++i) {
-      if (sameOp(gSum.ops[i], gSum.held[i])) continue;
+      if (sameOp(gSum.ops[i], gSum.held[i])) {
+        if (first == gSum.ops.size()) prefix = mixHash(prefix, gSum.ops[i]);
+        continue;
+      }
+      first = std::min(first, i);
       unite(change, gSum.ops[i].rect);
       unite(change, gSum.held[i].rect);
     }
@@ -197,7 +275,10 @@ int platEndFrameSummary() {
   gSum.changeValid = comparable;
   gSum.change = change;
   gSum.mode = 3;
-  replaySummaryOps(gSum.ops);
+  if (comparable)
+    replayChange(first, prefix);
+  else
+    replaySummaryOps(gSum.ops);
   holdFrame(comparable);
   return 1;
 }

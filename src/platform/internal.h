@@ -178,7 +178,7 @@ void summaryBackBufferTouched(bool write);
 // A texture is about to go: operations summed up so far that use it are drawn first.
 void summaryTextureFreed();
 // Draws the operations (draw.cpp), each with the draw state it was given; the state is kept.
-void replaySummaryOps(const std::vector<SummaryOp>& ops);
+void replaySummaryOps(const std::vector<SummaryOp>& ops, size_t from = 0, size_t to = SIZE_MAX);
 // What changed in the back buffer since the last present; false when nothing did.
 bool summaryShownChange(SummaryRect* r);
 // The back buffer was shown.

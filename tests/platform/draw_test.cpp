@@ -270,3 +270,53 @@ TEST_F(Draw, BackBufferCapturesAndClipping) {
       if (x < 2 || x >= 4 || y < 2 || y >= 4) expectSame(at(target, x, y), before[y * 64 + x], x, y, "clip");
   EXPECT_EQ(at(target, 3, 3).b, 0x40);
 }
+
+// A frame drawn again only where it changed is the frame drawn in full: while a small picture
+// blinks over a still one (a click icon), and as what lies under it moves or changes.
+TEST_F(Draw, AFrameDrawnAgainWhereItChangedIsTheFrameDrawnInFull) {
+  platSetDrawTarget(-1);
+  int bg = platTextureFromPicture(randomPicture(64, 48, 1, false));
+  int bg2 = platTextureFromPicture(randomPicture(64, 48, 2, false));
+  int glyph = platTextureFromPicture(randomPicture(16, 16, 3, true));
+  int glyph2 = platTextureFromPicture(randomPicture(16, 16, 4, true));
+  int icon = platTextureFromPicture(randomPicture(24, 12, 5, true));  // two frames side by side
+  int mark = platTextureFromPicture(randomPicture(8, 8, 6, true));
+  struct Frame {
+    int bg, glyph, glyphX, iconFrame;
+    bool rewriteGlyph;  // the glyph's pixels change before the frame
+  };
+  auto draw = [&](const Frame& f) {
+    platDrawTexture(0, 0, f.bg, false);
+    platDrawTexture(f.glyphX, 20, f.glyph, true);
+    platDrawSub(30, 22, f.iconFrame * 12, 0, 12, 12, icon, true);
+    platDrawTexture(36, 26, mark, true);  // drawn after the icon, over part of it
+  };
+  auto backBuffer = [&] {
+    int copy = platPictureCreate(64, 48);
+    platPictureCopyBackBuffer(copy, 0, 0, 64, 48);
+    std::vector<uint8_t> px(platPicturePixels(copy), platPicturePixels(copy) + 64 * 48 * 4);
+    platPictureFree(copy);
+    return px;
+  };
+  const Frame frames[] = {
+      {bg, glyph, 24, 0, false},  {bg, glyph, 24, 1, false}, {bg, glyph, 24, 0, false},
+      {bg, glyph, 24, 1, false},  {bg, glyph, 25, 0, false}, {bg, glyph, 25, 1, false},
+      {bg, glyph2, 25, 0, false}, {bg2, glyph2, 25, 1, false}, {bg2, glyph2, 25, 0, true},
+      {bg2, glyph2, 25, 1, false}, {bg2, glyph2, 25, 0, true},
+  };
+  int n = 0;
+  for (const Frame& f : frames) {
+    if (f.rewriteGlyph) {
+      ASSERT_EQ(platTextureCopyBackBuffer(f.glyph, 8 + n, 8, 24 + n, 24), 0);
+    }
+    platBeginFrameSummary();
+    draw(f);
+    platEndFrameSummary();
+    std::vector<uint8_t> again = backBuffer();
+    platBeginFrameDraw();
+    draw(f);
+    platEndFrameDraw();
+    EXPECT_TRUE(again == backBuffer()) << "frame " << n;
+    ++n;
+  }
+}
