@@ -1,7 +1,7 @@
 // The demo game in the real SDL window under Xvfb, measured on the engine's process only:
 // seconds from start to the first presented frame with a cold and a warm "_FONTSET.ZLT" and the
-// processor time used by then, CPU (percent of one core) while a page waits for a click and during
-// continuous crossfades, each over 10 s, the frames shown in each (from the engine's
+// processor time used by then, CPU (percent of one core) while a page waits for a click (over 30 s)
+// and during continuous crossfades (over 10 s), the frames shown in each (from the engine's
 // ZOLT_FRAME_TIMES log), CPU per crossfade frame, frames shown more than 25 ms after the one
 // before, and the peak resident memory (warm start, idle page and crossfades; the cold starts
 // apart). Needs Xvfb and xdotool (tools/bootstrap installs them).
@@ -351,7 +351,8 @@ void DemoWindow(benchmark::State& state) {
       sleepMs(6000);  // the first background, then the first line typed in full
       double c0 = cpuSeconds(pid);
       idleT0 = monotonic();
-      sleepMs(10000);
+      // The process's time is counted in 10 ms ticks: 30 s tell a thirtieth of a per cent apart.
+      sleepMs(30000);
       idleT1 = monotonic();
       idle = (cpuSeconds(pid) - c0) / (idleT1 - idleT0) * 100;
       if (const char* shot = std::getenv("ZOLT_BENCH_SHOT")) {

@@ -25,8 +25,8 @@ struct Summaries {
   bool shownAll = true;
   int backBuffer = -1, width = 0, height = 0;
   // The changed rectangle as the operations before the first changed one leave it. A frame
-  // starts by covering the whole back buffer (a clear or a background), so those operations
-  // alone decide it: a click icon's next frame copies it back and draws the icon, instead of
+  // covers the whole back buffer early on (a clear or a background), and from there those
+  // operations alone decide it: a click icon's next frame copies it back and draws the icon, instead of
   // the background, the window and the text under it again.
   struct Underlay {
     bool valid = false;
@@ -137,7 +137,9 @@ bool coversBackBuffer(const SummaryOp& op) {
 void replayChange(size_t first, uint64_t prefix) {
   const SummaryRect& r = gSum.change;
   auto& u = gSum.under;
-  if (first == 0 || !coversBackBuffer(gSum.ops[0]) || (int64_t)(r.x2 - r.x1) * (r.y2 - r.y1) > kUnderlayMaxPixels) {
+  bool covered = false;  // by an operation before the change; what came before it does not matter
+  for (size_t i = 0; i < first && !covered; ++i) covered = coversBackBuffer(gSum.ops[i]);
+  if (!covered || (int64_t)(r.x2 - r.x1) * (r.y2 - r.y1) > kUnderlayMaxPixels) {
     replaySummaryOps(gSum.ops);
     return;
   }

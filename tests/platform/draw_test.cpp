@@ -286,6 +286,9 @@ TEST_F(Draw, AFrameDrawnAgainWhereItChangedIsTheFrameDrawnInFull) {
     bool rewriteGlyph;  // the glyph's pixels change before the frame
   };
   auto draw = [&](const Frame& f) {
+    platSetBlendAlpha(0);  // a draw that shows nothing comes first, as the engine's probe does
+    platDrawTexture(0, 0, mark, true);
+    platSetBlendAlpha(255);
     platDrawTexture(0, 0, f.bg, false);
     platDrawTexture(f.glyphX, 20, f.glyph, true);
     platDrawSub(30, 22, f.iconFrame * 12, 0, 12, 12, icon, true);
