@@ -155,15 +155,13 @@ int duplicatePicture(int picture, bool keepFormat) {
     std::memcpy(platPicturePalette(copy), platPicturePalette(picture), 256 * 4);
     return copy;
   }
+  // Most copies are of a loaded picture that is then only read: the pixels are copied on a write.
+  if (depth == 32) return platPictureShare(picture);
   int copy = platPictureCreate(w, h);
-  if (depth == 32) {
-    std::memcpy(platPicturePixels(copy), platPicturePixels(picture), (size_t)w * h * 4);
-  } else {
-    const uint8_t* idx = platPicturePixels(picture);
-    const uint32_t* pal = platPicturePalette(picture);
-    uint8_t* out = platPicturePixels(copy);
-    for (size_t i = 0; i < (size_t)w * h; ++i) std::memcpy(out + 4 * i, &pal[idx[i]], 4);
-  }
+  const uint8_t* idx = platPicturePixels(picture);
+  const uint32_t* pal = platPicturePalette(picture);
+  uint8_t* out = platPicturePixels(copy);
+  for (size_t i = 0; i < (size_t)w * h; ++i) std::memcpy(out + 4 * i, &pal[idx[i]], 4);
   return copy;
 }
 

@@ -338,13 +338,14 @@ void makeRulePattern(int pattern) {
 
 void setScreenMask(const std::string& name) {
   TransitionState& t = gTransition;
-  platPictureFree(t.maskPicture);
   platTextureFree(t.maskRule);
-  t.maskPicture = t.maskRule = -1;
+  t.maskRule = -1;
   t.maskName = name;
   if (name.empty()) return;
-  t.maskPicture = readPicture(name);
-  t.maskRule = platTextureRule(t.maskPicture);
+  // Only the rule is kept (a quarter of the picture); a lost device reads the picture again.
+  int picture = readPicture(name);
+  t.maskRule = platTextureRule(picture);
+  platPictureFree(picture);
 }
 
 ScriptFlow startRuleFade(const std::string& name, int time) {
@@ -449,12 +450,12 @@ void forgetTransitionTextures() {
   platTextureFree(gTransition.ruleTexture);
   gTransition.ruleTexture = -1;
   platTextureFree(gTransition.maskRule);
-  gTransition.maskRule = platTextureRule(gTransition.maskPicture);
+  gTransition.maskRule = -1;
+  setScreenMask(gTransition.maskName);
 }
 
 void resetTransitions() {
   endTransition();
-  platPictureFree(gTransition.maskPicture);
   platTextureFree(gTransition.maskRule);
   gTransition = TransitionState();
   gShake = ShakeState();

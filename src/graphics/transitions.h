@@ -18,7 +18,7 @@ struct TransitionState {
   int counter = 0, total = 0;
   int oldScreen = -1;        // texture: the game screen when the transition started
   std::string maskName;
-  int maskPicture = -1, maskRule = -1;
+  int maskRule = -1;        // the screen mask as a rule texture (-1 none)
   int rulePicture = -1, ruleTexture = -1;  // generated patterns
   bool finished = false;                   // this frame's step ran it out: it ends once drawn
 };

@@ -184,6 +184,12 @@ void detachBuffer(PixelBuffer& b) {
 int platPictureCreate(int width, int height) { return allocate(width, height, 32); }
 int platPictureCreate8(int width, int height) { return allocate(width, height, 8); }
 
+int platPictureShare(int picture) {
+  Picture* p = find(picture);
+  if (!p || p->buf.depth != 32) return -1;
+  return pictureFromBuffer(p->buf);
+}
+
 void platPictureFree(int picture) {
   pictures.release(picture);
 }

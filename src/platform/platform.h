@@ -221,6 +221,9 @@ void platTextInputDelete(int handle);
 int platPictureCreate(int width, int height);
 // Creates an 8-bit picture with a 256-entry palette of B, G, R, A words; -1 on failure.
 int platPictureCreate8(int width, int height);
+// A second 32-bit picture of the same pixels: they are copied only when either of the two is
+// written (platPicturePixels counts as a write). -1 for no picture or an 8-bit one.
+int platPictureShare(int picture);
 void platPictureFree(int picture);
 int platPictureSize(int picture, int* width, int* height);  // 0 success, -1 no such picture
 // Bits per pixel of the picture (32 or 8), 0 when no such picture.

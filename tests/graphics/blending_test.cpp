@@ -108,3 +108,20 @@ TEST(Blending, DuplicateAndFill) {
   EXPECT_EQ(px(f, 2, 3), 0u);
   EXPECT_EQ(px(f, 0, 1), 0u);
 }
+
+TEST(Blending, ADuplicateSharesItsPixelsUntilEitherIsWritten) {
+  int original = solid(3, 2, 0xFF102030u);
+  int copy = duplicatePicture(original, false);
+  ASSERT_GE(copy, 0);
+  EXPECT_EQ(px(copy, 2, 1), 0xFF102030u);
+  platPictureFill(copy, 0xFF405060u);
+  EXPECT_EQ(px(original, 2, 1), 0xFF102030u) << "writing the copy leaves the original";
+  int second = duplicatePicture(original, false);
+  platPictureFill(original, 0xFF708090u);
+  EXPECT_EQ(px(second, 0, 0), 0xFF102030u) << "writing the original leaves the copy";
+  EXPECT_EQ(px(copy, 0, 0), 0xFF405060u);
+  platPictureFree(original);
+  EXPECT_EQ(px(second, 1, 1), 0xFF102030u) << "the copy outlives the original";
+  EXPECT_EQ(platPictureShare(platPictureCreate8(2, 2)), -1);
+  EXPECT_EQ(platPictureShare(-1), -1);
+}

@@ -382,6 +382,26 @@ TEST_F(Scene, CrossfadeMidpointAndSoftRuleFadeComputed) {
   }
 }
 
+TEST_F(Scene, TheScreenMaskIsMadeAgainWhenTheTexturesAreRebuilt) {
+  // Only the mask's rule is kept; a rebuild (lost textures, a screen mode change) reads its
+  // picture again, and the soft rule fade goes through it as before.
+  start(800, 600);
+  run("@MASK RULE\n@BG BG1,0\n");
+  frame();
+  int before = gTransition.maskRule;
+  ASSERT_GE(before, 0);
+  rebuildScene(true);
+  ASSERT_GE(gTransition.maskRule, 0);
+  run("@BG BG2,6\n");
+  for (int k = 0; k < 16; ++k) frame();  // counter 127, border 128
+  ASSERT_EQ(gTransition.counter, 127);
+  for (int x : {100, 420, 450, 500, 700}) {
+    int r = x * 255 / W, q = std::min(255, std::max(0, (r - 128) * 255 / 64));
+    Rgba o = bg1(x, 200, W, H), n = bg2(x, 200);
+    expectPixel(x, 200, {blend(o.b, n.b, q), blend(o.g, n.g, q), blend(o.r, n.r, q), 255});
+  }
+}
+
 TEST_F(Scene, TransitionEdgeCases) {
   start(800, 600);
   // Source value 300 is effect code 130: a 300 ms crossfade counted 17 a frame.
