@@ -165,6 +165,18 @@ struct Scene : testing::Test {
     EXPECT_NEAR(got.r, want.r, tolerance) << "red at " << x << "," << y;
   }
   void golden(const std::string& name) { EXPECT_EQ(compareGolden(name, platBackBuffer()), "") << name; }
+  // Soft rule fade 6 (8 a frame) from BG1 to BG2 through the gradient mask RULE, stopped halfway:
+  // the border is 255 - counter.
+  void expectSoftRuleFadeHalfway() {
+    run("@BG BG2,6\n");
+    for (int k = 0; k < 16; ++k) frame();  // counter 127, border 128
+    ASSERT_EQ(gTransition.counter, 127);
+    for (int x : {100, 420, 450, 500, 700}) {
+      int r = x * 255 / W, q = std::min(255, std::max(0, (r - 128) * 255 / 64));
+      Rgba o = bg1(x, 200, W, H), n = bg2(x, 200);
+      expectPixel(x, 200, {blend(o.b, n.b, q), blend(o.g, n.g, q), blend(o.r, n.r, q), 255});
+    }
+  }
 };
 
 TEST_F(Scene, BackgroundSetWithPartsAndAMissingPart) {
@@ -369,17 +381,9 @@ TEST_F(Scene, CrossfadeMidpointAndSoftRuleFadeComputed) {
   }
   while (gEngine.movieState != 0) frame();
 
-  // Soft rule fade 6 (8 a frame) through the gradient mask: border 255 - counter.
   run("@MASK RULE\n@BG BG1,0\n");
   frame();
-  run("@BG BG2,6\n");
-  for (int k = 0; k < 16; ++k) frame();  // counter 127, border 128
-  ASSERT_EQ(gTransition.counter, 127);
-  for (int x : {100, 420, 450, 500, 700}) {
-    int r = x * 255 / W, q = std::min(255, std::max(0, (r - 128) * 255 / 64));
-    Rgba o = bg1(x, 200, W, H), n = bg2(x, 200);
-    expectPixel(x, 200, {blend(o.b, n.b, q), blend(o.g, n.g, q), blend(o.r, n.r, q), 255});
-  }
+  expectSoftRuleFadeHalfway();
 }
 
 TEST_F(Scene, TheScreenMaskIsMadeAgainWhenTheTexturesAreRebuilt) {
@@ -388,18 +392,10 @@ TEST_F(Scene, TheScreenMaskIsMadeAgainWhenTheTexturesAreRebuilt) {
   start(800, 600);
   run("@MASK RULE\n@BG BG1,0\n");
   frame();
-  int before = gTransition.maskRule;
-  ASSERT_GE(before, 0);
+  ASSERT_GE(gTransition.maskRule, 0);
   rebuildScene(true);
   ASSERT_GE(gTransition.maskRule, 0);
-  run("@BG BG2,6\n");
-  for (int k = 0; k < 16; ++k) frame();  // counter 127, border 128
-  ASSERT_EQ(gTransition.counter, 127);
-  for (int x : {100, 420, 450, 500, 700}) {
-    int r = x * 255 / W, q = std::min(255, std::max(0, (r - 128) * 255 / 64));
-    Rgba o = bg1(x, 200, W, H), n = bg2(x, 200);
-    expectPixel(x, 200, {blend(o.b, n.b, q), blend(o.g, n.g, q), blend(o.r, n.r, q), 255});
-  }
+  expectSoftRuleFadeHalfway();
 }
 
 TEST_F(Scene, TransitionEdgeCases) {
