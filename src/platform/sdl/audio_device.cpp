@@ -13,8 +13,8 @@ int sdlAudioOpen() {
   want.freq = kMixRate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  // 43 ms a buffer: the device thread wakes 23 times a second. A sound starts within a buffer or
-  // two, which a click or a voice does not show; a movie follows the position as it is heard.
+  // 43 ms a buffer: the device thread wakes 23 times a second instead of 47, for a sound starting
+  // up to a buffer later; a movie follows the position as it is heard (mixAudioForDevice).
   want.samples = 2048;
   want.callback = callback;
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
