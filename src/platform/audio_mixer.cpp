@@ -66,13 +66,17 @@ size_t pageAt(const std::string& b, size_t at) {
 // Where the first link of a chained Ogg file ends: at the first page that begins a stream after
 // the pages that begin the file's own. The engine's sounds are one link; and libvorbisfile leaks
 // the headers of a middle link when a later one is damaged, so later links are never shown to it.
+// Bytes before the first page are passed over, as the decoder passes over them.
 size_t firstLinkEnd(const std::string& b) {
-  size_t at = 0;
+  size_t at = b.find("OggS");
+  while (at != std::string::npos && !pageAt(b, at)) at = b.find("OggS", at + 1);
+  if (at == std::string::npos) return b.size();  // no page at all: the decoder refuses it
+  const size_t first = at;
   while (size_t length = pageAt(b, at)) {
     if (!((unsigned char)b[at + 5] & 2)) break;  // not a beginning-of-stream page
     at += length;
   }
-  if (at == 0) return b.size();  // not an Ogg start: the decoder refuses it
+  if (at == first) return b.size();  // not a stream's start: the decoder refuses it
   for (at = b.find("OggS", at); at != std::string::npos; at = b.find("OggS", at + 1))
     if (at + 5 < b.size() && ((unsigned char)b[at + 5] & 2) && pageAt(b, at)) return at;
   return b.size();

@@ -276,6 +276,10 @@ TEST_F(Audio, AChainedFileWithADamagedLaterLinkPlaysItsFirstLinkAndLeaksNothing)
   EXPECT_FALSE(platSoundPlaying(s)) << "one link of 500 ms, not three";
   EXPECT_GE(platSoundLoadMemory(asLink(pages, 1) + asLink(pages, 2)), 0) << "a good chain plays its first link";
   EXPECT_EQ(platSoundLoadMemory(asLink(pages, 1, 0, 1)), -1) << "a damaged first link is refused";
+  // Bytes before the first page: the decoder passes over them, and so does the cut after the
+  // first link (the whole chain would fail to open, and leak the second link's serial number).
+  EXPECT_GE(platSoundLoadMemory(std::string("\xD3\x80\x00\x18", 4) + chain), 0);
+  EXPECT_GE(platSoundLoadMemory("OggS junk " + chain), 0) << "a false page start is passed over";
   std::vector<int16_t> left = finish();
   EXPECT_GT(rms(left, 40, 460), 8000.0);
   EXPECT_LT(rms(left, 560, 800), 1.0);
