@@ -22,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -259,26 +260,52 @@ struct Session {
     windowId = window;
   }
 
-  // Peak resident memory of a headless play from the title to the lantern ending (clicks on every
-  // wait, as the demo's scenario test plays it): every picture, voice and track of that way.
-  double headlessPlayPeakMiB() {
-    std::string events, page = "wait click 640 620\n";
-    auto pages = [&](int n) {
-      std::string out;
-      for (int k = 0; k < n; ++k) out += page;
-      return out;
-    };
-    events = "wait click 640 74\n" + pages(160) + "wait click 570 200\n" + pages(20) + "wait click 820 430\n" +
-             pages(30) + "wait click 640 254\n" + pages(40);
-    std::ofstream(root / "play.txt") << events;
-    pid_t pid = spawn({buildDir() + "/zolt", "--headless", "--frames", "8000", "--input",
-                       (root / "play.txt").string(), game.string()},
-                      env(), (root / "play.log").string());
-    if (pid < 0) return 0;
+  // One headless run of the demo on these events with folders of its own: the frame it ended at
+  // (from its state dump, -1 when none), *peakMiB its peak resident memory.
+  int headlessRun(const std::string& name, const std::string& events, int frames, double* peakMiB = nullptr) {
+    fs::path dir = root / ("play-" + name), eventFile = dir / "events.txt", dump = dir / "state.json";
+    fs::create_directories(dir);
+    std::ofstream(eventFile) << events;
+    pid_t pid = spawn({buildDir() + "/zolt", "--headless", "--frames", std::to_string(frames), "--seed", "1",
+                       "--input", eventFile.string(), "--data-dir", (dir / "data").string(), "--cache-dir",
+                       (dir / "cache").string(), "--settings-dir", (dir / "settings").string(), "--dump-state",
+                       dump.string(), game.string()},
+                      env(), (dir / "log.txt").string());
+    if (pid < 0) return -1;
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    return usage.ru_maxrss / 1024.0;
+    if (peakMiB) *peakMiB = usage.ru_maxrss / 1024.0;
+    std::ifstream in(dump);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = text.find("\"frame\":");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 8);
+  }
+
+  // Peak resident memory of a headless play from the title through the lantern ending, as the
+  // demo's route test plays it: the story, the room's click map, the name entry, the battle won,
+  // the movie and the staff roll, back to the title. The name entry and the battle take input at
+  // frame numbers, so two first runs stop where each starts and give the frames to count from.
+  double headlessPlayPeakMiB() {
+    auto clicks = [](int n) {
+      std::string out;
+      for (int k = 0; k < n; ++k) out += "wait click 640 620\n";
+      return out;
+    };
+    const std::string toName = "wait click 640 74\n" + clicks(120) + "wait click 570 200\n" + clicks(6) +
+                               "wait click 820 430\n" + clicks(7);
+    int nameAt = headlessRun("to-name", toName + "0 close\n", 20000);
+    if (nameAt < 0) return 0;
+    std::string events = toName;
+    for (int k = 0; k < 3; ++k) events += std::to_string(nameAt + 150 + 5 * k) + " key Backspace\n";
+    events += std::to_string(nameAt + 170) + " text ハルト\n" + std::to_string(nameAt + 180) + " key Enter\n";
+    events += clicks(12) + "wait click 640 254\n" + clicks(7);
+    int battleAt = headlessRun("to-battle", events + "0 close\n", 20000);
+    if (battleAt < 0) return 0;
+    for (int f = battleAt + 30; f < battleAt + 300; f += 10) events += std::to_string(f) + " click 511 576\n";
+    double peak = 0;
+    headlessRun("ending", events + clicks(40) + "0 close\n", battleAt + 6000, &peak);
+    return peak;
   }
 
   pid_t lastPid = -1;
