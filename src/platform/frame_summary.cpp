@@ -80,10 +80,11 @@ uint64_t hashOf(const SummaryOp& op) {
   return h;
 }
 
-bool sameOp(const SummaryOp& p, const SummaryOp& q) {
-  return p.hash == q.hash && p.rect.x1 == q.rect.x1 && p.rect.y1 == q.rect.y1 && p.rect.x2 == q.rect.x2 &&
-         p.rect.y2 == q.rect.y2;
+bool sameRect(const SummaryRect& a, const SummaryRect& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
 }
+
+bool sameOp(const SummaryOp& p, const SummaryOp& q) { return p.hash == q.hash && sameRect(p.rect, q.rect); }
 
 // A different back buffer (a new screen mode) holds nothing a summary knows.
 void followBackBuffer() {
@@ -127,9 +128,8 @@ void copyUnderlay(const SummaryRect& r, bool save) {
 
 // Whether the operation alone sets every pixel of the back buffer.
 bool coversBackBuffer(const SummaryOp& op) {
-  SummaryRect all = wholeBackBuffer();
-  bool whole = op.rect.x1 == all.x1 && op.rect.y1 == all.y1 && op.rect.x2 == all.x2 && op.rect.y2 == all.y2;
-  return whole && (op.kind == kSumClear || (op.kind == kSumTexture && !op.transparent && op.blend == 255));
+  return sameRect(op.rect, wholeBackBuffer()) &&
+         (op.kind == kSumClear || (op.kind == kSumTexture && !op.transparent && op.blend == 255));
 }
 
 // Draws the summed-up frame into the changed rectangle, from the underlay when it holds the
@@ -143,8 +143,7 @@ void replayChange(size_t first, uint64_t prefix) {
     replaySummaryOps(gSum.ops);
     return;
   }
-  if (u.valid && u.count == first && u.prefix == prefix && u.rect.x1 == r.x1 && u.rect.y1 == r.y1 &&
-      u.rect.x2 == r.x2 && u.rect.y2 == r.y2) {
+  if (u.valid && u.count == first && u.prefix == prefix && sameRect(u.rect, r)) {
     copyUnderlay(r, false);
   } else {
     replaySummaryOps(gSum.ops, 0, first);
